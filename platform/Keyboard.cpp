@@ -1,0 +1,37 @@
+#include "Keyboard.h"
+
+#include <array>
+
+namespace {
+
+struct KeyState {
+  bool down = false;
+  bool toggled = false;
+};
+
+// Virtual-key codes are one byte; anything else is not a key.
+std::array<KeyState, 256> keys;
+
+bool IsKey(int virtualKey) { return virtualKey >= 0 && virtualKey < static_cast<int>(keys.size()); }
+
+}  // namespace
+
+std::int16_t GetKeyState(int virtualKey) {
+  if (!IsKey(virtualKey)) return 0;
+  const KeyState& k = keys[static_cast<unsigned>(virtualKey)];
+  std::uint16_t state = k.down ? 0xFF80u : 0u;
+  if (k.toggled) state |= 1u;
+  return static_cast<std::int16_t>(state);
+}
+
+void SetKeyDown(int virtualKey, bool down) {
+  if (IsKey(virtualKey)) keys[static_cast<unsigned>(virtualKey)].down = down;
+}
+
+void SetKeyToggled(int virtualKey, bool on) {
+  if (IsKey(virtualKey)) keys[static_cast<unsigned>(virtualKey)].toggled = on;
+}
+
+void ReleaseAllKeys() {
+  for (KeyState& k : keys) k.down = false;
+}

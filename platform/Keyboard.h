@@ -1,0 +1,22 @@
+// Which keys are held down, as the window's key events report them. The figures ask; the window
+// (or a test) tells.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int VK_SHIFT = 0x10;
+inline constexpr int VK_CAPITAL = 0x14;
+
+/// State of a key: the high bits (mask 0x8000, and 0x80 of the low byte) are set while the key is
+/// held down; bit 0 is set while its lock is toggled on (Caps Lock's light). Unknown keys give 0.
+std::int16_t GetKeyState(int virtualKey);
+
+/// Records that a key went down or came up.
+void SetKeyDown(int virtualKey, bool down);
+
+/// Records whether a key's lock is toggled on.
+void SetKeyToggled(int virtualKey, bool on);
+
+/// Forgets every held key, for when the window loses the keyboard and would miss the releases.
+/// Toggle states are kept.
+void ReleaseAllKeys();
