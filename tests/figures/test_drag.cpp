@@ -1,1 +1,349 @@
+// Handle dragging: turning and bending one segment, the snap to straight, which keys choose the
+// mode, the rigid turn of everything below, and the caption readout.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "BuiltinTypes.h"
+#include "FigureUnit.h"
+#include "Forms.h"
+#include "Keyboard.h"
+#include "SysUtils.h"
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+enum Keys { kNone = 0, kCaps = 1, kShift = 2 };
+
+// Holds the caption and a clean key table for each test; the readout uses '.' whatever the
+// locale of the machine running the tests.
+class DragTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_settings_ = FormatSettings;
+    FormatSettings = TFormatSettings{};
+    SetMainForm(&form_);
+    PressOnly(kNone);
+    SetKeyToggled(VK_CAPITAL, false);
+  }
+  void TearDown() override {
+    PressOnly(kNone);
+    SetKeyToggled(VK_CAPITAL, false);
+    SetMainForm(nullptr);
+    FormatSettings = saved_settings_;
+  }
+
+  static void PressOnly(int keys) {
+    ReleaseAllKeys();
+    SetKeyDown(VK_CAPITAL, (keys & kCaps) != 0);
+    SetKeyDown(VK_SHIFT, (keys & kShift) != 0);
+  }
+
+  // A figure of two segments: segment 0 from the root at P, of length L (Scale 1) with the given
+  // angle and bend, and segment 1 hanging from its end at angle 0, whose angle after a drag is
+  // therefore the delta that the dragged segment passed to its children.
+  static TFigure Probe(TRealPoint P, double angle, double bend, float L,
+                       std::uint8_t kind = skStroke) {
+    FigureTypes.assign(1, TFigureType{});
+    FigureTypes[0].AddSegment(0, kind, L, 5, angle, 0);
+    FigureTypes[0].AddSegment(1, skStroke, 10, 5, 0, 0);
+    TFigure f;
+    f.SetType(0);
+    f.Bends[0] = bend;
+    f.PlaceAt(P);
+    return f;
+  }
+
+  TCustomForm form_;
+  TFormatSettings saved_settings_;
+};
+
+struct DragCase {
+  const char* name;
+  TRealPoint start;
+  double angle, bend;
+  float length;
+  TRealPoint pointer;
+  int keys;
+  bool was_bent;
+  double angle_after, bend_after, delta;
+  TRealPoint end;
+  const char* readout;
+};
+
+// Angles, bends and deltas are given to four decimals and checked to half a unit of the fourth;
+// end points to three decimals, checked to half a unit of the third; the readout exactly.
+constexpr double kAngleTolerance = 5e-5;
+constexpr double kPointTolerance = 5e-4;
+
+// Name; start, angle, bend, length before; pointer, keys held, WasBent; angle, bend and delta
+// after, the end point and the readout.
+// clang-format off
+const DragCase kWorkedCases[] = {
+  {"1 turn the chain's first link to -45 degrees",
+   {10, 310},  0,   0,     53, {40, 280},  kNone,          false,
+   -0.7854,  0,       -0.7854, {47.477, 272.523},  "-45 , 0"},
+  {"2 turn across pi: the angle stays in range, the delta does not",
+   {100, 100}, 3.0, 0,     40, {50, 90},   kNone,          false,
+   -2.9442,  0,       -5.9442, {60.777, 92.155},   "-169 , 0"},
+  {"3 pointer on the start vertex turns to angle 0",
+   {100, 100}, 1.0, 0,     40, {100, 100}, kNone,          false,
+   0,        0,       -1.0,    {140, 100},         "0 , 0"},
+  {"4 bend a quarter circle upwards",
+   {10, 310},  0,   0,     53, {40, 280},  kCaps,          false,
+   0,        -1.5708, -1.5708, {43.741, 276.259},  "0 , -90"},
+  {"5 pointer square to the direction: a half circle",
+   {100, 100}, 0,   0,     40, {100, 130}, kCaps,          false,
+   0,        3.1416,  3.1416,  {100.000, 125.465}, "0 , 180"},
+  {"6 pointer behind the start: more than a half circle",
+   {100, 100}, 0,   0,     40, {80, 105},  kCaps,          false,
+   0,        5.7932,  5.7932,  {96.751, 100.812},  "0 , 332"},
+  {"7 just below the line behind the start: nearly a full circle",
+   {100, 100}, 0,   0,     40, {40, 101},  kCaps,          false,
+   0,        6.2499,  6.2499,  {99.787, 100.004},  "0 , 358"},
+  {"8 just above that line: nearly a full circle the other way",
+   {100, 100}, 0,   0,     40, {40, 99},   kCaps,          false,
+   0,        -6.2499, -6.2499, {99.787, 99.996},   "0 , -358"},
+  {"9 on the line behind the start: straight, no folding back",
+   {100, 100}, 0,   0.5,   40, {60, 100},  kCaps,          false,
+   0,        0,       -0.5,    {140, 100},         "0 , 0"},
+  {"10 a small bend without WasBent does not snap",
+   {100, 100}, 0,   0,     40, {150, 102}, kCaps,          false,
+   0,        0.0800,  0.0800,  {139.957, 101.598}, "0 , 4.58"},
+  {"11 a small bend with WasBent snaps straight",
+   {100, 100}, 0,   0.3,   40, {150, 102}, kCaps,          true,
+   0,        0,       -0.3,    {140, 100},         "0 , 0"},
+  {"12 Shift keeps the small bend",
+   {100, 100}, 0,   0.3,   40, {150, 102}, kCaps | kShift, true,
+   0,        0.0800,  -0.2200, {139.957, 101.598}, "0 , 4.58"},
+  {"13 a bent segment turns until its chord points at the pointer",
+   {100, 100}, 0,   pi / 2, 53, {100, 150}, kNone,         false,
+   0.7854,   1.5708,  0.7854,  {100.000, 147.717}, "45 , 90"},
+  {"14 a turned arc past pi is wrapped once",
+   {100, 100}, 2.5, -2.0,  40, {51, 112},  kNone,          false,
+   -2.3818,  -2.0,    1.4014,  {67.307, 108.006},  "-136 , -115"},
+  {"15 a turned arc below -pi is wrapped once",
+   {100, 100}, 0,   2.0,   40, {50, 93},   kNone,          false,
+   2.2807,   2.0,     -4.0025, {66.666, 95.333},   "131 , 115"},
+};
+// clang-format on
+
+TEST_F(DragTest, WorkedCases) {
+  for (const DragCase& c : kWorkedCases) {
+    SCOPED_TRACE(c.name);
+    TFigure f = Probe(c.start, c.angle, c.bend, c.length);
+    PressOnly(c.keys);
+    f.DragHandle(0, c.pointer, c.was_bent);
+    EXPECT_NEAR(f.Angles[0], c.angle_after, kAngleTolerance);
+    EXPECT_NEAR(f.Bends[0], c.bend_after, kAngleTolerance);
+    EXPECT_NEAR(f.Angles[1], c.delta, kAngleTolerance);
+    EXPECT_NEAR(f.Points[1].X, c.end.X, kPointTolerance);
+    EXPECT_NEAR(f.Points[1].Y, c.end.Y, kPointTolerance);
+    EXPECT_EQ(form_.Caption(), c.readout);
+    // Bending leaves the angle alone and turning the bend; a straightened segment is exactly
+    // straight, since drawing tells lines from arcs by an exact comparison.
+    if (c.keys & kCaps) {
+      EXPECT_EQ(f.Angles[0], c.angle);
+    } else {
+      EXPECT_EQ(f.Bends[0], c.bend);
+    }
+    if (c.bend_after == 0) {
+      EXPECT_EQ(f.Bends[0], 0.0);
+    }
+    EXPECT_EQ(f.Points[0], c.start);
+  }
+}
+
+TEST_F(DragTest, SquarePointerWhereRoundingCarriesTheArcCosineBelowMinusOne) {
+  // A segment at pi/4 from (100, 100), pointer 20 px square to it at (80, 120). In single
+  // precision the direction is a hair short of unit length, and r = c2 / (2 h) rounds to just
+  // under half the chord, so 1 - c2 / (2 r^2) comes out 6.8e-8 below -1.
+  const TRealPoint P{100, 100}, pointer{80, 120};
+  const double a = pi / 4;
+  {
+    const long double s = std::sin(static_cast<long double>(a));
+    const long double co = std::cos(static_cast<long double>(a));
+    const TRealPoint N = RealPoint(static_cast<float>(-s), static_cast<float>(co));
+    const TRealPoint C = SubPoints(pointer, P);
+    const float h = DotProduct(N, C), c2 = DotProduct(C, C);
+    const float r = static_cast<float>(static_cast<long double>(c2) / (2.0L * h));
+    ASSERT_LT(1 - static_cast<long double>(c2) / (2.0L * r * r), -1.0L)
+        << "this case no longer exercises the arc cosine's range";
+  }
+  TFigure f = Probe(P, a, 0, 40);
+  PressOnly(kCaps);
+  f.DragHandle(0, pointer, false);
+  EXPECT_EQ(f.Bends[0], pi);
+  // A half circle ends on the ray to the pointer, 2L/pi from the start.
+  const double reach = 2 * 40 / pi;
+  EXPECT_NEAR(f.Points[1].X, 100 - reach / std::sqrt(2.0), 1e-9);
+  EXPECT_NEAR(f.Points[1].Y, 100 + reach / std::sqrt(2.0), 1e-9);
+  EXPECT_EQ(form_.Caption(), "45 , 180");
+}
+
+TEST_F(DragTest, SnapBoundaryAtFiveDegrees) {
+  // The pointer 50 px out at half the wanted bend from the segment's direction; the float
+  // pointer coordinates shift the bend by about 1e-5 degrees, well inside the margin.
+  struct Case {
+    const char* name;
+    double degrees;
+    bool snaps;
+    const char* readout;
+  };
+  const Case cases[] = {
+      {"4.9998 degrees snaps", 4.9998, true, "0 , 0"},
+      {"5.0002 degrees stays", 5.0002, false, "0 , 5"},
+      {"-4.9998 degrees snaps", -4.9998, true, "0 , 0"},
+      {"-5.0002 degrees stays", -5.0002, false, "0 , -5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double half = c.degrees / 2 * pi / 180;
+    const TRealPoint pointer = RealPoint(static_cast<float>(100 + 50 * std::cos(half)),
+                                         static_cast<float>(100 + 50 * std::sin(half)));
+    TFigure f = Probe({100, 100}, 0, 0.3, 40);
+    PressOnly(kCaps);
+    f.DragHandle(0, pointer, true);
+    if (c.snaps) {
+      EXPECT_EQ(f.Bends[0], 0.0);
+    } else {
+      EXPECT_NEAR(f.Bends[0], c.degrees * pi / 180, 1e-6);
+    }
+    EXPECT_EQ(form_.Caption(), c.readout);
+  }
+}
+
+TEST_F(DragTest, TurnsWhereCapsLockDoesNotBend) {
+  struct Case {
+    const char* name;
+    bool caps_down, caps_toggled;
+    std::uint8_t kind;
+  };
+  const Case cases[] = {
+      {"Caps Lock light on but key up", false, true, skStroke},
+      {"Caps Lock held on a disc", true, false, skDisc},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFigure f = Probe({10, 310}, 0, 0, 53, c.kind);
+    SetKeyDown(VK_CAPITAL, c.caps_down);
+    SetKeyToggled(VK_CAPITAL, c.caps_toggled);
+    f.DragHandle(0, {40, 280}, false);
+    EXPECT_NEAR(f.Angles[0], -pi / 4, 1e-15);
+    EXPECT_EQ(f.Bends[0], 0.0);
+    EXPECT_EQ(form_.Caption(), "-45 , 0");
+  }
+}
+
+TEST_F(DragTest, ReadoutIsWrittenOnEveryCallAndSkippedWithoutAMainForm) {
+  TFigure f = Probe({10, 310}, 0, 0, 53);
+  f.DragHandle(0, {40, 280}, false);
+  form_.SetCaption("stale");
+  f.DragHandle(0, {40, 280}, false);
+  EXPECT_EQ(form_.Caption(), "-45 , 0");
+
+  SetMainForm(nullptr);
+  f.DragHandle(0, {10, 250}, false);
+  EXPECT_NEAR(f.Angles[0], -pi / 2, 1e-15);
+  EXPECT_EQ(form_.Caption(), "-45 , 0");
+}
+
+TEST_F(DragTest, BendingShowsADriftedAngleAsStored) {
+  // A segment turned along with its parent can hold an angle far outside one turn; only the
+  // dragged segment's own turn wraps it.
+  TFigure f = Probe({100, 100}, 6 * pi, 0, 40);
+  PressOnly(kCaps);
+  f.DragHandle(0, {140, 100}, false);
+  EXPECT_EQ(f.Angles[0], 6 * pi);
+  EXPECT_EQ(form_.Caption(), "1.08E3 , 0");
+}
+
+// The manikin at scale 1, where the forward pass and dragging agree on every segment's length.
+class SubtreeTest : public DragTest {
+ protected:
+  void SetUp() override {
+    DragTest::SetUp();
+    BuildFigureTypes();
+    manikin_.SetType(ManikinType);
+    manikin_.MoveBy(RealPoint(170, 170));
+    manikin_.Bends[6] = 0.7;   // a bent forearm below the shoulders
+    manikin_.Bends[8] = -0.4;  // and a bent right thigh
+    manikin_.SetScale(1.0f);
+  }
+
+  TFigure manikin_;
+};
+
+TEST_F(SubtreeTest, EverythingBelowTurnsRigidlyAndNothingElseMoves) {
+  struct Case {
+    const char* name;
+    std::uint8_t segment;
+    TRealPoint pointer;
+    int keys;
+    std::vector<std::uint8_t> below;  // segments hanging below the dragged one
+  };
+  const Case cases[] = {
+      {"turn the torso: its delta is nearly a whole turn",
+       0,
+       {230, 110},
+       kNone,
+       {1, 2, 3, 4, 5, 6}},
+      {"bend the right upper arm", 4, {250, 150}, kCaps, {6}},
+      {"turn the bent right thigh", 8, {240, 200}, kNone, {10}},
+      {"turn a hand: only its end vertex moves", 6, {150, 230}, kNone, {}},
+  };
+  const TFigureType& type = FigureTypes[ManikinType];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFigure f = manikin_;
+    PressOnly(c.keys);
+    f.DragHandle(c.segment, c.pointer, false);
+
+    const std::uint8_t joint = type.Segments[c.segment].EndVertex;
+    const double delta = (f.Angles[c.segment] - manikin_.Angles[c.segment]) +
+                         (f.Bends[c.segment] - manikin_.Bends[c.segment]);
+    const double cd = std::cos(delta), sd = std::sin(delta);
+    std::vector<bool> moved(type.SegmentCount, false);
+    moved[c.segment] = true;
+    for (std::uint8_t s : c.below) {
+      SCOPED_TRACE(static_cast<int>(s));
+      moved[s] = true;
+      // Same bend, same direction relative to the dragged segment (angles agree up to whole
+      // turns), and the same place relative to the dragged segment's end, turned by delta.
+      EXPECT_EQ(f.Bends[s], manikin_.Bends[s]);
+      EXPECT_NEAR(std::remainder(f.Angles[s] - manikin_.Angles[s] - delta, 2 * pi), 0, 1e-12);
+      const std::uint8_t v = type.Segments[s].EndVertex;
+      const double bx = manikin_.Points[v].X - manikin_.Points[joint].X;
+      const double by = manikin_.Points[v].Y - manikin_.Points[joint].Y;
+      EXPECT_NEAR(f.Points[v].X - f.Points[joint].X, bx * cd - by * sd, 1e-9);
+      EXPECT_NEAR(f.Points[v].Y - f.Points[joint].Y, bx * sd + by * cd, 1e-9);
+    }
+    EXPECT_EQ(f.Points[0], manikin_.Points[0]);
+    for (std::uint8_t s = 0; s < type.SegmentCount; ++s) {
+      if (moved[s]) continue;
+      SCOPED_TRACE(static_cast<int>(s));
+      EXPECT_EQ(f.Angles[s], manikin_.Angles[s]);
+      EXPECT_EQ(f.Bends[s], manikin_.Bends[s]);
+      EXPECT_EQ(f.Points[type.Segments[s].EndVertex], manikin_.Points[type.Segments[s].EndVertex]);
+    }
+  }
+}
+
+TEST_F(DragTest, DraggedLengthIsTheExactProductOfLengthAndScale) {
+  // The forward pass rounds 33 * 1.4f to single (46.2000007629...), a drag does not
+  // (46.1999992132...), so the turned neck ends 1.5e-6 px nearer its start than before.
+  BuildFigureTypes();
+  TFigure f;
+  f.SetType(ManikinType);
+  f.MoveBy(RealPoint(170, 170));
+  f.SetScale(1.4f);
+  f.DragHandle(1, {250, f.Points[1].Y}, false);
+  EXPECT_NEAR(f.Points[2].X - f.Points[1].X, static_cast<double>(33.0f) * 1.4f, 1e-12);
+  EXPECT_NEAR(f.Points[2].Y, f.Points[1].Y, 1e-12);
+}
+
+}  // namespace
