@@ -47,6 +47,7 @@ constexpr TRect Rect(std::int32_t left, std::int32_t top, std::int32_t right, st
 struct TPen {
   TColor Color = clBlack;
   std::int32_t Width = 1;
+  friend bool operator==(const TPen&, const TPen&) = default;
 };
 
 class TCanvas;
@@ -113,3 +114,8 @@ class TCanvas {
 /// point, rounded to the pixel. Returns true.
 bool AngleArc(HDC dc, std::int32_t x, std::int32_t y, std::uint32_t radius, float startAngle,
               float sweepAngle);
+
+/// The last point of the arc that AngleArc draws with these arguments, rounded to the pixel with
+/// halves to even: (x + R cos(s + w), y - R sin(s + w)). Any sweep, also beyond a full turn.
+TPoint AngleArcEnd(std::int32_t x, std::int32_t y, std::uint32_t radius, float startAngle,
+                   float sweepAngle);
