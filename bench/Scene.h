@@ -1,0 +1,102 @@
+// What the benchmarks drag and draw: the start-up scene of the window, the synthetic types next
+// to the built-in ones, the pointer paths of a drag and the full redraw.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "BuiltinTypes.h"
+#include "FigureUnit.h"
+#include "Forms.h"
+#include "Graphics.h"
+#include "SyntheticTypes.h"
+
+namespace bench {
+
+inline constexpr int SurfaceSize = 340;
+inline constexpr TColor RootHandleColor = 0x0088FF;
+
+/// Manikin segments worth telling apart: the torso carries the whole upper body, a forearm
+/// nothing.
+inline constexpr std::uint8_t Torso = 0;
+inline constexpr std::uint8_t RightForearm = 6;
+
+/// The built-in types, then a chain and a tree of 16, 64 and 255 segments, in that order.
+inline void BuildTypes() {
+  BuildFigureTypes();
+  for (std::uint8_t n : {16, 64, 255}) {
+    FigureTypes.push_back(MakeSyntheticType(SyntheticShape::Chain, n));
+    FigureTypes.push_back(MakeSyntheticType(SyntheticShape::Tree, n));
+  }
+}
+
+/// Index in FigureTypes of the synthetic type of that shape and size (16, 64 or 255).
+inline std::uint8_t SyntheticIndex(SyntheticShape shape, int segments) {
+  const int size_slot = segments == 16 ? 0 : segments == 64 ? 1 : 2;
+  return static_cast<std::uint8_t>(2 + 2 * size_slot + (shape == SyntheticShape::Tree ? 1 : 0));
+}
+
+/// The window's two figures as they stand after start-up.
+inline std::vector<TFigure> StartUpFigures() {
+  std::vector<TFigure> figures(2);
+  figures[0].SetType(ManikinType);
+  figures[0].MoveBy(RealPoint(SurfaceSize / 2, SurfaceSize / 2));
+  figures[0].SetScale(1.4f);
+  figures[1].SetType(ChainType);
+  figures[1].MoveBy(RealPoint(10, 310));
+  return figures;
+}
+
+/// A figure of a synthetic type with its root in the middle of the surface.
+inline TFigure CentredFigure(std::uint8_t typeIndex) {
+  TFigure f;
+  f.SetType(typeIndex);
+  f.MoveBy(RealPoint(SurfaceSize / 2, SurfaceSize / 2));
+  return f;
+}
+
+/// Pointer positions 60 pixels from `centre`, at whole pixels as the mouse gives them, swinging
+/// a quarter turn either side of `direction` and back in 64 steps: a limb waved to and fro. A
+/// drag that kept going round would let the angles below the dragged segment grow without bound
+/// (only the dragged one is wrapped), and the sine of a large angle costs more to reduce, so the
+/// figure would slowly get dearer to drag for no reason a user would meet.
+inline std::array<TRealPoint, 64> PointerSwing(TRealPoint centre, double direction) {
+  constexpr double pi = 3.14159265358979323846;
+  std::array<TRealPoint, 64> path;
+  for (std::size_t k = 0; k < path.size(); ++k) {
+    const double a = direction + pi / 2 * std::sin(2 * pi * static_cast<double>(k) / 64.0);
+    path[k] = RealPoint(static_cast<float>(std::lrint(centre.X + 60 * std::cos(a))),
+                        static_cast<float>(std::lrint(centre.Y + 60 * std::sin(a))));
+  }
+  return path;
+}
+
+/// The pointer swing about the start vertex of `segment`, centred on its direction.
+inline std::array<TRealPoint, 64> PointerSwing(const TFigure& f, std::uint8_t segment) {
+  return PointerSwing(f.Points[FigureTypes[f.TypeIndex].Segments[segment].StartVertex],
+                      f.Angles[segment]);
+}
+
+/// Clears the surface and draws every figure with its handles, in order, as the window does after
+/// each move.
+inline void FullRedraw(TCanvas& canvas, const std::vector<TFigure>& figures) {
+  canvas.FillRect(Rect(0, 0, SurfaceSize, SurfaceSize));
+  for (const TFigure& f : figures) {
+    f.Draw(canvas, 1.0f);
+    f.DrawHandles(canvas, clRed, RootHandleColor);
+  }
+}
+
+/// Whether the raster canvas draws antialiased unless told otherwise, as the program ships it.
+bool ShippedAntialiasing();
+
+/// A main window for the readout to go to, made the main form for as long as it lives.
+class CaptionSink : public TCustomForm {
+ public:
+  CaptionSink() { SetMainForm(this); }
+  ~CaptionSink() override { SetMainForm(nullptr); }
+};
+
+}  // namespace bench
