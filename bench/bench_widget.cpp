@@ -1,0 +1,71 @@
+// A move through the real window: the mouse event delivered to the drawing surface by the
+// application object, the handler's drag and full redraw, and the repaint that shows it, on Qt's
+// offscreen platform so it runs without a display.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <cstdlib>
+
+#include "QtForms.h"
+#include "Scene.h"
+#include "Unit1.h"
+
+namespace {
+
+// The application and its window, made on first use and never destroyed: Qt wants one
+// application object per process, and tearing it down during static destruction, after the
+// benchmark library has finished, buys nothing.
+TForm1& Window() {
+  static int argc = 1;
+  static char name[] = "stickpose_bench";
+  static char* argv[] = {name, nullptr};
+  static TApplication* app = [] {
+    // Without a display the benchmarks still run; a platform chosen by the caller is kept.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    auto* a = new TApplication(argc, argv);
+    a->Initialize();
+    a->CreateForm(Form1);
+    Form1->show();
+    QCoreApplication::processEvents();
+    return a;
+  }();
+  (void)app;
+  return *Form1;
+}
+
+void Send(QWidget* target, QEvent::Type type, TRealPoint p, Qt::MouseButton button,
+          Qt::MouseButtons buttons) {
+  const QPointF local(p.X + 0.5, p.Y + 0.5);
+  QMouseEvent event(type, local, target->mapToGlobal(local), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &event);
+}
+
+// Presses the manikin's shoulder handle (the torso's end), swings it as the raster benchmark does,
+// letting the repaint run after every move, and lets go.
+void WidgetMove(benchmark::State& state) {
+  TForm1& form = Window();
+  QWidget* image = form.Image1;
+  TFigure& manikin = form.Figures[0];
+  const TRealPoint shoulder =
+      manikin.Points[FigureTypes[manikin.TypeIndex].Segments[bench::Torso].EndVertex];
+  const auto path = bench::PointerSwing(manikin, bench::Torso);
+  Send(image, QEvent::MouseButtonPress, shoulder, Qt::LeftButton, Qt::LeftButton);
+  if (form.Grip != static_cast<std::int8_t>(bench::Torso)) {
+    state.SkipWithError("the press did not take the torso's handle");
+    return;
+  }
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Send(image, QEvent::MouseMove, path[k], Qt::NoButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    k = (k + 1) % path.size();
+  }
+  Send(image, QEvent::MouseButtonRelease, path[k], Qt::LeftButton, Qt::NoButton);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+BENCHMARK(WidgetMove)->Name("widget/move");
