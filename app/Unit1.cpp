@@ -31,8 +31,8 @@ void TForm1::FormCreate(TObject*) {
 
   Figures[0] = TFigure();
   Figures[0].SetType(ManikinType);
-  Figures[0].MoveBy(RealPoint(static_cast<float>(Image1->Width() / 2),
-                              static_cast<float>(Image1->Height() / 2)));
+  Figures[0].MoveBy(
+      RealPoint(static_cast<float>(Image1->Width() / 2), static_cast<float>(Image1->Height() / 2)));
   Figures[0].SetScale(1.4f);
 
   Figures[1] = TFigure();
@@ -64,8 +64,8 @@ void TForm1::Image1MouseMove(TObject*, TShiftState, int X, int Y) {
   if (Grip == GripNone) return;
   TFigure& F = Figures[GripFigure];
   if (Grip == GripRoot) {
-    // In 64 bits the difference of two 32-bit positions cannot overflow, and a double holds it
-    // exactly.
+    // Both positions are 32-bit, so their difference lies within +-(2^32 - 1): widened to 64 bits
+    // before subtracting it cannot overflow, and a double (53-bit significand) holds it exactly.
     const std::int64_t dx = std::int64_t{X} - LastX;
     const std::int64_t dy = std::int64_t{Y} - LastY;
     F.MoveBy(TRealPoint{static_cast<double>(dx), static_cast<double>(dy)});

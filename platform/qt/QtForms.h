@@ -186,4 +186,3 @@ class TApplication {
 
 /// The one application object, or nullptr while none exists.
 extern TApplication* Application;
-

@@ -101,8 +101,8 @@ class WindowTest : public ::testing::Test {
   // A move with no button held, as mouse tracking delivers it.
   static void Hover(int x, int y) {
     const QPointF local(x, y);
-    QMouseEvent e(QEvent::MouseMove, local, image().mapToGlobal(local), Qt::NoButton,
-                  Qt::NoButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, local, image().mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
     QApplication::sendEvent(&image(), &e);
   }
 
@@ -155,9 +155,9 @@ TEST_F(WindowTest, StartsWithBothFiguresDrawnAndNothingHeld) {
     QColor colour;
   };
   const Pixel pixels[] = {
-      {"manikin root", 170, 170, kOrange}, {"chain root", 10, 310, kOrange},
+      {"manikin root", 170, 170, kOrange},    {"chain root", 10, 310, kOrange},
       {"chain's first joint", 63, 310, kRed}, {"top left", 20, 20, kWhite},
-      {"top right", 320, 20, kWhite},        {"right of the manikin", 310, 200, kWhite},
+      {"top right", 320, 20, kWhite},         {"right of the manikin", 310, 200, kWhite},
       {"bottom right", 335, 335, kWhite},
   };
   for (const Pixel& p : pixels) {
@@ -372,8 +372,9 @@ TEST_F(WindowTest, SecondPressOfADoubleClickIsAnOrdinaryPress) {
   Press(63, 310);
   Release(63, 310);
   Press(63, 310);
-  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(63, 310), image().mapToGlobal(QPointF(63, 310)),
-                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(63, 310),
+                  image().mapToGlobal(QPointF(63, 310)), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
   QApplication::sendEvent(&image(), &dbl);
   Release(63, 310);
   EXPECT_EQ(presses, 2);
