@@ -1,0 +1,98 @@
+#include "Unit1.h"
+
+#include <functional>
+
+#include "BuiltinTypes.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1() {
+  SetClientSize(340, 340);
+  SetCaption("Form1");
+  Position = poScreenCenter;
+
+  Image1 = new TImage(this);
+  Image1->SetBounds(0, 0, 340, 340);
+  Image1->OnMouseDown = std::bind_front(&TForm1::Image1MouseDown, this);
+  Image1->OnMouseMove = std::bind_front(&TForm1::Image1MouseMove, this);
+  Image1->OnMouseUp = std::bind_front(&TForm1::Image1MouseUp, this);
+  Image1->OnCursorAt = std::bind_front(&TForm1::Image1CursorAt, this);
+
+  OnCreate = std::bind_front(&TForm1::FormCreate, this);
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::FormCreate(TObject*) {
+  BuildFigureTypes();
+  Figures.resize(2);
+
+  Figures[0] = TFigure();
+  Figures[0].SetType(ManikinType);
+  Figures[0].MoveBy(
+      RealPoint(static_cast<float>(Image1->Width() / 2), static_cast<float>(Image1->Height() / 2)));
+  Figures[0].SetScale(1.4f);
+
+  Figures[1] = TFigure();
+  Figures[1].SetType(ChainType);
+  Figures[1].MoveBy(RealPoint(10, 310));
+
+  Redraw();
+  Grip = GripNone;
+}
+
+void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
+  const TPoint P = Point(X, Y);
+  for (std::int8_t f = 0; f < 2; ++f) {
+    // Segment indices of the built-in figures are far below 128, so every answer fits.
+    Grip = static_cast<std::int8_t>(Figures[f].HandleAt(P));
+    if (Grip == GripRoot) {
+      LastX = X;
+      LastY = Y;
+    }
+    if (Grip != GripNone) {
+      GripFigure = f;
+      if (Grip >= 0) GripWasBent = Figures[f].Bends[Grip] != 0;
+      return;
+    }
+  }
+}
+
+void TForm1::Image1MouseMove(TObject*, TShiftState, int X, int Y) {
+  if (Grip == GripNone) return;
+  TFigure& F = Figures[GripFigure];
+  if (Grip == GripRoot) {
+    // Both positions are 32-bit, so their difference lies within +-(2^32 - 1): widened to 64 bits
+    // before subtracting it cannot overflow, and a double (53-bit significand) holds it exactly.
+    const std::int64_t dx = std::int64_t{X} - LastX;
+    const std::int64_t dy = std::int64_t{Y} - LastY;
+    F.MoveBy(TRealPoint{static_cast<double>(dx), static_cast<double>(dy)});
+    LastX = X;
+    LastY = Y;
+  } else {
+    F.DragHandle(static_cast<std::uint8_t>(Grip),
+                 RealPoint(static_cast<float>(X), static_cast<float>(Y)), GripWasBent);
+  }
+  Redraw();
+}
+
+void TForm1::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) { Grip = GripNone; }
+
+TCursor TForm1::Image1CursorAt(int X, int Y) const {
+  if (Grip != GripNone) return crClosedHand;
+  for (const TFigure& f : Figures) {
+    if (f.HandleAt(Point(X, Y)) != GripNone) return crOpenHand;
+  }
+  return crArrow;
+}
+
+void TForm1::Redraw() {
+  TCanvas& canvas = Image1->Canvas();
+  canvas.FillRect(Image1->ClientRect());
+  for (const TFigure& f : Figures) {
+    f.Draw(canvas, 1.0f);
+    f.DrawHandles(canvas, clRed, RootColor);
+  }
+}

@@ -1,0 +1,57 @@
+// The main window: the drawing surface, the two figures on it and what the mouse holds.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "FigureUnit.h"
+#include "Graphics.h"
+#include "QtForms.h"
+
+/// Colour of the root handles, $00BBGGRR: red FF, green 88, blue 00, an orange.
+inline constexpr TColor RootColor = 0x0088FF;
+
+/// The program's window. Everything happens in the mouse events of Image1; the grip is a small
+/// state machine: idle (Grip is GripNone), a joint held (Grip is a segment index of figure
+/// GripFigure) or a root held (Grip is GripRoot). Any button presses, drags and releases alike.
+class TForm1 : public TForm {
+ public:
+  /// The drawing surface, 340 x 340 pixels at the top left of the client area; owned by the form.
+  TImage* Image1 = nullptr;
+  /// GripNone, GripRoot or the index of the segment whose end handle is held (0 .. 127).
+  std::int8_t Grip = 0;
+  /// Index in Figures of the figure held; meaningful while Grip is not GripNone.
+  std::int8_t GripFigure = 0;
+  /// Figure 0 is the manikin, figure 1 the chain; figure 1 is drawn over figure 0.
+  std::vector<TFigure> Figures;
+  /// Pointer position at the press on a root handle, then at each move while it is held.
+  std::int32_t LastX = 0;
+  std::int32_t LastY = 0;
+  /// The held segment was bent when the button went down; set only when a joint is taken.
+  bool GripWasBent = false;
+
+  /// Builds the window as it is described: client area 340 x 340, caption "Form1", centred on the
+  /// screen when first shown, Image1 at (0, 0). FormCreate runs later, from CreateForm.
+  TForm1();
+  ~TForm1() override;
+
+  /// Builds the figure types and both figures, draws them and lets go of everything.
+  void FormCreate(TObject* Sender);
+  /// Takes the handle under (X, Y): figure 0's first, else figure 1's, else nothing.
+  void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  /// With something held: moves the figure by its root or drags the joint, then redraws.
+  void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  /// Lets go.
+  void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+  /// The pointer over the image: a closed hand while something is held, an open hand over a handle
+  /// that a press would take, the arrow elsewhere.
+  TCursor Image1CursorAt(int X, int Y) const;
+
+ private:
+  /// Clears the whole bitmap and draws figure 0, then figure 1, each with its handles.
+  void Redraw();
+};
+
+/// The one main window, set by CreateForm; nullptr once it is gone.
+extern TForm1* Form1;

@@ -1,0 +1,501 @@
+// The main window as the program shows it: start-up, the grip under presses, moves and releases
+// of every button, the keys a drag reads, pointer shapes, and errors escaping a handler. Runs under
+// QT_QPA_PLATFORM=offscreen; every button a test presses is released again in TearDown, because
+// QtTest keeps its button state in a global.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BuiltinTypes.h"
+#include "Keyboard.h"
+#include "QtForms.h"
+#include "Unit1.h"
+
+namespace {
+
+const QColor kWhite(255, 255, 255);
+const QColor kRed(255, 0, 0);
+const QColor kOrange(255, 136, 0);
+
+// One application object for the whole run: Qt allows one QApplication per process.
+class AppEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    app_ = std::make_unique<TApplication>(argc_, argv_);
+    Application->Initialize();
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[10] = "app_tests";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<TApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// A fresh main window per test, shown and exposed, with the key table clear.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ReleaseAllKeys();
+    SetKeyToggled(VK_CAPITAL, false);
+    Application->OnException = nullptr;
+    Application->CreateForm(Form1);
+    ASSERT_EQ(MainForm(), Form1);
+    form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    image().installEventFilter(&painted_);
+    Settle();
+  }
+
+  void TearDown() override {
+    for (Qt::MouseButton b : held_) QTest::mouseRelease(&image(), b, {}, QPoint(1, 1));
+    held_.clear();
+    ReleaseAllKeys();
+    SetKeyToggled(VK_CAPITAL, false);
+    Application->OnException = nullptr;
+    delete Form1;
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(MainForm(), nullptr);
+  }
+
+  static TForm1& form() { return *Form1; }
+  static TImage& image() { return *Form1->Image1; }
+
+  void Press(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}) {
+    held_.insert(b);
+    QTest::mousePress(&image(), b, m, QPoint(x, y));
+  }
+  void Release(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
+    held_.erase(b);
+    QTest::mouseRelease(&image(), b, {}, QPoint(x, y));
+  }
+  // A move with the buttons QtTest holds. Only while a button is held: without one, QtTest would
+  // move the system cursor instead of sending an event.
+  static void Drag(int x, int y) { QTest::mouseMove(&image(), QPoint(x, y)); }
+  // A move with no button held, as mouse tracking delivers it.
+  static void Hover(int x, int y) {
+    const QPointF local(x, y);
+    QMouseEvent e(QEvent::MouseMove, local, image().mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(&image(), &e);
+  }
+
+  // Lets posted events (repaints among them) run for a moment.
+  static void Settle(int ms = 50) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  // Waits until the image has been painted since `before` paints, for at most a second.
+  bool PaintedSince(int before) {
+    QElapsedTimer t;
+    t.start();
+    while (painted_.paints == before && t.elapsed() < 1000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return painted_.paints > before;
+  }
+
+  // A black dot in the bitmap's top left corner, which only a redraw would clear.
+  static void Mark() {
+    TCanvas& c = image().Canvas();
+    c.Pen = TPen{clBlack, 5};
+    c.MoveTo(4, 4);
+    c.LineTo(4, 4);
+  }
+  static bool Marked() { return image().Bitmap().pixelColor(4, 4) != kWhite; }
+
+  static std::vector<TRealPoint> Points(int f) { return form().Figures[f].Points; }
+
+  PaintCounter painted_;
+  std::set<Qt::MouseButton> held_;
+};
+
+TEST_F(WindowTest, StartsWithBothFiguresDrawnAndNothingHeld) {
+  EXPECT_EQ(form().Grip, GripNone);
+  EXPECT_EQ(form().Caption(), "Form1");
+  EXPECT_EQ(form().windowTitle(), "Form1");
+  ASSERT_EQ(form().Figures.size(), 2u);
+  EXPECT_EQ(form().Figures[0].Points[0], (TRealPoint{170, 170}));
+  EXPECT_EQ(form().Figures[0].Scale, 1.4f);
+  EXPECT_EQ(form().Figures[1].Points[0], (TRealPoint{10, 310}));
+  EXPECT_EQ(form().Figures[1].Scale, 1.0f);
+
+  const QImage& bitmap = image().Bitmap();
+  EXPECT_EQ(bitmap.size(), QSize(340, 340) * bitmap.devicePixelRatio());
+  struct Pixel {
+    const char* name;
+    int x, y;
+    QColor colour;
+  };
+  const Pixel pixels[] = {
+      {"manikin root", 170, 170, kOrange},    {"chain root", 10, 310, kOrange},
+      {"chain's first joint", 63, 310, kRed}, {"top left", 20, 20, kWhite},
+      {"top right", 320, 20, kWhite},         {"right of the manikin", 310, 200, kWhite},
+      {"bottom right", 335, 335, kWhite},
+  };
+  for (const Pixel& p : pixels) {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(bitmap.pixelColor(p.x, p.y), p.colour);
+  }
+}
+
+TEST_F(WindowTest, ShowsTheSurfaceAtTheTopLeftOfA340By340ClientAreaCentredOnTheScreen) {
+  EXPECT_EQ(form().size(), QSize(340, 340));
+  EXPECT_EQ(image().geometry(), QRect(0, 0, 340, 340));
+  const QPoint screenCentre = form().screen()->availableGeometry().center();
+  EXPECT_LE((form().frameGeometry().center() - screenCentre).manhattanLength(), 1);
+
+  // A larger window keeps the surface as it is and shows the window colour around it.
+  form().resize(400, 380);
+  Settle();
+  EXPECT_EQ(image().geometry(), QRect(0, 0, 340, 340));
+  const QImage shot = form().grab().toImage();
+  EXPECT_EQ(shot.pixelColor(380, 100), form().palette().color(QPalette::Window));
+  EXPECT_EQ(shot.pixelColor(100, 370), form().palette().color(QPalette::Window));
+  EXPECT_EQ(shot.pixelColor(170, 170), kOrange);
+}
+
+TEST_F(WindowTest, PressOnNoHandleThenMovesChangeAndDrawNothing) {
+  const auto before0 = Points(0), before1 = Points(1);
+  Mark();
+  Settle();
+  const int paints = painted_.paints;
+
+  Press(300, 100);
+  for (QPoint p : {QPoint(250, 120), QPoint(63, 310), QPoint(-40, 500), QPoint(170, 170)}) {
+    Drag(p.x(), p.y());
+  }
+  EXPECT_EQ(form().Grip, GripNone);
+  Release(170, 170);
+  Settle();
+
+  EXPECT_EQ(Points(0), before0);
+  EXPECT_EQ(Points(1), before1);
+  EXPECT_EQ(form().Caption(), "Form1");
+  EXPECT_TRUE(Marked());
+  EXPECT_EQ(painted_.paints, paints);
+}
+
+TEST_F(WindowTest, PressAndReleaseOnAHandleWithoutMovingChangesNothing) {
+  const auto before = Points(1);
+  Mark();
+  Press(63, 310);
+  EXPECT_EQ(form().Grip, 0);
+  EXPECT_EQ(form().GripFigure, 1);
+  Release(63, 310);
+  EXPECT_EQ(form().Grip, GripNone);
+  EXPECT_EQ(Points(1), before);
+  EXPECT_EQ(form().Caption(), "Form1");
+  EXPECT_TRUE(Marked());
+}
+
+// The chain's first joint, on (63, 310), dragged to (40, 280) about its root (10, 310).
+TEST_F(WindowTest, JointDragTurnsOrWithCapsLockHeldBendsAndWritesTheReadout) {
+  struct Case {
+    const char* name;
+    bool capsHeld;
+    bool capsLit;
+    const char* caption;
+    TRealPoint end;
+  };
+  const Case cases[] = {
+      {"turn", false, false, "-45 , 0", {47.477, 272.523}},
+      {"bend with Caps Lock held", true, false, "0 , -90", {43.741, 276.259}},
+      {"Caps Lock lit but not held turns", false, true, "-45 , 0", {47.477, 272.523}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form().Figures[1].SetType(ChainType);
+    form().Figures[1].MoveBy(RealPoint(10, 310));
+    form().SetCaption("Form1");
+    SetKeyToggled(VK_CAPITAL, c.capsLit);
+    if (c.capsHeld) QTest::keyPress(&form(), Qt::Key_CapsLock);
+    Mark();
+    const int paints = painted_.paints;
+
+    Press(63, 310);
+    Drag(40, 280);
+    EXPECT_EQ(form().Caption(), c.caption);
+    EXPECT_EQ(form().windowTitle().toStdString(), c.caption);
+    EXPECT_NEAR(Points(1)[1].X, c.end.X, 1e-3);
+    EXPECT_NEAR(Points(1)[1].Y, c.end.Y, 1e-3);
+    EXPECT_FALSE(Marked()) << "a move while a joint is held redraws";
+    EXPECT_TRUE(PaintedSince(paints)) << "and the image repaints from the bitmap";
+    Release(40, 280);
+
+    if (c.capsHeld) QTest::keyRelease(&form(), Qt::Key_CapsLock);
+    SetKeyToggled(VK_CAPITAL, false);
+  }
+}
+
+// A root dragged in steps, ending where the pointer started plus (dx, dy); the pointer may leave
+// the surface while the button is held.
+TEST_F(WindowTest, RootDragMovesEveryVertexByExactlyThePointerMovement) {
+  struct Case {
+    const char* name;
+    int figure;
+    QPoint root;
+    std::vector<QPoint> path;
+  };
+  const Case cases[] = {
+      {"chain, inside", 1, {10, 310}, {{20, 300}, {35, 290}}},
+      {"chain, off the left and bottom", 1, {10, 310}, {{-20, 330}, {-45, 420}}},
+      {"manikin, beyond the right edge", 0, {170, 170}, {{300, 100}, {520, -30}, {400, 60}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = Points(c.figure);
+    Mark();
+    Press(c.root.x(), c.root.y());
+    EXPECT_EQ(form().Grip, GripRoot);
+    EXPECT_EQ(form().GripFigure, c.figure);
+    // Each move shifts by the integer step from the last position, added in double precision.
+    std::vector<TRealPoint> expected = before;
+    QPoint last = c.root;
+    for (QPoint p : c.path) {
+      Drag(p.x(), p.y());
+      for (TRealPoint& q : expected) q = TRealPoint{q.X + (p - last).x(), q.Y + (p - last).y()};
+      last = p;
+    }
+    EXPECT_EQ(form().LastX, last.x());
+    EXPECT_EQ(form().LastY, last.y());
+    Release(last.x(), last.y());
+    EXPECT_EQ(Points(c.figure), expected);
+    const QPoint d = last - c.root;
+    EXPECT_EQ(Points(c.figure)[0], (TRealPoint{before[0].X + d.x(), before[0].Y + d.y()}));
+    EXPECT_EQ(form().Caption(), "Form1");
+    EXPECT_FALSE(Marked());
+    form().Figures[c.figure].MoveBy(TRealPoint{-d.x() * 1.0, -d.y() * 1.0});  // for the next row
+  }
+}
+
+class ButtonTest : public WindowTest, public ::testing::WithParamInterface<Qt::MouseButton> {};
+
+TEST_P(ButtonTest, EveryButtonTakesDragsAndLetsGoAlike) {
+  const Qt::MouseButton b = GetParam();
+  Press(63, 310, b);
+  EXPECT_EQ(form().Grip, 0);
+  EXPECT_EQ(form().GripFigure, 1);
+  Drag(40, 280);
+  EXPECT_EQ(form().Caption(), "-45 , 0");
+  Release(40, 280, b);
+  EXPECT_EQ(form().Grip, GripNone);
+
+  // Let go: later moves, even with another button held over nothing, change nothing.
+  const auto pose = Points(1);
+  Mark();
+  Press(300, 30, b);
+  Drag(100, 100);
+  Release(100, 100, b);
+  EXPECT_EQ(Points(1), pose);
+  EXPECT_EQ(form().Caption(), "-45 , 0");
+  EXPECT_TRUE(Marked());
+
+  Press(170, 170, b);
+  Drag(180, 160);
+  Release(180, 160, b);
+  EXPECT_EQ(form().Figures[0].Points[0], (TRealPoint{180, 160}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ButtonTest,
+                         ::testing::Values(Qt::LeftButton, Qt::RightButton, Qt::MiddleButton),
+                         [](const ::testing::TestParamInfo<Qt::MouseButton>& info) {
+                           switch (info.param) {
+                             case Qt::LeftButton:
+                               return std::string("Left");
+                             case Qt::RightButton:
+                               return std::string("Right");
+                             default:
+                               return std::string("Middle");
+                           }
+                         });
+
+TEST_F(WindowTest, PressWhileHeldReplacesTheGrip) {
+  Press(63, 310, Qt::LeftButton);
+  ASSERT_EQ(form().Grip, 0);
+  form().Figures[0].Bends[3] = 0.25;  // the manikin's left upper arm, ending on (132.38, 118.02)
+  Press(132, 118, Qt::RightButton);
+  EXPECT_EQ(form().Grip, 3);
+  EXPECT_EQ(form().GripFigure, 0);
+  EXPECT_TRUE(form().GripWasBent);
+  Press(170, 170, Qt::MiddleButton);
+  EXPECT_EQ(form().Grip, GripRoot);
+  EXPECT_EQ(form().GripFigure, 0);
+  EXPECT_EQ(form().LastX, 170);
+  EXPECT_EQ(form().LastY, 170);
+  EXPECT_TRUE(form().GripWasBent) << "kept: set only when a joint is taken";
+  Press(300, 30, Qt::LeftButton);
+  EXPECT_EQ(form().Grip, GripNone);
+  EXPECT_EQ(form().LastX, 170);
+}
+
+TEST_F(WindowTest, PressOnHandlesOfBothFiguresTakesFigureZero) {
+  Press(10, 310);
+  Drag(170, 170);  // the chain's root onto the manikin's
+  Release(170, 170);
+  ASSERT_EQ(form().Figures[1].Points[0], (TRealPoint{170, 170}));
+  Press(170, 170);
+  EXPECT_EQ(form().Grip, GripRoot);
+  EXPECT_EQ(form().GripFigure, 0);
+}
+
+TEST_F(WindowTest, SecondPressOfADoubleClickIsAnOrdinaryPress) {
+  int presses = 0;
+  image().OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++presses; };
+  Press(63, 310);
+  Release(63, 310);
+  Press(63, 310);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(63, 310),
+                  image().mapToGlobal(QPointF(63, 310)), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+  QApplication::sendEvent(&image(), &dbl);
+  Release(63, 310);
+  EXPECT_EQ(presses, 2);
+}
+
+TEST_F(WindowTest, PointerShowsWhatAPressWouldTakeAndHoversChangeNothing) {
+  struct Case {
+    const char* name;
+    QPoint at;
+    Qt::CursorShape shape;
+  };
+  const Case cases[] = {
+      {"chain joint", {63, 310}, Qt::OpenHandCursor},
+      {"chain root, box edge inside", {14, 306}, Qt::OpenHandCursor},
+      {"manikin joint", {132, 118}, Qt::OpenHandCursor},
+      {"head's lower end has no handle", {170, 62}, Qt::ArrowCursor},
+      {"empty surface", {300, 30}, Qt::ArrowCursor},
+      {"just outside the root box", {175, 170}, Qt::ArrowCursor},
+  };
+  Mark();
+  Settle();
+  const int paints = painted_.paints;
+  const auto pose0 = Points(0), pose1 = Points(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Hover(c.at.x(), c.at.y());
+    EXPECT_EQ(image().cursor().shape(), c.shape);
+  }
+  Settle();
+  EXPECT_TRUE(Marked());
+  EXPECT_EQ(painted_.paints, paints);
+  EXPECT_EQ(Points(0), pose0);
+  EXPECT_EQ(Points(1), pose1);
+  EXPECT_EQ(form().Caption(), "Form1");
+  EXPECT_EQ(form().Grip, GripNone);
+
+  Press(63, 310);
+  EXPECT_EQ(image().cursor().shape(), Qt::ClosedHandCursor);
+  Drag(300, 30);
+  EXPECT_EQ(image().cursor().shape(), Qt::ClosedHandCursor);
+  Release(300, 30);
+  EXPECT_EQ(image().cursor().shape(), Qt::ArrowCursor);
+}
+
+bool Held(int key) { return (GetKeyState(key) & 0x80) != 0; }
+
+TEST_F(WindowTest, KeysCountAsHeldFromPressToReleaseAndUntilTheWindowIsLeft) {
+  QTest::keyPress(&form(), Qt::Key_CapsLock);
+  EXPECT_TRUE(Held(VK_CAPITAL));
+  QTest::keyRelease(&form(), Qt::Key_CapsLock);
+  EXPECT_FALSE(Held(VK_CAPITAL));
+
+  QTest::keyPress(&form(), Qt::Key_Shift);
+  EXPECT_TRUE(Held(VK_SHIFT));
+  QTest::keyRelease(&form(), Qt::Key_Shift);
+  EXPECT_FALSE(Held(VK_SHIFT));
+
+  // A Shift pressed while another window had the keyboard shows in the mouse events.
+  Press(300, 30, Qt::LeftButton, Qt::ShiftModifier);
+  EXPECT_TRUE(Held(VK_SHIFT));
+  Release(300, 30);
+  EXPECT_FALSE(Held(VK_SHIFT));
+
+  form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+  QTest::keyPress(&form(), Qt::Key_CapsLock);
+  QTest::keyPress(&form(), Qt::Key_Shift);
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_FALSE(Held(VK_CAPITAL));
+  EXPECT_FALSE(Held(VK_SHIFT));
+}
+
+// A handler that throws, then an ordinary press: the error is reported with its message and the
+// next event is handled as usual.
+TEST_F(WindowTest, ErrorInAHandlerIsReportedAndTheLoopCarriesOn) {
+  std::vector<std::string> reported;
+  Application->OnException = [&](TObject*, const std::string& message) {
+    reported.push_back(message);
+  };
+  const TMouseEvent down = image().OnMouseDown;
+  image().OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+    form().Grip = 5;
+    throw std::runtime_error("no such segment");
+  };
+  Press(63, 310);
+  EXPECT_EQ(form().Grip, 5) << "what the handler wrote before the error stays";
+  Release(63, 310);
+  EXPECT_EQ(reported, std::vector<std::string>{"no such segment"});
+  image().OnMouseDown = down;
+
+  Press(63, 310);
+  EXPECT_EQ(form().Grip, 0);
+  Drag(40, 280);
+  EXPECT_EQ(form().Caption(), "-45 , 0");
+}
+
+TEST_F(WindowTest, ErrorWithoutAHookIsShownInAStandardMessageBox) {
+  QString shown;
+  bool critical = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      critical = box->icon() == QMessageBox::Critical;
+      box->accept();
+    }
+  });
+  closer.start(10);
+  image().OnMouseMove = [](TObject*, TShiftState, int, int) {
+    throw std::logic_error("drag failed");
+  };
+  Press(63, 310);
+  Drag(40, 280);  // returns once the box is closed
+  closer.stop();
+  EXPECT_EQ(shown, "drag failed");
+  EXPECT_TRUE(critical);
+  Release(40, 280);
+  EXPECT_EQ(form().Grip, GripNone);
+}
+
+}  // namespace
