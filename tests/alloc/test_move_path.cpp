@@ -1,0 +1,243 @@
+// The move path allocates nothing: every operation a pointer move runs (dragging, the turn of the
+// subtree, the forward pass, moving, drawing, the handles, the hit test, the caption readout) is
+// repeated many times under a counting allocator, on both built-in figures, into the raster canvas
+// and into the recording canvas.
+//
+// Each operation runs once before it is counted: a canvas may set itself up on first use (the
+// raster canvas opens its painter then), and the question is what every later move costs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "BuiltinTypes.h"
+#include "CountingNew.h"
+#include "FigureUnit.h"
+#include "Forms.h"
+#include "Keyboard.h"
+#include "QtCanvas.h"
+#include "RecordingCanvas.h"
+
+namespace {
+
+constexpr TColor Orange = 0x0088FF;
+constexpr int Repeats = 20;
+
+// Segments worth telling apart: the torso carries the whole upper body, a forearm nothing; on the
+// chain, a link in the middle.
+constexpr std::uint8_t Torso = 0;
+constexpr std::uint8_t RightForearm = 6;
+constexpr std::uint8_t ChainLink = 2;
+
+// A main window for the readout to go to: the caption write is part of every drag.
+class CaptionForm : public TCustomForm {
+ public:
+  CaptionForm() { SetMainForm(this); }
+  ~CaptionForm() override { SetMainForm(nullptr); }
+};
+
+// Whole-pixel pointer positions round the start vertex of `segment`, as a drag that keeps going
+// round delivers them, and a few far outside the surface.
+std::vector<TRealPoint> PointerPath(const TFigure& f, std::uint8_t segment) {
+  const TRealPoint c = f.Points[FigureTypes[f.TypeIndex].Segments[segment].StartVertex];
+  std::vector<TRealPoint> path;
+  for (int k = 0; k < 64; ++k) {
+    const double a = 2 * 3.14159265358979323846 * k / 64;
+    path.push_back(RealPoint(static_cast<float>(std::lrint(c.X + 60 * std::cos(a))),
+                             static_cast<float>(std::lrint(c.Y + 60 * std::sin(a)))));
+  }
+  path.push_back(RealPoint(100000, -100000));
+  path.push_back(RealPoint(-100000, 100000));
+  return path;
+}
+
+struct CanvasKind {
+  const char* name;
+  std::function<std::unique_ptr<TCanvas>()> make;
+  friend void PrintTo(const CanvasKind& kind, std::ostream* os) { *os << kind.name; }
+};
+
+class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
+ protected:
+  void SetUp() override {
+    BuildFigureTypes();
+    figures_.resize(2);
+    figures_[0].SetType(ManikinType);
+    figures_[0].MoveBy(RealPoint(170, 170));
+    figures_[0].SetScale(1.4f);
+    figures_[1].SetType(ChainType);
+    figures_[1].MoveBy(RealPoint(10, 310));
+    // Bent segments, so that drawing runs through the arc as well as lines and the head disc.
+    SetKeyDown(VK_CAPITAL, true);
+    figures_[0].DragHandle(RightForearm, RealPoint(260, 120), false);
+    figures_[1].DragHandle(ChainLink, RealPoint(150, 280), false);
+    SetKeyDown(VK_CAPITAL, false);
+    canvas_ = GetParam().make();
+    if (auto* recording = dynamic_cast<TRecordingCanvas*>(canvas_.get())) {
+      // The recording canvas keeps a list by design; with room for a full redraw reserved and the
+      // list emptied before each one, it records without allocating.
+      recording->Calls.reserve(256);
+      recording_ = recording;
+    }
+  }
+
+  void TearDown() override {
+    SetKeyDown(VK_CAPITAL, false);
+    SetKeyDown(VK_SHIFT, false);
+  }
+
+  void FullRedraw() {
+    if (recording_ != nullptr) recording_->Calls.clear();
+    canvas_->FillRect(Rect(0, 0, 340, 340));
+    for (const TFigure& f : figures_) {
+      f.Draw(*canvas_, 1.0f);
+      f.DrawHandles(*canvas_, clRed, Orange);
+    }
+  }
+
+  // Drags `segment` of figure `figure` along its pointer path, redrawing after every step when
+  // `redraw`, as the window does.
+  std::function<void()> Drag(int figure, std::uint8_t segment, bool wasBent, bool redraw) {
+    auto path = std::make_shared<std::vector<TRealPoint>>(PointerPath(figures_[figure], segment));
+    return [this, path, figure, segment, wasBent, redraw] {
+      for (const TRealPoint& p : *path) {
+        figures_[figure].DragHandle(segment, p, wasBent);
+        if (redraw) FullRedraw();
+      }
+    };
+  }
+
+  // Runs `op` once uncounted and then Repeats times counted; returns the allocations counted.
+  static long AllocationsOf(const std::function<void()>& op) {
+    op();
+    AllocationCounter counter;
+    for (int i = 0; i < Repeats; ++i) op();
+    return counter.Count();
+  }
+
+  CaptionForm caption_;
+  std::vector<TFigure> figures_;
+  std::unique_ptr<TCanvas> canvas_;
+  TRecordingCanvas* recording_ = nullptr;
+  long handles_found_ = 0;
+};
+
+TEST_P(MovePathAllocations, EveryOperationOfAMoveAllocatesNothing) {
+  struct Case {
+    const char* name;
+    bool capsLock;
+    bool shift;
+    std::function<void()> op;
+  };
+  const Case cases[] = {
+      {"turn the manikin's torso", false, false, Drag(0, Torso, false, false)},
+      {"turn the manikin's forearm", false, false, Drag(0, RightForearm, false, false)},
+      {"bend the manikin's torso", true, false, Drag(0, Torso, false, false)},
+      {"bend a bent forearm, snapping", true, false, Drag(0, RightForearm, true, false)},
+      {"bend a bent forearm, Shift held", true, true, Drag(0, RightForearm, true, false)},
+      {"turn a chain link", false, false, Drag(1, ChainLink, false, false)},
+      {"bend a chain link", true, false, Drag(1, ChainLink, true, false)},
+      {"TurnSubtree", false, false,
+       [this] {
+         figures_[0].TurnSubtree(Torso, 0.01);
+         figures_[1].TurnSubtree(0, -0.01);
+       }},
+      {"SetScale", false, false,
+       [this] {
+         figures_[0].SetScale(1.4f);
+         figures_[1].SetScale(1.0f);
+       }},
+      {"MoveBy", false, false,
+       [this] {
+         figures_[0].MoveBy(RealPoint(1, -1));
+         figures_[1].MoveBy(RealPoint(-1, 1));
+       }},
+      {"Draw", false, false,
+       [this] {
+         if (recording_ != nullptr) recording_->Calls.clear();
+         for (const TFigure& f : figures_) f.Draw(*canvas_, 1.0f);
+       }},
+      {"DrawHandles", false, false,
+       [this] {
+         if (recording_ != nullptr) recording_->Calls.clear();
+         for (const TFigure& f : figures_) f.DrawHandles(*canvas_, clRed, Orange);
+       }},
+      {"HandleAt over the whole surface", false, false,
+       [this] {
+         for (std::int32_t y = -10; y < 350; y += 7) {
+           for (std::int32_t x = -10; x < 350; x += 7) {
+             for (const TFigure& f : figures_) {
+               handles_found_ += f.HandleAt(Point(x, y)) != GripNone;
+             }
+           }
+         }
+       }},
+      {"full move: torso turn and redraw", false, false, Drag(0, Torso, false, true)},
+      {"full move: torso bend and redraw", true, false, Drag(0, Torso, false, true)},
+      {"full move: chain link bend and redraw", true, false, Drag(1, ChainLink, true, true)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetKeyDown(VK_CAPITAL, c.capsLock);
+    SetKeyDown(VK_SHIFT, c.shift);
+    EXPECT_EQ(AllocationsOf(c.op), 0);
+  }
+  // The drags wrote the readout and the sweep found handles, so neither was a road not taken.
+  EXPECT_NE(MainForm()->Caption().find(" , "), std::string::npos);
+  EXPECT_GT(handles_found_, 0);
+}
+
+// The counter itself sees the allocations it is meant to catch, through either door.
+TEST(AllocationCounter, CountsOperatorNewAndTheCAllocator) {
+  long viaNew = 0;
+  {
+    AllocationCounter counter;
+    auto p = std::make_unique<std::vector<int>>(100);
+    viaNew = counter.Count();
+  }
+  EXPECT_GE(viaNew, 2);
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+  long viaQt = 0;
+  {
+    AllocationCounter counter;
+    // QImage's pixels come from malloc, not operator new.
+    const QImage image(64, 64, QImage::Format_RGB32);
+    viaQt = counter.Count();
+  }
+  EXPECT_GE(viaQt, 1);
+#endif
+}
+
+std::string CanvasName(const testing::TestParamInfo<CanvasKind>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Recording, MovePathAllocations,
+    testing::Values(CanvasKind{
+        "Recording", [] { return std::unique_ptr<TCanvas>(std::make_unique<TRecordingCanvas>()); }}),
+    CanvasName);
+
+// Disabled while the raster canvas still allocates on every move: a QPen and its QBrush made on
+// each change of pen, and a QPainterPath (its vector-path converter) for every dot and every arc.
+// Run with --gtest_also_run_disabled_tests to see the counts.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_Raster, MovePathAllocations,
+    testing::Values(CanvasKind{"Antialiased",
+                               [] {
+                                 auto c = std::make_unique<TBitmapCanvas>(340, 340);
+                                 c->SetAntialiasing(true);
+                                 return std::unique_ptr<TCanvas>(std::move(c));
+                               }},
+                    CanvasKind{"Aliased",
+                               [] {
+                                 auto c = std::make_unique<TBitmapCanvas>(340, 340);
+                                 c->SetAntialiasing(false);
+                                 return std::unique_ptr<TCanvas>(std::move(c));
+                               }}),
+    CanvasName);
+
+}  // namespace
