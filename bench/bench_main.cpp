@@ -3,8 +3,9 @@
 //
 //   stickpose_bench [--stickpose_table=FILE] [Google Benchmark flags]
 //
-// Unless told otherwise each benchmark runs five times, interleaved at random with the others, and
-// the median CPU time per iteration is used. Google Benchmark's own report goes to stderr.
+// Unless told otherwise each benchmark runs seven times, interleaved at random with the others,
+// and the least CPU time per iteration is used: on a shared machine other work only ever adds
+// time. Google Benchmark's own report goes to stderr.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,7 +22,8 @@
 
 namespace {
 
-// Median CPU nanoseconds per iteration of every benchmark, by name ("scale/chain/drag/16").
+// Least CPU nanoseconds per iteration of every benchmark over its repetitions, by name
+// ("scale/chain/drag/16").
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -38,10 +40,7 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   std::optional<double> Nanoseconds(const std::string& name) const {
     const auto it = samples_.find(name);
     if (it == samples_.end() || it->second.empty()) return std::nullopt;
-    std::vector<double> v = it->second;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return *std::min_element(it->second.begin(), it->second.end());
   }
 
  private:
@@ -167,7 +166,7 @@ int main(int argc, char** argv) {
     if (a.rfind("--benchmark_repetitions", 0) == 0) repetitions_given = true;
     args.push_back(argv[i]);
   }
-  std::string repetitions = "--benchmark_repetitions=5";
+  std::string repetitions = "--benchmark_repetitions=7";
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   if (!repetitions_given) {
     args.push_back(repetitions.data());
