@@ -225,9 +225,13 @@ class ProgramUnderX : public ::testing::Test {
     server_.reset();
   }
 
-  // Files for a failed test, in the working directory (the build tree under ctest).
-  std::string Log(const char* what) const { return name_ + "." + what + ".log"; }
-  std::string Screenshot() const { return name_ + ".ppm"; }
+  // What a failed test leaves behind, in the build tree wherever the tests are run from.
+  std::string Log(const char* what) const {
+    return std::string(STICKPOSE_E2E_OUTPUT_DIR) + "/" + name_ + "." + what + ".log";
+  }
+  std::string Screenshot() const {
+    return std::string(STICKPOSE_E2E_OUTPUT_DIR) + "/" + name_ + ".ppm";
+  }
 
   // Starts Xvfb on a display number it chooses and reads that number back.
   void StartServer() {
@@ -410,6 +414,12 @@ TEST_F(ProgramUnderX, StartsWithBothFiguresAndTheTitleForm1) {
   ASSERT_TRUE(XGetWindowAttributes(dpy_, win_, &a));
   EXPECT_EQ(a.width, 340);
   EXPECT_EQ(a.height, 340);
+  // Centred on the 1024 x 768 screen; a pixel either way is rounding of the centre.
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy_, win_, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
+  EXPECT_NEAR(x, (1024 - 340) / 2, 1);
+  EXPECT_NEAR(y, (768 - 340) / 2, 1);
 }
 
 // The chain's first joint dragged from (63, 310) to (40, 280): 45 degrees up and left of its
@@ -479,6 +489,20 @@ TEST_F(ProgramUnderX, RootDragMovesTheWholeFigureAndLeavesTheTitle) {
   };
   ExpectPixels(after);
   EXPECT_EQ(Title(), "Form1");
+}
+
+// X grabs the pointer for whichever button went down, so the drag goes on outside the window
+// with coordinates below 0. Pointing straight left of the chain's root turns its first segment to
+// 180 degrees, which puts the whole rest of the chain out of sight.
+TEST_F(ProgramUnderX, RightButtonDragGoesOnOutsideTheWindow) {
+  Drag(63, 310, -60, 310, /*button=*/3);
+  EXPECT_EQ(TitleAfterWaiting("180 , 0"), "180 , 0");
+  const Expected after[] = {
+      {"where joint 1 was", 63, 310, kWhite},
+      {"where joint 2 was", 116, 310, kWhite},
+      {"chain root", 10, 310, kOrange},
+  };
+  ExpectPixels(after);
 }
 
 }  // namespace
