@@ -15,11 +15,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <ostream>
-#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,9 +111,15 @@ class Child {
   pid_t pid_ = -1;
 };
 
-std::vector<std::string> EnvironmentWith(const std::string& display) {
-  // Settings that would scale or redirect the program's window are dropped: the pixels checked
-  // below are surface pixels one to one.
+std::vector<std::string> CurrentEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  return env;
+}
+
+// The program on the given display through Qt's xcb platform. Settings that would scale or
+// redirect its window are dropped: the pixels checked below are surface pixels one to one.
+std::vector<std::string> ProgramEnvironment(const std::string& display) {
   static const char* const dropped[] = {"DISPLAY=",
                                         "WAYLAND_DISPLAY=",
                                         "QT_QPA_PLATFORM=",
@@ -126,23 +130,19 @@ std::vector<std::string> EnvironmentWith(const std::string& display) {
                                         "QT_FONT_DPI=",
                                         "XAUTHORITY="};
   std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
+  for (const std::string& e : CurrentEnvironment()) {
     bool keep = true;
-    for (const char* d : dropped) keep = keep && std::strncmp(*e, d, std::strlen(d)) != 0;
-    if (keep) env.emplace_back(*e);
+    for (const char* d : dropped) keep = keep && e.rfind(d, 0) != 0;
+    if (keep) env.push_back(e);
   }
   env.push_back("DISPLAY=" + display);
   env.push_back("QT_QPA_PLATFORM=xcb");
   return env;
 }
 
-// Xlib's default error handler ends the process; a window that goes away between two requests
-// must fail a test instead.
-int LastXError = 0;
-int RecordXError(Display*, XErrorEvent* e) {
-  LastXError = e->error_code;
-  return 0;
-}
+// Xlib's default error handler ends the process. A window that goes away between two requests
+// only makes those requests fail, and the wait that made them times out and fails the test.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // 0xRRGGBB, as the X server stores a pixel of a 24-bit TrueColor window.
 using Rgb = std::uint32_t;
@@ -173,10 +173,14 @@ struct Expected {
 // The start-up picture: both roots orange, the chain's first joint red, and points well away
 // from both figures white.
 const Expected kStartUp[] = {
-    {"manikin root", 170, 170, kOrange},  {"chain root", 10, 310, kOrange},
-    {"chain joint 1", 63, 310, kRed},     {"top left", 5, 5, kWhite},
-    {"top right", 334, 5, kWhite},        {"left of the manikin", 60, 200, kWhite},
-    {"right of the manikin", 300, 100, kWhite}, {"bottom right", 334, 334, kWhite},
+    {"manikin root", 170, 170, kOrange},
+    {"chain root", 10, 310, kOrange},
+    {"chain joint 1", 63, 310, kRed},
+    {"top left", 5, 5, kWhite},
+    {"top right", 334, 5, kWhite},
+    {"left of the manikin", 60, 200, kWhite},
+    {"right of the manikin", 300, 100, kWhite},
+    {"bottom right", 334, 334, kWhite},
 };
 
 class ProgramUnderX : public ::testing::Test {
@@ -193,11 +197,11 @@ class ProgramUnderX : public ::testing::Test {
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start; see " << Log("xvfb");
     dpy_ = XOpenDisplay(display_.c_str());
     ASSERT_NE(dpy_, nullptr) << "cannot open display " << display_;
-    XSetErrorHandler(RecordXError);
+    XSetErrorHandler(IgnoreXError);
     int ev = 0, err = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(dpy_, &ev, &err, &major, &minor)) << "no XTest on Xvfb";
 
-    program_.emplace(std::vector<std::string>{STICKPOSE_EXE}, EnvironmentWith(display_),
+    program_.emplace(std::vector<std::string>{STICKPOSE_EXE}, ProgramEnvironment(display_),
                      Log("stickpose"));
     ASSERT_TRUE(program_->Started());
     WaitUntil([&] { return FindWindow() || !program_->Running(); }, kStartTimeout);
@@ -239,7 +243,7 @@ class ProgramUnderX : public ::testing::Test {
     ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     server_.emplace(std::vector<std::string>{STICKPOSE_XVFB, "-displayfd", std::to_string(fds[1]),
                                              "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                    EnvironmentWith(""), Log("xvfb"), fds[1]);
+                    CurrentEnvironment(), Log("xvfb"), fds[1]);
     close(fds[1]);
     std::string number;
     const auto deadline = Clock::now() + kStartTimeout;
@@ -257,8 +261,8 @@ class ProgramUnderX : public ::testing::Test {
     close(fds[0]);
   }
 
-  // The program's top-level window that is mapped: ours by _NET_WM_PID, and large enough to be
-  // the form (Qt also keeps small unmapped helper windows).
+  // The program's top-level window that is mapped, known by its _NET_WM_PID; Qt's other windows
+  // (selection owner, client leader) are never mapped.
   bool FindWindow() {
     Window root = DefaultRootWindow(dpy_), parent = 0, *children = nullptr;
     unsigned count = 0;
@@ -353,8 +357,8 @@ class ProgramUnderX : public ::testing::Test {
       return true;
     });
     for (const Expected& e : expected) {
-      EXPECT_EQ(Hex(pic.At(e.X, e.Y)), Hex(e.Color)) << e.What << " at (" << e.X << ", " << e.Y
-                                                      << ")";
+      EXPECT_EQ(Hex(pic.At(e.X, e.Y)), Hex(e.Color))
+          << e.What << " at (" << e.X << ", " << e.Y << ")";
     }
   }
 
@@ -473,18 +477,19 @@ TEST_P(JointDrag, MovesTheJointAndShowsTheReadout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chain, JointDrag,
-    ::testing::Values(JointDragCase{"Turns", Caps::Untouched, "-45 , 0", 47, 273},
-                      JointDragCase{"BendsWithCapsLockHeld", Caps::HeldDuringDrag, "0 , -90", 44,
-                                    276},
-                      JointDragCase{"TurnsWithCapsLockLitButReleased", Caps::LitButReleased,
-                                    "-45 , 0", 47, 273}),
+    ::testing::Values(
+        JointDragCase{"Turns", Caps::Untouched, "-45 , 0", 47, 273},
+        JointDragCase{"BendsWithCapsLockHeld", Caps::HeldDuringDrag, "0 , -90", 44, 276},
+        JointDragCase{"TurnsWithCapsLockLitButReleased", Caps::LitButReleased, "-45 , 0", 47, 273}),
     [](const ::testing::TestParamInfo<JointDragCase>& info) { return info.param.Name; });
 
 TEST_F(ProgramUnderX, RootDragMovesTheWholeFigureAndLeavesTheTitle) {
   Drag(10, 310, 30, 290);
   const Expected after[] = {
-      {"chain root", 30, 290, kOrange},     {"chain joint 1", 83, 290, kRed},
-      {"old chain root", 10, 310, kWhite},  {"old chain joint 1", 63, 310, kWhite},
+      {"chain root", 30, 290, kOrange},
+      {"chain joint 1", 83, 290, kRed},
+      {"old chain root", 10, 310, kWhite},
+      {"old chain joint 1", 63, 310, kWhite},
       {"manikin root, unmoved", 170, 170, kOrange},
   };
   ExpectPixels(after);
@@ -492,11 +497,12 @@ TEST_F(ProgramUnderX, RootDragMovesTheWholeFigureAndLeavesTheTitle) {
 }
 
 // X grabs the pointer for whichever button went down, so the drag goes on outside the window
-// with coordinates below 0. Pointing straight left of the chain's root turns its first segment to
-// 180 degrees, which puts the whole rest of the chain out of sight.
+// with coordinates below 0. The drag ends at (-60, 240), 45 degrees up and left of the chain's
+// root, a direction that no pointer position inside the window on the way gives; the whole chain
+// but its root is then out of sight.
 TEST_F(ProgramUnderX, RightButtonDragGoesOnOutsideTheWindow) {
-  Drag(63, 310, -60, 310, /*button=*/3);
-  EXPECT_EQ(TitleAfterWaiting("180 , 0"), "180 , 0");
+  Drag(63, 310, -60, 240, /*button=*/3);
+  EXPECT_EQ(TitleAfterWaiting("-135 , 0"), "-135 , 0");
   const Expected after[] = {
       {"where joint 1 was", 63, 310, kWhite},
       {"where joint 2 was", 116, 310, kWhite},
