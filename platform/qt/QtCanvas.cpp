@@ -90,7 +90,8 @@ const QImage& TBitmapCanvas::Sprite() {
     if (s.pen == Pen) return s.image;
   }
   if (sprites_.size() >= MaxSprites) sprites_.clear();
-  // The dot's pixel sits at (Offset, Offset) in a square with room for antialiased edges.
+  // The dot's pixel sits at (offset, offset) in a square of side Width + 3, with room for
+  // antialiased edges.
   const int offset = Pen.Width / 2 + 1;
   QImage image(Pen.Width + 3, Pen.Width + 3, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
@@ -110,9 +111,16 @@ void TBitmapCanvas::Dot(TPoint at) {
   if (Pen.Width <= 1) {
     p.drawPoint(Centre(at));
   } else if (SpriteDots()) {
-    // Rasterising a small circle costs many times a blit of one drawn before.
-    const int offset = Pen.Width / 2 + 1;
-    p.drawImage(QPoint(at.X - offset, at.Y - offset), Sprite());
+    // Rasterising a small circle costs many times a blit of one drawn before. Worked out in 64
+    // bits, since a point near the int range's ends would overflow; such dots lie off the image.
+    const std::int64_t offset = Pen.Width / 2 + 1;
+    const std::int64_t left = at.X - offset;
+    const std::int64_t top = at.Y - offset;
+    const std::int64_t side = Pen.Width + 3;
+    if (left + side <= 0 || top + side <= 0 || left >= image_.width() || top >= image_.height()) {
+      return;
+    }
+    p.drawImage(QPoint(static_cast<int>(left), static_cast<int>(top)), Sprite());
   } else {
     // A zero-length line paints nothing in Qt, and an aliased round-cap point comes out lopsided;
     // a filled circle is the dot.

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "FigureUnit.h"
@@ -342,6 +343,19 @@ TEST_P(QtCanvas, FillRectPaintsItsPixelsWhite) {
       ASSERT_EQ(ColorAt(image, x, y), inside ? clWhite : clBlack) << x << ", " << y;
     }
   }
+}
+
+TEST_P(QtCanvas, StrokesFarOffTheImagePaintNothingThere) {
+  const std::int32_t far = std::numeric_limits<std::int32_t>::max();
+  Dot(-far - 1, -far - 1, 10);
+  Dot(far, far, 10);
+  canvas.MoveTo(-far - 1, 50);
+  canvas.LineTo(far, 50);  // crosses the image
+  const QImage& image = canvas.Image();
+  EXPECT_TRUE(Inked(image, 50, 50));
+  EXPECT_FALSE(Inked(image, 50, 40));
+  EXPECT_FALSE(Inked(image, 0, 0));
+  EXPECT_FALSE(Inked(image, Size - 1, Size - 1));
 }
 
 TEST_P(QtCanvas, ImageIsCompleteAndCopiesStayAsTheyWere) {
