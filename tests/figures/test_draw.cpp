@@ -2,14 +2,17 @@
 // centre and angles, the disc's corners, zoom, handle sizes and the order of everything.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "BuiltinTypes.h"
 #include "FigureUnit.h"
 #include "RecordingCanvas.h"
+#include "StartupFigures.h"
 
 namespace {
 
@@ -217,12 +220,9 @@ TEST(Draw, ArcAnglesAreTheFloatsNearestTheDegrees) {
 class StartupDraw : public ::testing::Test {
  protected:
   void SetUp() override {
-    BuildFigureTypes();
-    manikin.SetType(ManikinType);
-    manikin.MoveBy(RealPoint(170, 170));
-    manikin.SetScale(1.4f);
-    chain.SetType(ChainType);
-    chain.MoveBy(RealPoint(10, 310));
+    std::array<TFigure, 2> figures = StartupFigures();
+    manikin = std::move(figures[0]);
+    chain = std::move(figures[1]);
   }
   TFigure manikin;
   TFigure chain;
