@@ -110,10 +110,15 @@ class Soak {
 
   // Runs `events` events and returns the first broken invariant, or an empty string.
   std::string Run(std::uint64_t events) {
+    Remember();
+    Event start;
+    start.kind = Event::kIdleMove;
+    start.figure = figures_.size();
+    if (std::string broken = Check(start, true); !broken.empty()) return "start pose: " + broken;
     for (std::uint64_t i = 0; i < events; ++i) {
       Remember();
       const Event e = Step();
-      std::string broken = Check(e);
+      std::string broken = Check(e, false);
       if (!broken.empty()) {
         std::ostringstream out;
         out << "event " << i << " (" << Describe(e) << "): " << broken;
@@ -260,15 +265,16 @@ class Soak {
     return RealPoint(static_cast<float>(x), static_cast<float>(y));
   }
 
-  std::string Check(const Event& e) const {
+  // `all`: check every end vertex, also those whose inputs did not change since the last check.
+  std::string Check(const Event& e, bool all) const {
     for (std::size_t fi = 0; fi < figures_.size(); ++fi) {
-      std::string broken = CheckFigure(fi, e);
+      std::string broken = CheckFigure(fi, e, all);
       if (!broken.empty()) return "figure " + std::to_string(fi) + ": " + broken;
     }
     return {};
   }
 
-  std::string CheckFigure(std::size_t fi, const Event& e) const {
+  std::string CheckFigure(std::size_t fi, const Event& e, bool all) const {
     const TFigure& f = figures_[fi];
     const TFigureType& type = FigureTypes[f.TypeIndex];
     const Pose& old = before_[fi];
@@ -290,6 +296,13 @@ class Soak {
       if (!(std::fabs(f.Bends[i]) < 2 * pi)) {
         out << "bend of segment " << i << " is " << f.Bends[i] << ", not inside (-2 pi, 2 pi)";
         return out.str();
+      }
+      // The check is a pure function of these four values; where none changed it passed before.
+      const TSegmentStruct& seg = type.Segments[i];
+      if (!all && SameBits(f.Points[seg.StartVertex], old.Points[seg.StartVertex]) &&
+          SameBits(f.Points[seg.EndVertex], old.Points[seg.EndVertex]) &&
+          SameBits(f.Angles[i], old.Angles[i]) && SameBits(f.Bends[i], old.Bends[i])) {
+        continue;
       }
       std::string end = CheckEnd(f, i);
       if (!end.empty()) return end;
