@@ -1,1 +1,372 @@
+// The raster canvas, checked on the pixels of its image: dots, pen widths, line ends, arcs, the
+// ellipse's fill and outline, FillRect and the device pixel ratio. Every test that draws runs with
+// antialiasing on and off; the contract must hold in both.
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <numbers>
+
+#include "FigureUnit.h"
+#include "QtCanvas.h"
+
+namespace {
+
+constexpr int Size = 100;
+
+// How much of a pixel is covered by ink of a colour drawn on white: 0 (white) to 1 (pure ink).
+// Measured on the channel the ink darkens most, so it works for black and red alike.
+double Ink(const QImage& image, int x, int y) {
+  const QRgb p = image.pixel(x, y);
+  const int darkest = std::min({qRed(p), qGreen(p), qBlue(p)});
+  return 1 - darkest / 255.0;
+}
+
+bool Inked(const QImage& image, int x, int y) { return Ink(image, x, y) > 0.5; }
+
+// The colour of a pixel as a TColor, for pixels that are plainly one colour.
+TColor ColorAt(const QImage& image, int x, int y) {
+  const QRgb p = image.pixel(x, y);
+  return static_cast<TColor>(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
+}
+
+class QtCanvas : public testing::TestWithParam<bool> {
+ protected:
+  QtCanvas() { canvas.SetAntialiasing(GetParam()); }
+
+  // A stroke from a point to itself, the way handles are drawn.
+  void Dot(int x, int y, int width) {
+    canvas.Pen.Width = width;
+    canvas.MoveTo(x, y);
+    canvas.LineTo(x, y);
+  }
+
+  // A black band over the whole width, rows `top` to `top + height - 1`, so that white paint
+  // shows.
+  void BlackBand(int top, int height) {
+    canvas.Pen = TPen{clBlack, 1};
+    for (int y = top; y < top + height; ++y) {
+      canvas.MoveTo(0, y);
+      canvas.LineTo(Size - 1, y);
+    }
+  }
+
+  TBitmapCanvas canvas{Size, Size};
+};
+
+INSTANTIATE_TEST_SUITE_P(, QtCanvas, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Antialiased" : "Aliased";
+                         });
+
+TEST_P(QtCanvas, DotIsRoundOfThePenWidthOnThePixel) {
+  for (const int width : {4, 5, 9, 10, 28}) {
+    SCOPED_TRACE(width);
+    TBitmapCanvas c(Size, Size);
+    c.SetAntialiasing(GetParam());
+    c.Pen.Width = width;
+    c.MoveTo(50, 50);
+    c.LineTo(50, 50);
+    const QImage& image = c.Image();
+    double row = 0, column = 0, area = 0, sx = 0, sy = 0;
+    for (int y = 0; y < Size; ++y) {
+      for (int x = 0; x < Size; ++x) {
+        const double ink = Ink(image, x, y);
+        area += ink;
+        sx += ink * (x + 0.5);
+        sy += ink * (y + 0.5);
+        if (y == 50) row += ink;
+        if (x == 50) column += ink;
+      }
+    }
+    // The diameter through the centre, the area of a disc rather than a square, and the centre
+    // on pixel (50, 50), to within the half pixel that an aliased even width has to lean by.
+    EXPECT_NEAR(row, width, 1.0);
+    EXPECT_NEAR(column, width, 1.0);
+    EXPECT_NEAR(area, std::numbers::pi * width * width / 4, 0.1 * width * width);
+    EXPECT_NEAR(sx / area, 50.5, 0.51);
+    EXPECT_NEAR(sy / area, 50.5, 0.51);
+    // A square dot would fill the corners of its box.
+    const int h = width / 2;
+    EXPECT_FALSE(Inked(image, 50 - h, 50 - h));
+    EXPECT_FALSE(Inked(image, 50 + h, 50 + h));
+    EXPECT_FALSE(Inked(image, 50 - h, 50 + h));
+    EXPECT_FALSE(Inked(image, 50 + h, 50 - h));
+  }
+}
+
+TEST_P(QtCanvas, PenOfWidthZeroOrOneCoversOnePixel) {
+  for (const int width : {0, 1}) {
+    SCOPED_TRACE(width);
+    TBitmapCanvas c(Size, Size);
+    c.SetAntialiasing(GetParam());
+    c.Pen.Width = width;
+    c.MoveTo(20, 10);
+    c.LineTo(20, 40);
+    c.MoveTo(30, 60);
+    c.LineTo(70, 60);
+    const QImage& image = c.Image();
+    for (int y = 10; y <= 40; ++y) {
+      EXPECT_EQ(ColorAt(image, 20, y), clBlack) << "y " << y;
+      EXPECT_EQ(ColorAt(image, 19, y), clWhite) << "y " << y;
+      EXPECT_EQ(ColorAt(image, 21, y), clWhite) << "y " << y;
+    }
+    for (int x = 30; x <= 70; ++x) {
+      EXPECT_EQ(ColorAt(image, x, 60), clBlack) << "x " << x;
+      EXPECT_EQ(ColorAt(image, x, 59), clWhite) << "x " << x;
+      EXPECT_EQ(ColorAt(image, x, 61), clWhite) << "x " << x;
+    }
+  }
+}
+
+// A stroke end: the point and the direction the stroke travels there, away from the stroke for
+// its first point and onwards for its last.
+struct End {
+  int x, y, dx, dy;
+};
+
+TEST_P(QtCanvas, LinesAndArcsHaveRoundEnds) {
+  struct Case {
+    const char* name;
+    bool arc;
+    End first, last;
+  };
+  // The arc: centre (50, 50), radius 30, from 0 degrees a quarter turn counter-clockwise on the
+  // screen, from (80, 50) up to (50, 20).
+  const Case cases[] = {
+      {"line", false, {20, 50, -1, 0}, {80, 50, 1, 0}},
+      {"arc", true, {80, 50, 0, 1}, {50, 20, -1, 0}},
+  };
+  constexpr int width = 12;  // round ends reach 6 pixels past the end point
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TBitmapCanvas c(Size, Size);
+    c.SetAntialiasing(GetParam());
+    c.Pen.Width = width;
+    c.MoveTo(k.first.x, k.first.y);
+    if (k.arc) {
+      AngleArc(c.Handle(), 50, 50, 30, 0, 90);
+    } else {
+      c.LineTo(k.last.x, k.last.y);
+    }
+    const QImage& image = c.Image();
+    for (const End& e : {k.first, k.last}) {
+      SCOPED_TRACE(testing::Message() << "end " << e.x << ", " << e.y);
+      // Five pixels out along the stroke: inside a round end, as in a square one.
+      EXPECT_TRUE(Inked(image, e.x + 5 * e.dx, e.y + 5 * e.dy));
+      // Five out and five aside: outside a round end, inside a square one.
+      EXPECT_FALSE(Inked(image, e.x + 5 * e.dx + 5 * e.dy, e.y + 5 * e.dy + 5 * e.dx));
+      EXPECT_FALSE(Inked(image, e.x + 5 * e.dx - 5 * e.dy, e.y + 5 * e.dy - 5 * e.dx));
+      // Seven out: past the end's radius.
+      EXPECT_FALSE(Inked(image, e.x + 7 * e.dx, e.y + 7 * e.dy));
+    }
+  }
+}
+
+TEST_P(QtCanvas, AngleArcDirectionAndConnectingLine) {
+  struct Case {
+    const char* name;
+    float start, sweep;
+    TPoint inked[3];
+    TPoint blank[2];
+  };
+  // Centre (50, 50), radius 30; the pen starts at (5, 50), left of the circle. 21 ~ 30 / sqrt 2.
+  const Case cases[] = {
+      {"positive sweep turns counter-clockwise on the screen",
+       0, 90, {{71, 29}, {80, 50}, {50, 20}}, {{71, 71}, {29, 29}}},
+      {"negative sweep turns clockwise on the screen",
+       0, -90, {{71, 71}, {80, 50}, {50, 80}}, {{71, 29}, {29, 71}}},
+      {"start at 180 degrees and sweep on past a full turn",
+       180, 400, {{29, 71}, {71, 29}, {50, 80}}, {{50, 50}, {90, 50}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TBitmapCanvas c(Size, Size);
+    c.SetAntialiasing(GetParam());
+    c.Pen.Width = 3;
+    c.MoveTo(5, 50);
+    AngleArc(c.Handle(), 50, 50, 30, k.start, k.sweep);
+    const QImage& image = c.Image();
+    for (const TPoint p : k.inked) EXPECT_TRUE(Inked(image, p.X, p.Y)) << p.X << ", " << p.Y;
+    for (const TPoint p : k.blank) EXPECT_FALSE(Inked(image, p.X, p.Y)) << p.X << ", " << p.Y;
+    // The straight line from the pen's position to the arc's first point.
+    const int firstX = k.start == 0 ? 80 : 20;
+    for (int x = 8; x < firstX; x += 3) EXPECT_TRUE(Inked(image, x, 50)) << "line at x " << x;
+  }
+}
+
+TEST_P(QtCanvas, AngleArcLeavesThePenOnItsLastPoint) {
+  struct Case {
+    const char* name;
+    float start, sweep;
+    TPoint last;
+  };
+  const Case cases[] = {
+      {"quarter turn counter-clockwise", 0, 90, {50, 20}},
+      {"quarter turn clockwise", 0, -90, {50, 80}},
+      {"one and a quarter turns counter-clockwise", 0, 450, {50, 20}},
+      {"one and a quarter turns clockwise", 0, -450, {50, 80}},
+      {"two turns and an eighth", 90, 765, {29, 29}},
+      {"no sweep", 180, 0, {20, 50}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TBitmapCanvas c(Size, Size);
+    c.SetAntialiasing(GetParam());
+    c.MoveTo(5, 5);
+    AngleArc(c.Handle(), 50, 50, 30, k.start, k.sweep);
+    EXPECT_EQ(c.PenPos(), k.last);
+    // And the next stroke starts there.
+    c.LineTo(k.last.X, 99);
+    EXPECT_TRUE(Inked(c.Image(), k.last.X, (k.last.Y + 99) / 2));
+  }
+}
+
+TEST_P(QtCanvas, BentSegmentEndsNextToItsEndVertex) {
+  struct Case {
+    const char* name;
+    double angle, bend;
+    float length;
+  };
+  const Case cases[] = {
+      {"quarter bend clockwise", 0, std::numbers::pi / 2, 50},
+      {"quarter bend counter-clockwise", 0, -std::numbers::pi / 2, 50},
+      {"half bend from pointing down", std::numbers::pi / 2, -std::numbers::pi, 80},
+      {"odd angles", 0.7, -2.1, 60},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TFigureType type;
+    type.SetSegmentCount(1);
+    type.Segments[0].EndVertex = 1;
+    type.Segments[0].Width = 5;
+    type.Segments[0].Length = k.length;
+    FigureTypes.assign(1, type);
+    TFigure f;
+    f.SetType(0);
+    const TRealPoint start{40, 50};
+    const TRealPoint end = SegmentEnd(start, k.angle, k.bend, k.length);
+    f.Points = {start, end};
+    f.Angles = {k.angle};
+    f.Bends = {k.bend};
+
+    TBitmapCanvas c(Size, Size);
+    c.SetAntialiasing(GetParam());
+    f.Draw(c, 1);
+    const QImage& image = c.Image();
+    // The stroke arrives at the end vertex along the end direction and stops there.
+    const double a = k.angle + k.bend;
+    auto along = [&](TRealPoint p, double dir, double d) {
+      return TPoint{static_cast<std::int32_t>(std::lrint(p.X + d * std::cos(dir))),
+                    static_cast<std::int32_t>(std::lrint(p.Y + d * std::sin(dir)))};
+    };
+    for (const TPoint p : {along(end, a, 0), along(end, a, -3), along(start, k.angle, 0),
+                           along(start, k.angle, 3)}) {
+      EXPECT_TRUE(Inked(image, p.X, p.Y)) << p.X << ", " << p.Y;
+    }
+    for (const TPoint p : {along(end, a, 5), along(start, k.angle, -5)}) {
+      EXPECT_FALSE(Inked(image, p.X, p.Y)) << p.X << ", " << p.Y;
+    }
+  }
+  FigureTypes.clear();
+}
+
+TEST_P(QtCanvas, EllipseFillsWithWhiteAndCentresItsOutline) {
+  constexpr TColor Red = clRed;
+  // Circle about pixel (50, 50) of radius 20, outline 4 wide over a black band through it.
+  struct Case {
+    const char* name;
+    TPoint at;
+    TColor color;
+  };
+  const Case cases[] = {
+      {"the band outside", {20, 50}, clBlack},
+      {"just outside the outline", {27, 50}, clBlack},
+      {"on the outline, left", {30, 50}, Red},
+      {"on the outline, top", {50, 30}, Red},
+      {"on the outline, bottom right", {70, 50}, Red},
+      {"just inside the outline", {34, 50}, clWhite},
+      {"the middle", {50, 50}, clWhite},
+      {"the box's corner, outside", {31, 37}, clBlack},
+  };
+  for (const bool lowerRightFirst : {true, false}) {
+    SCOPED_TRACE(lowerRightFirst ? "lower right corner first" : "upper left corner first");
+    TBitmapCanvas c(Size, Size);
+    c.SetAntialiasing(GetParam());
+    c.Pen = TPen{clBlack, 30};
+    c.MoveTo(0, 50);
+    c.LineTo(99, 50);
+    c.Pen = TPen{Red, 4};
+    if (lowerRightFirst) {
+      c.Ellipse(70, 70, 30, 30);
+    } else {
+      c.Ellipse(30, 30, 70, 70);
+    }
+    EXPECT_EQ(c.PenPos(), (TPoint{99, 50}));
+    const QImage& image = c.Image();
+    for (const Case& k : cases) {
+      EXPECT_EQ(ColorAt(image, k.at.X, k.at.Y), k.color) << k.name;
+    }
+  }
+}
+
+TEST_P(QtCanvas, FillRectPaintsItsPixelsWhite) {
+  BlackBand(0, 40);
+  canvas.FillRect(Rect(10, 5, 20, 15));
+  canvas.FillRect(Rect(60, 20, 50, 30));  // right of left: nothing
+  const QImage& image = canvas.Image();
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < Size; ++x) {
+      const bool inside = x >= 10 && x < 20 && y >= 5 && y < 15;
+      ASSERT_EQ(ColorAt(image, x, y), inside ? clWhite : clBlack) << x << ", " << y;
+    }
+  }
+}
+
+TEST_P(QtCanvas, ImageIsCompleteAndCopiesStayAsTheyWere) {
+  Dot(30, 30, 10);
+  const QImage before = canvas.Image();
+  Dot(70, 70, 10);
+  EXPECT_TRUE(Inked(before, 30, 30));
+  EXPECT_FALSE(Inked(before, 70, 70));
+  EXPECT_TRUE(Inked(canvas.Image(), 70, 70));
+}
+
+TEST_P(QtCanvas, DevicePixelRatioTwoKeepsSurfaceCoordinates) {
+  TBitmapCanvas c(50, 50, 2);
+  c.SetAntialiasing(GetParam());
+  ASSERT_EQ(c.Image().size(), QSize(100, 100));
+  ASSERT_EQ(c.Image().deviceIndependentSize(), QSizeF(50, 50));
+  c.Pen = TPen{clBlack, 30};
+  c.MoveTo(0, 10);
+  c.LineTo(49, 10);
+  c.FillRect(Rect(0, 0, 50, 5));
+  c.Pen = TPen{clBlack, 1};
+  c.MoveTo(10, 30);
+  c.LineTo(10, 45);
+  c.Pen.Width = 10;
+  c.MoveTo(30, 35);
+  c.LineTo(30, 35);
+  const QImage& image = c.Image();
+  // Surface row 4 is the last the FillRect paints: device rows 8 and 9.
+  EXPECT_EQ(ColorAt(image, 40, 9), clWhite);
+  EXPECT_EQ(ColorAt(image, 40, 10), clBlack);
+  // A one-pixel line is one surface pixel: two device pixels wide.
+  for (int y = 62; y < 90; ++y) {
+    EXPECT_EQ(ColorAt(image, 19, y), clWhite) << y;
+    EXPECT_EQ(ColorAt(image, 20, y), clBlack) << y;
+    EXPECT_EQ(ColorAt(image, 21, y), clBlack) << y;
+    EXPECT_EQ(ColorAt(image, 22, y), clWhite) << y;
+  }
+  // A dot 10 surface pixels across is 20 device pixels, centred on surface pixel (30, 35).
+  double row = 0;
+  for (int x = 40; x < 82; ++x) row += Ink(image, x, 71);
+  EXPECT_NEAR(row, 20, 1.0);
+  EXPECT_TRUE(Inked(image, 61, 71));
+  EXPECT_TRUE(Inked(image, 51, 71));
+  EXPECT_TRUE(Inked(image, 70, 71));
+  EXPECT_FALSE(Inked(image, 49, 71));
+  EXPECT_FALSE(Inked(image, 72, 71));
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The scene the window shows at start-up, rendered on the raster canvas and written as a PNG into
+// the build tree for a person to look at; a few pixels pin what must be where.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <array>
+
+#include "BuiltinTypes.h"
+#include "FigureUnit.h"
+#include "QtCanvas.h"
+
+namespace {
+
+constexpr TColor Orange = 0x0088FF;  // the root handles' colour in the window
+constexpr int Side = 340;
+
+TColor ColorAt(const QImage& image, int x, int y) {
+  const QRgb p = image.pixel(x, y);
+  return static_cast<TColor>(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
+}
+
+std::array<TFigure, 2> StartupFigures() {
+  BuildFigureTypes();
+  std::array<TFigure, 2> figures;
+  figures[0].SetType(ManikinType);
+  figures[0].MoveBy(RealPoint(Side / 2, Side / 2));
+  figures[0].SetScale(1.4f);
+  figures[1].SetType(ChainType);
+  figures[1].MoveBy(RealPoint(10, 310));
+  return figures;
+}
+
+void DrawScene(TCanvas& canvas, const std::array<TFigure, 2>& figures) {
+  canvas.FillRect(Rect(0, 0, Side, Side));
+  for (const TFigure& f : figures) {
+    f.Draw(canvas, 1.0f);
+    f.DrawHandles(canvas, clRed, Orange);
+  }
+}
+
+TEST(StartupScene, RendersBothFiguresWithTheirHandles) {
+  const std::array<TFigure, 2> figures = StartupFigures();
+  for (const bool antialiased : {true, false}) {
+    SCOPED_TRACE(antialiased ? "antialiased" : "aliased");
+    TBitmapCanvas canvas(Side, Side);
+    canvas.SetAntialiasing(antialiased);
+    DrawScene(canvas, figures);
+    const QImage& image = canvas.Image();
+    if (antialiased) {
+      EXPECT_TRUE(image.save(QStringLiteral(STICKPOSE_STARTUP_SCENE_PNG)));
+    }
+
+    EXPECT_EQ(ColorAt(image, 170, 170), Orange) << "the manikin's root";
+    EXPECT_EQ(ColorAt(image, 10, 310), Orange) << "the chain's root";
+    EXPECT_EQ(ColorAt(image, 63, 310), clRed) << "the chain's first joint";
+    EXPECT_EQ(ColorAt(image, 170, 48), clBlack) << "the head's middle";
+    EXPECT_EQ(ColorAt(image, 170, 135), clBlack) << "the torso, between root and shoulders";
+    EXPECT_EQ(ColorAt(image, 36, 310), clBlack) << "the chain's first link";
+    EXPECT_EQ(ColorAt(image, 339, 0), clWhite) << "the top right corner";
+    EXPECT_EQ(ColorAt(image, 339, 339), clWhite) << "the bottom right corner";
+    EXPECT_EQ(ColorAt(image, 0, 0), clWhite) << "the top left corner";
+  }
+  FigureTypes.clear();
+}
+
+}  // namespace
