@@ -71,10 +71,14 @@ void TFigure::DragHandle(std::uint8_t SegmentIndex, TRealPoint MousePoint, bool 
     const double from = bend == 0 ? angle : DirectionTo(P, Points[seg.EndVertex]);
     delta = static_cast<double>(Ext{DirectionTo(P, MousePoint)} - from);
     angle = static_cast<double>(Ext{angle} + delta);
-    // One wrap keeps the readout of the dragged segment within a turn; the children still turn by
-    // the unwrapped delta, which puts them in the same places.
+    // The wrap keeps the readout of the dragged segment within a turn; the children still turn by
+    // the unwrapped delta, which puts them in the same places. One turn is all it takes unless
+    // the segment is bent and its angle drifted by whole turns while it hung below another
+    // (TurnSubtree never wraps): turning it by its chord keeps that drift, so take off every
+    // whole turn at once. For a single turn this is the same subtraction, to the bit.
     if (std::fabs(Ext{angle}) > Pi) {
-      angle = static_cast<double>(Ext{angle} - 2 * Pi * (angle > 0 ? 1 : -1));
+      const Ext turns = std::max(1.0L, std::floor((std::fabs(Ext{angle}) + Pi) / (2 * Pi)));
+      angle = static_cast<double>(Ext{angle} - 2 * Pi * turns * (angle > 0 ? 1 : -1));
     }
   }
 

@@ -14,6 +14,9 @@ using Ext = long double;
 
 std::int32_t Round(Ext v) { return static_cast<std::int32_t>(std::lrint(v)); }
 
+// Whether v rounds to a value the canvas's 32-bit coordinates can hold.
+bool FitsCanvas(Ext v) { return std::fabs(v) < 2147483647.5L; }
+
 // Joint dot diameter in single precision, clamped before it is rounded; the hit test uses the
 // same unrounded size.
 float JointDotSize(const TSegmentStruct& seg, float scale) {
@@ -66,6 +69,12 @@ void TFigure::DrawSegment(std::uint8_t SegmentIndex, TCanvas& canvas, float Zoom
         RealPoint(static_cast<float>(-std::sin(a)), static_cast<float>(std::cos(a)));
     const TRealPoint C = AddPoints(A, ScalePoint(N, static_cast<float>(r)));
     canvas.MoveTo(Round(A.X), Round(A.Y));
+    // A bend so slight that the centre or the radius lies beyond 2^31 pixels cannot be handed to
+    // the canvas; the arc is then within L^2 / 2^34 pixels of its chord, so the chord is drawn.
+    if (!FitsCanvas(r) || !FitsCanvas(C.X) || !FitsCanvas(C.Y)) {
+      canvas.LineTo(Round(B.X), Round(B.Y));
+      return;
+    }
     // AngleArc turns counterclockwise on the screen, the figures' angles clockwise: both angles
     // change sign, and the start is measured from the centre back to the start vertex.
     const float sweep = static_cast<float>(-b * 180 / Pi);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <vector>
 
 #include "Graphics.h"
 
@@ -39,19 +40,35 @@ class TBitmapCanvas : public TCanvas {
                     float startAngle, float sweepAngle) override;
 
  private:
+  /// A dot of the current pen, drawn once, with its pixel at (Width / 2 + 1, Width / 2 + 1).
+  struct TDotSprite {
+    TPen pen;
+    QImage image;
+  };
+
   /// The open painter, with the current Pen in it.
   QPainter& Painter();
+  /// Whether dots and line ends of the current pen are stamped from the sprite cache.
+  bool SpriteDots() const;
+  /// Where the circle of a dot of the current pen on that pixel centre lies.
+  QPointF DotCentre(QPointF pixelCentre) const;
+  /// The cached dot of the current pen, drawn on first use.
+  const QImage& Sprite();
   /// A filled round dot of the pen's width and colour on pixel `at`.
   void Dot(TPoint at);
 
   QImage image_;
   bool antialiasing_ = true;
+  bool sprites_usable_;  // sprites are blitted pixel for pixel only at device pixel ratio 1
   // Declared after the image: destroyed first, it ends painting before the image goes.
   mutable QPainter painter_;
-  QPen qpen_;
+  QPen round_pen_;     // the current Pen with round ends, for arcs
+  QPen line_pen_;      // the painter's pen: flat ends where dots are stamped on, else round
   QBrush brush_;       // the pen's colour, for dots
-  TPen applied_pen_;   // the TPen that qpen_ and brush_ were made from
+  QBrush white_;       // the canvas's brush
+  TPen applied_pen_;   // the TPen that the pens and brush_ were made from
   QPainterPath path_;  // reused by arcs and dots, to keep its storage
+  std::vector<TDotSprite> sprites_;
 };
 
 /// A TColor as a Qt colour.

@@ -262,6 +262,30 @@ TEST_F(DragTest, BendingShowsADriftedAngleAsStored) {
   EXPECT_EQ(form_.Caption(), "1.08E3 , 0");
 }
 
+TEST_F(DragTest, TurningABentSegmentWithADriftedAngleWrapsItIntoOneTurn) {
+  // A bent segment turns by its chord, so whole turns that its angle gathered while it hung below
+  // another stay in the sum; one 2 pi off is not enough to bring 4 pi + 0.5 back. The pose must be
+  // the one the undrifted segment reaches, with the angle inside [-pi, pi].
+  struct Case {
+    const char* name;
+    double drift;
+  };
+  const Case cases[] = {{"two turns up", 4 * pi}, {"three turns down", -6 * pi},
+                        {"one turn, the single wrap", 2 * pi}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFigure plain = Probe({100, 100}, 0.5, 1.0, 40);
+    TFigure drifted = Probe({100, 100}, 0.5 + c.drift, 1.0, 40);
+    PressOnly(kNone);
+    plain.DragHandle(0, {60, 130}, true);
+    drifted.DragHandle(0, {60, 130}, true);
+    EXPECT_LE(std::fabs(drifted.Angles[0]), pi);
+    EXPECT_NEAR(drifted.Angles[0], plain.Angles[0], 1e-12);
+    EXPECT_NEAR(drifted.Points[2].X, plain.Points[2].X, 1e-9);
+    EXPECT_NEAR(drifted.Points[2].Y, plain.Points[2].Y, 1e-9);
+  }
+}
+
 // The manikin at scale 1, where the forward pass and dragging agree on every segment's length.
 class SubtreeTest : public DragTest {
  protected:

@@ -2,14 +2,17 @@
 // centre and angles, the disc's corners, zoom, handle sizes and the order of everything.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "BuiltinTypes.h"
 #include "FigureUnit.h"
 #include "RecordingCanvas.h"
+#include "StartupFigures.h"
 
 namespace {
 
@@ -102,6 +105,11 @@ TEST(Draw, OneSegmentCalls) {
        2,
        {MoveToCall(20, 40, PenOf(Blue, 6)), LineToCall(60, 40, PenOf(Blue, 6))},
        6},
+      {"a bend whose radius passes 2^31 pixels is drawn as its chord",
+       {.width = 1, .length = 50, .A = {100, 100}, .B = {150, 100.0000001}, .bend = 1e-8},
+       1,
+       {MoveToCall(100, 100, PenOf(Blue, 1)), LineToCall(150, 100, PenOf(Blue, 1))},
+       1},
       {"an unknown kind draws nothing but sets the pen's width", {.kind = 7, .width = 3}, 1, {}, 3},
       {"disc: the halves 110.5, 120.5, 90.5, 100.5 round to even, lower right corner first",
        {.kind = skDisc, .width = 2, .length = 20, .A = {100.5, 100.5}, .B = {100.5, 120.5}},
@@ -212,12 +220,9 @@ TEST(Draw, ArcAnglesAreTheFloatsNearestTheDegrees) {
 class StartupDraw : public ::testing::Test {
  protected:
   void SetUp() override {
-    BuildFigureTypes();
-    manikin.SetType(ManikinType);
-    manikin.MoveBy(RealPoint(170, 170));
-    manikin.SetScale(1.4f);
-    chain.SetType(ChainType);
-    chain.MoveBy(RealPoint(10, 310));
+    std::array<TFigure, 2> figures = StartupFigures();
+    manikin = std::move(figures[0]);
+    chain = std::move(figures[1]);
   }
   TFigure manikin;
   TFigure chain;

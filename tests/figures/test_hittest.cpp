@@ -2,23 +2,23 @@
 // boxes overlap.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "BuiltinTypes.h"
 #include "FigureUnit.h"
+#include "StartupFigures.h"
 
 namespace {
 
 class HitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BuildFigureTypes();
-    manikin.SetType(ManikinType);
-    manikin.MoveBy(RealPoint(170, 170));
-    manikin.SetScale(1.4f);
-    chain.SetType(ChainType);
-    chain.MoveBy(RealPoint(10, 310));
+    std::array<TFigure, 2> figures = StartupFigures();
+    manikin = std::move(figures[0]);
+    chain = std::move(figures[1]);
   }
   TFigure manikin;
   TFigure chain;

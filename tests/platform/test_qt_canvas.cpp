@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "FigureUnit.h"
@@ -272,40 +273,61 @@ TEST_P(QtCanvas, BentSegmentEndsNextToItsEndVertex) {
 }
 
 TEST_P(QtCanvas, EllipseFillsWithWhiteAndCentresItsOutline) {
-  constexpr TColor Red = clRed;
-  // Circle about pixel (50, 50) of radius 20, outline 4 wide over a black band through it.
-  struct Case {
+  // Red outlines 4 wide over a black band 30 wide through the middle, rows 36 to 64.
+  struct Probe {
     const char* name;
     TPoint at;
     TColor color;
   };
-  const Case cases[] = {
-      {"the band outside", {20, 50}, clBlack},
-      {"just outside the outline", {27, 50}, clBlack},
-      {"on the outline, left", {30, 50}, Red},
-      {"on the outline, top", {50, 30}, Red},
-      {"on the outline, bottom right", {70, 50}, Red},
-      {"just inside the outline", {34, 50}, clWhite},
-      {"the middle", {50, 50}, clWhite},
-      {"the box's corner, outside", {31, 37}, clBlack},
+  struct Shape {
+    const char* name;
+    TRect corners;  // lower right first, as the figures hand them over
+    Probe probes[8];
   };
-  for (const bool lowerRightFirst : {true, false}) {
-    SCOPED_TRACE(lowerRightFirst ? "lower right corner first" : "upper left corner first");
-    TBitmapCanvas c(Size, Size);
-    c.SetAntialiasing(GetParam());
-    c.Pen = TPen{clBlack, 30};
-    c.MoveTo(0, 50);
-    c.LineTo(99, 50);
-    c.Pen = TPen{Red, 4};
-    if (lowerRightFirst) {
-      c.Ellipse(70, 70, 30, 30);
-    } else {
-      c.Ellipse(30, 30, 70, 70);
-    }
-    EXPECT_EQ(c.PenPos(), (TPoint{99, 50}));
-    const QImage& image = c.Image();
-    for (const Case& k : cases) {
-      EXPECT_EQ(ColorAt(image, k.at.X, k.at.Y), k.color) << k.name;
+  const Shape shapes[] = {
+      {"circle of radius 20 about pixel (50, 50)",
+       {70, 70, 30, 30},
+       {{"the band outside", {20, 50}, clBlack},
+        {"just outside the outline", {27, 50}, clBlack},
+        {"on the outline, left", {30, 50}, clRed},
+        {"on the outline, top", {50, 30}, clRed},
+        {"on the outline, right", {70, 50}, clRed},
+        {"just inside the outline", {34, 50}, clWhite},
+        {"the middle", {50, 50}, clWhite},
+        {"the box's corner, outside", {31, 37}, clBlack}}},
+      {"ellipse 80 by 20 about pixel (50, 50)",
+       {90, 60, 10, 40},
+       {{"the band outside", {4, 50}, clBlack},
+        {"just outside the outline", {7, 50}, clBlack},
+        {"on the outline, left", {10, 50}, clRed},
+        {"on the outline, top", {50, 40}, clRed},
+        {"on the outline, bottom", {50, 60}, clRed},
+        {"just inside the outline", {13, 50}, clWhite},
+        {"the middle", {50, 50}, clWhite},
+        {"just inside the top", {50, 43}, clWhite}}},
+  };
+  for (const Shape& shape : shapes) {
+    for (const bool lowerRightFirst : {true, false}) {
+      SCOPED_TRACE(testing::Message() << shape.name << ", "
+                                      << (lowerRightFirst ? "lower right" : "upper left")
+                                      << " corner first");
+      TBitmapCanvas c(Size, Size);
+      c.SetAntialiasing(GetParam());
+      c.Pen = TPen{clBlack, 30};
+      c.MoveTo(0, 50);
+      c.LineTo(99, 50);
+      c.Pen = TPen{clRed, 4};
+      const TRect& k = shape.corners;
+      if (lowerRightFirst) {
+        c.Ellipse(k.Left, k.Top, k.Right, k.Bottom);
+      } else {
+        c.Ellipse(k.Right, k.Bottom, k.Left, k.Top);
+      }
+      EXPECT_EQ(c.PenPos(), (TPoint{99, 50}));
+      const QImage& image = c.Image();
+      for (const Probe& probe : shape.probes) {
+        EXPECT_EQ(ColorAt(image, probe.at.X, probe.at.Y), probe.color) << probe.name;
+      }
     }
   }
 }
@@ -321,6 +343,19 @@ TEST_P(QtCanvas, FillRectPaintsItsPixelsWhite) {
       ASSERT_EQ(ColorAt(image, x, y), inside ? clWhite : clBlack) << x << ", " << y;
     }
   }
+}
+
+TEST_P(QtCanvas, StrokesFarOffTheImagePaintNothingThere) {
+  const std::int32_t far = std::numeric_limits<std::int32_t>::max();
+  Dot(-far - 1, -far - 1, 10);
+  Dot(far, far, 10);
+  canvas.MoveTo(-far - 1, 50);
+  canvas.LineTo(far, 50);  // crosses the image
+  const QImage& image = canvas.Image();
+  EXPECT_TRUE(Inked(image, 50, 50));
+  EXPECT_FALSE(Inked(image, 50, 40));
+  EXPECT_FALSE(Inked(image, 0, 0));
+  EXPECT_FALSE(Inked(image, Size - 1, Size - 1));
 }
 
 TEST_P(QtCanvas, ImageIsCompleteAndCopiesStayAsTheyWere) {

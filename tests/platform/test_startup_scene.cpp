@@ -8,6 +8,7 @@
 #include "BuiltinTypes.h"
 #include "FigureUnit.h"
 #include "QtCanvas.h"
+#include "StartupFigures.h"
 
 namespace {
 
@@ -17,17 +18,6 @@ constexpr int Side = 340;
 TColor ColorAt(const QImage& image, int x, int y) {
   const QRgb p = image.pixel(x, y);
   return static_cast<TColor>(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
-}
-
-std::array<TFigure, 2> StartupFigures() {
-  BuildFigureTypes();
-  std::array<TFigure, 2> figures;
-  figures[0].SetType(ManikinType);
-  figures[0].MoveBy(RealPoint(Side / 2, Side / 2));
-  figures[0].SetScale(1.4f);
-  figures[1].SetType(ChainType);
-  figures[1].MoveBy(RealPoint(10, 310));
-  return figures;
 }
 
 void DrawScene(TCanvas& canvas, const std::array<TFigure, 2>& figures) {

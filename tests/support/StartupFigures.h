@@ -1,0 +1,21 @@
+// The scene the window shows at start-up, for tests that start from it.
+#pragma once
+
+#include <array>
+
+#include "BuiltinTypes.h"
+#include "FigureUnit.h"
+
+/// Builds the figure types, then the two figures as the window places them: the manikin (index 0)
+/// with its root at the surface's centre (170, 170) at scale 1.4, the chain (index 1) with its root
+/// at (10, 310) at scale 1.
+inline std::array<TFigure, 2> StartupFigures() {
+  BuildFigureTypes();
+  std::array<TFigure, 2> figures;
+  figures[0].SetType(ManikinType);
+  figures[0].MoveBy(RealPoint(170, 170));
+  figures[0].SetScale(1.4f);
+  figures[1].SetType(ChainType);
+  figures[1].MoveBy(RealPoint(10, 310));
+  return figures;
+}
