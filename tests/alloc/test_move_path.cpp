@@ -221,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
         "Recording", [] { return std::unique_ptr<TCanvas>(std::make_unique<TRecordingCanvas>()); }}),
     CanvasName);
 
-// Disabled while the raster canvas still allocates on every move: a QPen and its QBrush made on
-// each change of pen, and a QPainterPath (its vector-path converter) for every dot and every arc.
+// Disabled while the raster canvas still allocates on every move: QPens and a QBrush made on each
+// change of pen, and a painter path's vector-path converter for every arc and the head's circle.
 // Run with --gtest_also_run_disabled_tests to see the counts.
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Raster, MovePathAllocations,
