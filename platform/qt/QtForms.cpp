@@ -165,6 +165,9 @@ void TImage::SetBounds(int left, int top, int width, int height) {
 TCanvas& TImage::Canvas() {
   if (!surface_) {
     surface_ = std::make_unique<Surface>(this, Width(), Height(), devicePixelRatioF());
+    // From now on the bitmap covers the whole control, so Qt need not clear the background
+    // before every blit (about a tenth of a move through the window, measured).
+    setAttribute(Qt::WA_OpaquePaintEvent);
   }
   return *surface_;
 }
