@@ -221,11 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
         "Recording", [] { return std::unique_ptr<TCanvas>(std::make_unique<TRecordingCanvas>()); }}),
     CanvasName);
 
-// Disabled while the raster canvas still allocates on every move: QPens and a QBrush made on each
-// change of pen, and a painter path's vector-path converter for every arc and the head's circle.
-// Run with --gtest_also_run_disabled_tests to see the counts.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_Raster, MovePathAllocations,
+    Raster, MovePathAllocations,
     testing::Values(CanvasKind{"Antialiased",
                                [] {
                                  auto c = std::make_unique<TBitmapCanvas>(340, 340);
