@@ -22,16 +22,52 @@ QPen MakePen(TPen pen, Qt::PenCapStyle cap) {
 constexpr std::int32_t MaxSpriteWidth = 64;
 // Enough for the few pen widths and colours that one scene uses.
 constexpr std::size_t MaxPens = 16;
-// How far an arc's chords may stray inside the circle, in pixels: finer than Qt's own flattening
-// of curves, so that the polyline paints what the curve did.
+// How far the chords that stand for an arc or a round end may stray inside the circle, in
+// pixels: finer than Qt's own flattening of curves, so that they paint what a curve did.
 constexpr long double ArcTolerance = 1.0L / 16;
-// Chords of one arc drawn as a polyline: enough for a full turn of radius 13000 at ArcTolerance.
+// Chords along one arc: enough for a full turn of radius 13000 at ArcTolerance.
 constexpr std::size_t MaxArcChords = 1024;
+// Chords around one round end: enough for pens up to 6000 pixels wide.
+constexpr std::size_t MaxEndChords = 256;
 // The radius of the one circle path that every filled circle is scaled from. Qt flattens a curve
 // by a measure that changes below a pixel, so the path is made big enough that its pieces are
 // judged as those of a circle drawn in place would be, up to this radius.
 constexpr qreal CircleRadius = 65536;
-constexpr long double Degree = 3.141592653589793238462643383279502884L / 180;
+constexpr long double Pi = 3.141592653589793238462643383279502884L;
+constexpr long double Degree = Pi / 180;
+
+// The number of chords that follow a circle of that radius over that sweep (radians) to within
+// ArcTolerance, at least one; 0 where that would be more than `most`.
+std::size_t Chords(long double radius, long double sweep, std::size_t most) {
+  // A chord through angle a falls short of the circle by r (1 - cos(a / 2)) at its middle.
+  const long double widest = 2 * std::acos(1 - std::min(ArcTolerance / radius, 1.0L));
+  const long double chords = std::ceil(std::fabs(sweep) / widest);
+  if (!(chords <= most)) return 0;
+  return std::max<std::size_t>(1, static_cast<std::size_t>(chords));
+}
+
+// Writes the ends of `chords` equal chords of the circle of that radius about (cx, cy), from
+// angle `from` through `sweep` (radians, counterclockwise on the screen); the first and last
+// point only if `ends`. Returns the place after the last point written.
+QPointF* CirclePoints(QPointF* out, long double cx, long double cy, long double radius,
+                      long double from, long double sweep, std::size_t chords, bool ends) {
+  // Turning one vector by a fixed step keeps to two sines and cosines per call; in long double
+  // the error after a thousand steps stays far below a pixel's millionth.
+  const long double step = sweep / static_cast<long double>(chords);
+  const long double cosStep = std::cos(step);
+  const long double sinStep = std::sin(step);
+  long double c = std::cos(from);
+  long double s = std::sin(from);
+  for (std::size_t k = 0; k <= chords; ++k) {
+    if (ends || (k != 0 && k != chords)) {
+      *out++ = QPointF(static_cast<qreal>(cx + radius * c), static_cast<qreal>(cy - radius * s));
+    }
+    const long double turned = c * cosStep - s * sinStep;
+    s = s * cosStep + c * sinStep;
+    c = turned;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -45,7 +81,7 @@ TBitmapCanvas::TBitmapCanvas(int width, int height, qreal devicePixelRatio)
       sprites_usable_(devicePixelRatio == 1),
       white_(Qt::white),
       applied_pen_(Pen),
-      arc_points_(MaxArcChords + 2) {
+      arc_points_(2 * MaxArcChords + 4 * MaxEndChords + 4) {
   image_.setDevicePixelRatio(devicePixelRatio);
   image_.fill(Qt::white);
   circle_.addEllipse(QPointF(0, 0), CircleRadius, CircleRadius);
@@ -200,13 +236,67 @@ void TBitmapCanvas::DoEllipse(std::int32_t x1, std::int32_t y1, std::int32_t x2,
   p.drawEllipse(box);
 }
 
-std::size_t TBitmapCanvas::ArcChords(std::uint32_t radius, long double sweepDegrees) {
-  // A chord through angle a falls short of the circle by r (1 - cos(a / 2)) at its middle.
-  const long double r = radius;
-  const long double widest = 2 * std::acos(1 - std::min(ArcTolerance / r, 1.0L));
-  const long double chords = std::ceil(std::fabs(sweepDegrees) * Degree / widest);
-  if (!(chords <= MaxArcChords)) return 0;
-  return std::max<std::size_t>(1, static_cast<std::size_t>(chords));
+bool TBitmapCanvas::FillArc(QPointF from, long double cx, long double cy, long double radius,
+                            long double first, long double sweep) {
+  // The stroke's outline as one polygon: Qt strokes a polyline with a wedge through every vertex
+  // on the inner side, and filling those costs many times what the curve did. The pen is wider
+  // than one pixel and half its width less than the radius, so the inner edge is a circle too.
+  const long double h = Pen.Width / 2.0L;
+  const std::size_t chords = Chords(radius + h, sweep, MaxArcChords);
+  const std::size_t endChords = Chords(h, Pi, MaxEndChords);
+  if (chords == 0 || endChords == 0) return false;
+  const long double turn = sweep < 0 ? -Pi : Pi;  // round ends turn the way the arc does
+  const long double last = first + sweep;
+  const long double startX = cx + radius * std::cos(first);
+  const long double startY = cy - radius * std::sin(first);
+  const long double endX = cx + radius * std::cos(last);
+  const long double endY = cy - radius * std::sin(last);
+  QPointF* const begin = arc_points_.data();
+  QPointF* out = begin;
+  // Out along the outer edge, round the end, back along the inner edge and round the start.
+  out = CirclePoints(out, cx, cy, radius + h, first, sweep, chords, true);
+  out = CirclePoints(out, endX, endY, h, last, turn, endChords, false);
+  out = CirclePoints(out, cx, cy, radius - h, last, -sweep, chords, true);
+  out = CirclePoints(out, startX, startY, h, first + turn, turn, endChords, false);
+  const QPointF start(static_cast<qreal>(startX), static_cast<qreal>(startY));
+  if (from != start) {
+    // The line from the current point is a second loop of the same polygon, wound the same way,
+    // so that the two fill as one shape under the winding rule: drawn apart, their soft edges
+    // would double where they overlap. The first loop's start is repeated, and the polygon's
+    // closing edge runs back over the edge that led to the second loop.
+    *out++ = *begin;
+    const long double dx = startX - from.x();
+    const long double dy = startY - from.y();
+    const long double along = std::atan2(-dy, dx);
+    const QPointF* const loop = out;
+    out = CirclePoints(out, from.x(), from.y(), h, along + turn / 2, turn, endChords, true);
+    out = CirclePoints(out, startX, startY, h, along - turn / 2, turn, endChords, true);
+    *out++ = *loop;
+  }
+  painter_.setPen(Qt::NoPen);
+  painter_.setBrush(Tools().brush);
+  painter_.drawPolygon(begin, static_cast<int>(out - begin), Qt::WindingFill);
+  painter_.setBrush(white_);
+  painter_.setPen(Tools().line);
+  return true;
+}
+
+bool TBitmapCanvas::StrokeArc(QPointF from, long double cx, long double cy, long double radius,
+                              long double first, long double sweep) {
+  const std::size_t chords = Chords(radius, sweep, MaxArcChords);
+  if (chords == 0) return false;
+  QPointF* const begin = arc_points_.data();
+  *begin = from;
+  QPointF* const end = CirclePoints(begin + 1, cx, cy, radius, first, sweep, chords, true);
+  // The arc's first point may be the current point itself, and an arc of no sweep is that point
+  // alone.
+  const QPointF* const kept = std::unique(begin, end);
+  if (kept - begin > 1) {
+    painter_.setPen(Tools().round);
+    painter_.drawPolyline(begin, static_cast<int>(kept - begin));
+    painter_.setPen(Tools().line);
+  }
+  return true;
 }
 
 TPoint TBitmapCanvas::DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, std::uint32_t radius,
@@ -218,12 +308,19 @@ TPoint TBitmapCanvas::DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, st
     DoLineTo(from, TPoint{x, y});
     return TPoint{x, y};
   }
-  const long double r = radius;
+  // The arc's true end lies between pixel centres, so its round end is the pen's, not a dot.
   // Sweeps beyond a full turn draw the same circle; the end point is computed apart.
-  const long double sweep = std::clamp(static_cast<long double>(sweepAngle), -360.0L, 360.0L);
-  const std::size_t chords =
-      std::isfinite(startAngle) && std::isfinite(sweepAngle) ? ArcChords(radius, sweep) : 0;
-  if (chords == 0) {
+  bool drawn = false;
+  if (std::isfinite(startAngle) && std::isfinite(sweepAngle)) {
+    const long double first = startAngle * Degree;
+    const long double sweep =
+        std::clamp(static_cast<long double>(sweepAngle), -360.0L, 360.0L) * Degree;
+    const long double r = radius;
+    drawn = Pen.Width > 1 && Pen.Width / 2.0L < r && sweep != 0
+                ? FillArc(Centre(from), centre.x(), centre.y(), r, first, sweep)
+                : StrokeArc(Centre(from), centre.x(), centre.y(), r, first, sweep);
+  }
+  if (!drawn) {
     // Too long and too curved for the point buffer: a curve, at the cost of building a path.
     // The line from the current point to the arc's first point is arcTo's own.
     const qreal side = 2.0 * radius;
@@ -232,30 +329,6 @@ TPoint TBitmapCanvas::DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, st
     path.arcTo(QRectF(centre.x() - radius, centre.y() - radius, side, side), startAngle,
                sweepAngle);
     p.strokePath(path, Tools().round);
-  } else {
-    // The line from the current point, then the arc as chords short enough to look round. The
-    // arc's true end lies between pixel centres, so its round end is the pen's, not a dot.
-    std::size_t n = 0;
-    arc_points_[n++] = Centre(from);
-    const long double step = sweep * Degree / static_cast<long double>(chords);
-    const long double cosStep = std::cos(step);
-    const long double sinStep = std::sin(step);
-    long double c = std::cos(startAngle * Degree);
-    long double s = std::sin(startAngle * Degree);
-    for (std::size_t k = 0; k <= chords; ++k) {
-      const QPointF point(static_cast<qreal>(centre.x() + r * c),
-                          static_cast<qreal>(centre.y() - r * s));
-      if (point != arc_points_[n - 1]) arc_points_[n++] = point;
-      const long double turned = c * cosStep - s * sinStep;
-      s = s * cosStep + c * sinStep;
-      c = turned;
-    }
-    // A single point is an arc of no sweep begun where the pen stands: nothing to paint.
-    if (n > 1) {
-      p.setPen(Tools().round);
-      p.drawPolyline(arc_points_.data(), static_cast<int>(n));
-      p.setPen(Tools().line);
-    }
   }
   return AngleArcEnd(x, y, radius, startAngle, sweepAngle);
 }

@@ -68,9 +68,15 @@ class TBitmapCanvas : public TCanvas {
   void Dot(TPoint at);
   /// Fills the circle about `centre`, in surface pixels, with `brush`.
   void FillCircle(QPointF centre, qreal radius, const QBrush& brush);
-  /// The number of chords that follow an arc of that radius and sweep (degrees, at most a full
-  /// turn) to within a small fraction of a pixel, or 0 where the point buffer would not hold them.
-  static std::size_t ArcChords(std::uint32_t radius, long double sweepDegrees);
+  /// Paints the line from `from` and the arc of that radius about (cx, cy) from angle `first`
+  /// through `sweep` (radians, counterclockwise on the screen, not 0, at most a full turn) with
+  /// the current pen, wider than one pixel and less than twice the radius. False, having painted
+  /// nothing, where the point buffer would not hold the outline.
+  bool FillArc(QPointF from, long double cx, long double cy, long double radius,
+               long double first, long double sweep);
+  /// The same with any pen and sweep, stroked as a polyline.
+  bool StrokeArc(QPointF from, long double cx, long double cy, long double radius,
+                 long double first, long double sweep);
 
   QImage image_;
   bool antialiasing_ = true;
@@ -82,7 +88,7 @@ class TBitmapCanvas : public TCanvas {
   std::vector<TPenTools> tools_;     // a few pens' tools, with room for them made up front
   std::size_t current_ = 0;          // the index in tools_ of the current Pen's tools
   TPen applied_pen_;                 // the TPen that tools_[current_] was made for
-  std::vector<QPointF> arc_points_;  // the polyline of an arc; never grows after construction
+  std::vector<QPointF> arc_points_;  // an arc's outline or polyline; never grows
 };
 
 /// A TColor as a Qt colour.
