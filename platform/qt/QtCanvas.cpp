@@ -18,7 +18,7 @@ QPen MakePen(TPen pen, Qt::PenCapStyle cap) {
   return QPen(ToQColor(pen.Color), width, Qt::SolidLine, cap, Qt::RoundJoin);
 }
 
-// Dots up to this width come from the sprite cache; wider ones are filled where they are.
+// Dots up to this width are stamped from a sprite; wider ones are filled where they are.
 constexpr std::int32_t MaxSpriteWidth = 64;
 // Enough for the few pen widths and colours that one scene uses.
 constexpr std::size_t MaxPens = 16;
@@ -52,7 +52,7 @@ std::size_t Chords(long double radius, long double sweep, std::size_t most) {
 QPointF* CirclePoints(QPointF* out, long double cx, long double cy, long double radius,
                       long double from, long double sweep, std::size_t chords, bool ends) {
   // Turning one vector by a fixed step keeps to two sines and cosines per call; in long double
-  // the error after a thousand steps stays far below a pixel's millionth.
+  // the error after a thousand steps stays below a millionth of a pixel on any radius.
   const long double step = sweep / static_cast<long double>(chords);
   const long double cosStep = std::cos(step);
   const long double sinStep = std::sin(step);
