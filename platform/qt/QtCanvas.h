@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "Graphics.h"
@@ -40,35 +42,53 @@ class TBitmapCanvas : public TCanvas {
                     float startAngle, float sweepAngle) override;
 
  private:
-  /// A dot of the current pen, drawn once, with its pixel at (Width / 2 + 1, Width / 2 + 1).
-  struct TDotSprite {
+  /// What strokes and dots of one pen are painted with, made on the pen's first use so that a
+  /// change of pen costs a look-up rather than new Qt objects.
+  struct TPenTools {
     TPen pen;
-    QImage image;
+    QPen round;     // the pen with round ends, for arcs
+    QPen line;      // the painter's pen: flat ends where dots are stamped on, else round
+    QBrush brush;   // the pen's colour, for dots and the outlines of circles
+    QImage sprite;  // a dot of the pen with its pixel at (Width / 2 + 1, Width / 2 + 1), or null
   };
 
+  /// The tools of the current Pen, newly made.
+  TPenTools MakeTools() const;
   /// The open painter, with the current Pen in it.
   QPainter& Painter();
-  /// Whether dots and line ends of the current pen are stamped from the sprite cache.
+  /// The tools of the current Pen; valid after Painter().
+  TPenTools& Tools() { return tools_[current_]; }
+  /// Whether dots and line ends of the current pen are stamped from its sprite.
   bool SpriteDots() const;
   /// Where the circle of a dot of the current pen on that pixel centre lies.
   QPointF DotCentre(QPointF pixelCentre) const;
-  /// The cached dot of the current pen, drawn on first use.
+  /// The dot of the current pen, drawn on first use.
   const QImage& Sprite();
   /// A filled round dot of the pen's width and colour on pixel `at`.
   void Dot(TPoint at);
+  /// Fills the circle about `centre`, in surface pixels, with `brush`.
+  void FillCircle(QPointF centre, qreal radius, const QBrush& brush);
+  /// Paints the line from `from` and the arc of that radius about (cx, cy) from angle `first`
+  /// through `sweep` (radians, counterclockwise on the screen, not 0, at most a full turn) with
+  /// the current pen, wider than one pixel and less than twice the radius. False, having painted
+  /// nothing, where the point buffer would not hold the outline.
+  bool FillArc(QPointF from, long double cx, long double cy, long double radius,
+               long double first, long double sweep);
+  /// The same with any pen and sweep, stroked as a polyline.
+  bool StrokeArc(QPointF from, long double cx, long double cy, long double radius,
+                 long double first, long double sweep);
 
   QImage image_;
   bool antialiasing_ = true;
   bool sprites_usable_;  // sprites are blitted pixel for pixel only at device pixel ratio 1
   // Declared after the image: destroyed first, it ends painting before the image goes.
   mutable QPainter painter_;
-  QPen round_pen_;     // the current Pen with round ends, for arcs
-  QPen line_pen_;      // the painter's pen: flat ends where dots are stamped on, else round
-  QBrush brush_;       // the pen's colour, for dots
-  QBrush white_;       // the canvas's brush
-  TPen applied_pen_;   // the TPen that the pens and brush_ were made from
-  QPainterPath path_;  // reused by arcs and dots, to keep its storage
-  std::vector<TDotSprite> sprites_;
+  QBrush white_;                     // the canvas's brush
+  QPainterPath circle_;              // every filled circle, scaled and moved into place
+  std::vector<TPenTools> tools_;     // a few pens' tools, with room for them made up front
+  std::size_t current_ = 0;          // the index in tools_ of the current Pen's tools
+  TPen applied_pen_;                 // the TPen that tools_[current_] was made for
+  std::vector<QPointF> arc_points_;  // an arc's outline or polyline; never grows
 };
 
 /// A TColor as a Qt colour.

@@ -167,6 +167,20 @@ TEST_P(MovePathAllocations, EveryOperationOfAMoveAllocatesNothing) {
          if (recording_ != nullptr) recording_->Calls.clear();
          for (const TFigure& f : figures_) f.DrawHandles(*canvas_, clRed, Orange);
        }},
+      {"AngleArc with thin and wide pens, from afar and of no sweep", false, false,
+       [this] {
+         if (recording_ != nullptr) recording_->Calls.clear();
+         TCanvas& c = *canvas_;
+         c.Pen = TPen{clBlack, 1};
+         c.MoveTo(20, 20);
+         AngleArc(c.Handle(), 100, 100, 40, 10, 200);
+         c.Pen.Width = 12;  // wider than the circle
+         AngleArc(c.Handle(), 150, 150, 3, 0, 270);
+         c.Pen.Width = 9;
+         c.MoveTo(5, 300);
+         AngleArc(c.Handle(), 200, 200, 60, 45, -300);
+         AngleArc(c.Handle(), 200, 200, 60, 90, 0);
+       }},
       {"HandleAt over the whole surface", false, false,
        [this] {
          for (std::int32_t y = -10; y < 350; y += 7) {
@@ -221,11 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
         "Recording", [] { return std::unique_ptr<TCanvas>(std::make_unique<TRecordingCanvas>()); }}),
     CanvasName);
 
-// Disabled while the raster canvas still allocates on every move: QPens and a QBrush made on each
-// change of pen, and a painter path's vector-path converter for every arc and the head's circle.
-// Run with --gtest_also_run_disabled_tests to see the counts.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_Raster, MovePathAllocations,
+    Raster, MovePathAllocations,
     testing::Values(CanvasKind{"Antialiased",
                                [] {
                                  auto c = std::make_unique<TBitmapCanvas>(340, 340);

@@ -272,6 +272,46 @@ TEST_P(QtCanvas, BentSegmentEndsNextToItsEndVertex) {
   FigureTypes.clear();
 }
 
+TEST_P(QtCanvas, ArcsOfAnySizeAreBandsOfThePenWidthOnTheirCircle) {
+  struct Case {
+    const char* name;
+    TPoint from, centre;
+    std::uint32_t radius;
+    float start, sweep;
+    int width;
+    int top, bottom;  // the rows of column 50 that the band crosses, and a few either side
+    TPoint inked[2];
+    TPoint blank[2];
+  };
+  // Column 50 crosses every arc on its top point, (50, 50) for the large ones.
+  const Case cases[] = {
+      {"an ordinary arc", {80, 50}, {50, 50}, 30, 0, 270, 8, 5, 35, {{50, 80}, {20, 50}},
+       {{50, 50}, {71, 71}}},
+      {"a pen wider than the circle", {53, 50}, {50, 50}, 3, 0, 180, 12, 0, 0, {{50, 50}, {50, 42}},
+       {{50, 40}, {50, 57}}},
+      {"a full turn too long for chords", {20050, 20050}, {50, 20050}, 20000, 0, 360, 3, 40, 60,
+       {{50, 50}, {20, 50}}, {{50, 46}, {50, 54}}},
+      {"a shallow piece of a huge circle", {17415, 1569}, {50, 100050}, 100000, 80, 20, 3, 40, 60,
+       {{50, 50}, {0, 50}}, {{50, 46}, {50, 54}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TBitmapCanvas c(Size, Size);
+    c.SetAntialiasing(GetParam());
+    c.Pen.Width = k.width;
+    c.MoveTo(k.from.X, k.from.Y);
+    AngleArc(c.Handle(), k.centre.X, k.centre.Y, k.radius, k.start, k.sweep);
+    const QImage& image = c.Image();
+    for (const TPoint p : k.inked) EXPECT_TRUE(Inked(image, p.X, p.Y)) << p.X << ", " << p.Y;
+    for (const TPoint p : k.blank) EXPECT_FALSE(Inked(image, p.X, p.Y)) << p.X << ", " << p.Y;
+    if (k.top < k.bottom) {
+      double band = 0;
+      for (int y = k.top; y <= k.bottom; ++y) band += Ink(image, 50, y);
+      EXPECT_NEAR(band, k.width, 1.0);
+    }
+  }
+}
+
 TEST_P(QtCanvas, EllipseFillsWithWhiteAndCentresItsOutline) {
   // Red outlines 4 wide over a black band 30 wide through the middle, rows 36 to 64.
   struct Probe {
