@@ -22,6 +22,7 @@
 #include "Keyboard.h"
 #include "QtCanvas.h"
 #include "RecordingCanvas.h"
+#include "StartupFigures.h"
 
 namespace {
 
@@ -65,13 +66,7 @@ struct CanvasKind {
 class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
  protected:
   void SetUp() override {
-    BuildFigureTypes();
-    figures_.resize(2);
-    figures_[0].SetType(ManikinType);
-    figures_[0].MoveBy(RealPoint(170, 170));
-    figures_[0].SetScale(1.4f);
-    figures_[1].SetType(ChainType);
-    figures_[1].MoveBy(RealPoint(10, 310));
+    figures_ = StartupFigures();
     // Bent segments, so that drawing runs through the arc as well as lines and the head disc.
     SetKeyDown(VK_CAPITAL, true);
     figures_[0].DragHandle(RightForearm, RealPoint(260, 120), false);
@@ -229,26 +224,29 @@ TEST(AllocationCounter, CountsOperatorNewAndTheCAllocator) {
 
 std::string CanvasName(const testing::TestParamInfo<CanvasKind>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Recording, MovePathAllocations,
-    testing::Values(CanvasKind{
-        "Recording", [] { return std::unique_ptr<TCanvas>(std::make_unique<TRecordingCanvas>()); }}),
-    CanvasName);
+INSTANTIATE_TEST_SUITE_P(Recording, MovePathAllocations,
+                         testing::Values(CanvasKind{"Recording",
+                                                    [] {
+                                                      return std::unique_ptr<TCanvas>(
+                                                          std::make_unique<TRecordingCanvas>());
+                                                    }}),
+                         CanvasName);
 
-INSTANTIATE_TEST_SUITE_P(
-    Raster, MovePathAllocations,
-    testing::Values(CanvasKind{"Antialiased",
-                               [] {
-                                 auto c = std::make_unique<TBitmapCanvas>(340, 340);
-                                 c->SetAntialiasing(true);
-                                 return std::unique_ptr<TCanvas>(std::move(c));
-                               }},
-                    CanvasKind{"Aliased",
-                               [] {
-                                 auto c = std::make_unique<TBitmapCanvas>(340, 340);
-                                 c->SetAntialiasing(false);
-                                 return std::unique_ptr<TCanvas>(std::move(c));
-                               }}),
-    CanvasName);
+INSTANTIATE_TEST_SUITE_P(Raster, MovePathAllocations,
+                         testing::Values(CanvasKind{"Antialiased",
+                                                    [] {
+                                                      auto c =
+                                                          std::make_unique<TBitmapCanvas>(340, 340);
+                                                      c->SetAntialiasing(true);
+                                                      return std::unique_ptr<TCanvas>(std::move(c));
+                                                    }},
+                                         CanvasKind{"Aliased",
+                                                    [] {
+                                                      auto c =
+                                                          std::make_unique<TBitmapCanvas>(340, 340);
+                                                      c->SetAntialiasing(false);
+                                                      return std::unique_ptr<TCanvas>(std::move(c));
+                                                    }}),
+                         CanvasName);
 
 }  // namespace

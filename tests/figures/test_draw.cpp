@@ -2,7 +2,6 @@
 // centre and angles, the disc's corners, zoom, handle sizes and the order of everything.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -220,7 +219,7 @@ TEST(Draw, ArcAnglesAreTheFloatsNearestTheDegrees) {
 class StartupDraw : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::array<TFigure, 2> figures = StartupFigures();
+    std::vector<TFigure> figures = StartupFigures();
     manikin = std::move(figures[0]);
     chain = std::move(figures[1]);
   }

@@ -2,10 +2,10 @@
 // boxes overlap.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "BuiltinTypes.h"
 #include "FigureUnit.h"
@@ -16,7 +16,7 @@ namespace {
 class HitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::array<TFigure, 2> figures = StartupFigures();
+    std::vector<TFigure> figures = StartupFigures();
     manikin = std::move(figures[0]);
     chain = std::move(figures[1]);
   }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <array>
+#include <vector>
 
 #include "BuiltinTypes.h"
 #include "FigureUnit.h"
@@ -20,7 +20,7 @@ TColor ColorAt(const QImage& image, int x, int y) {
   return static_cast<TColor>(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
 }
 
-void DrawScene(TCanvas& canvas, const std::array<TFigure, 2>& figures) {
+void DrawScene(TCanvas& canvas, const std::vector<TFigure>& figures) {
   canvas.FillRect(Rect(0, 0, Side, Side));
   for (const TFigure& f : figures) {
     f.Draw(canvas, 1.0f);
@@ -29,7 +29,7 @@ void DrawScene(TCanvas& canvas, const std::array<TFigure, 2>& figures) {
 }
 
 TEST(StartupScene, RendersBothFiguresWithTheirHandles) {
-  const std::array<TFigure, 2> figures = StartupFigures();
+  const std::vector<TFigure> figures = StartupFigures();
   for (const bool antialiased : {true, false}) {
     SCOPED_TRACE(antialiased ? "antialiased" : "aliased");
     TBitmapCanvas canvas(Side, Side);

@@ -22,6 +22,7 @@
 #include "FigureUnit.h"
 #include "Forms.h"
 #include "Keyboard.h"
+#include "StartupFigures.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ struct Event {
 };
 
 std::string Describe(const Event& e) {
-  static const char* const kNames[] = {"press", "release", "move with nothing held", "root move",
-                                       "turn", "bend"};
+  static const char* const kNames[] = {"press",     "release", "move with nothing held",
+                                       "root move", "turn",    "bend"};
   std::ostringstream out;
   out.precision(17);
   out << kNames[e.kind] << " on figure " << e.figure;
@@ -216,7 +217,7 @@ class Soak {
     const auto segment = static_cast<std::uint8_t>(grip_);
     const TRealPoint M = DragPointer(f, segment);
     e.kind = caps_ && FigureTypes[f.TypeIndex].Segments[segment].Kind == skStroke ? Event::kBend
-                                                                                   : Event::kTurn;
+                                                                                  : Event::kTurn;
     e.segment = segment;
     e.x = M.X;
     e.y = M.Y;
@@ -239,10 +240,18 @@ class Soak {
       case 2:  // behind
         along = random_.Real(0.25, 300) * (random_.Chance(0.5) ? 1 : -1);
         switch (random_.Int(0, 3)) {
-          case 0: across = 0; break;
-          case 1: across = random_.Real(-0.001, 0.001); break;
-          case 2: across = random_.Chance(0.5) ? 0.001 : -0.001; break;
-          default: across = random_.Real(-0.0011, 0.0011); break;
+          case 0:
+            across = 0;
+            break;
+          case 1:
+            across = random_.Real(-0.001, 0.001);
+            break;
+          case 2:
+            across = random_.Chance(0.5) ? 0.001 : -0.001;
+            break;
+          default:
+            across = random_.Real(-0.0011, 0.0011);
+            break;
         }
         break;
       case 3:  // square to it
@@ -332,8 +341,7 @@ class Soak {
         return out.str();
       }
       if (!self && !SameBits(f.Bends[i], old.Bends[i])) {
-        out << "bend of segment " << i << " changed from " << old.Bends[i] << " to "
-            << f.Bends[i];
+        out << "bend of segment " << i << " changed from " << old.Bends[i] << " to " << f.Bends[i];
         return out.str();
       }
       const std::size_t v = type.Segments[i].EndVertex;
@@ -402,18 +410,6 @@ class Soak {
   bool caps_ = false, shift_ = false;
 };
 
-// The two figures as the window sets them up.
-std::vector<TFigure> BuiltinScene() {
-  BuildFigureTypes();
-  std::vector<TFigure> figures(2);
-  figures[0].SetType(ManikinType);
-  figures[0].MoveBy(RealPoint(170, 170));
-  figures[0].SetScale(1.4f);
-  figures[1].SetType(ChainType);
-  figures[1].MoveBy(RealPoint(10, 310));
-  return figures;
-}
-
 // The largest type an index byte allows: a chain of 255 segments, each hanging from the end of the
 // one before, of mixed lengths and initial directions so that it coils, at a scale whose products
 // with the lengths are not all single-precision values.
@@ -421,8 +417,8 @@ std::vector<TFigure> LongChainScene() {
   FigureTypes.assign(1, TFigureType{});
   TFigureType& chain = FigureTypes[0];
   for (int k = 0; k < 255; ++k) {
-    chain.AddSegment(static_cast<std::uint8_t>(k), skStroke, 2.5f + static_cast<float>(k % 7),
-                     6, 0.07 * k, 0);
+    chain.AddSegment(static_cast<std::uint8_t>(k), skStroke, 2.5f + static_cast<float>(k % 7), 6,
+                     0.07 * k, 0);
   }
   std::vector<TFigure> figures(1);
   figures[0].SetType(0);
@@ -440,7 +436,7 @@ struct Scene {
 void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
 
 const Scene kScenes[] = {
-    {"BuiltinFigures", BuiltinScene, 0x5eed0001},
+    {"BuiltinFigures", StartupFigures, 0x5eed0001},
     {"Chain255", LongChainScene, 0x5eed0255},
 };
 

@@ -1,7 +1,7 @@
 // The scene the window shows at start-up, for tests that start from it.
 #pragma once
 
-#include <array>
+#include <vector>
 
 #include "BuiltinTypes.h"
 #include "FigureUnit.h"
@@ -9,9 +9,9 @@
 /// Builds the figure types, then the two figures as the window places them: the manikin (index 0)
 /// with its root at the surface's centre (170, 170) at scale 1.4, the chain (index 1) with its root
 /// at (10, 310) at scale 1.
-inline std::array<TFigure, 2> StartupFigures() {
+inline std::vector<TFigure> StartupFigures() {
   BuildFigureTypes();
-  std::array<TFigure, 2> figures;
+  std::vector<TFigure> figures(2);
   figures[0].SetType(ManikinType);
   figures[0].MoveBy(RealPoint(170, 170));
   figures[0].SetScale(1.4f);
