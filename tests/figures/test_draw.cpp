@@ -216,16 +216,7 @@ TEST(Draw, ArcAnglesAreTheFloatsNearestTheDegrees) {
   EXPECT_EQ(canvas.Calls[1].Radius, 40u);
 }
 
-class StartupDraw : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::vector<TFigure> figures = StartupFigures();
-    manikin = std::move(figures[0]);
-    chain = std::move(figures[1]);
-  }
-  TFigure manikin;
-  TFigure chain;
-};
+using StartupDraw = StartupScene;
 
 TEST_F(StartupDraw, ManikinSegmentsInIndexOrder) {
   const TPen limb = PenOf(clBlack, 20);  // 14 x 1.4 = 19.6

@@ -13,16 +13,7 @@
 
 namespace {
 
-class HitTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::vector<TFigure> figures = StartupFigures();
-    manikin = std::move(figures[0]);
-    chain = std::move(figures[1]);
-  }
-  TFigure manikin;
-  TFigure chain;
-};
+using HitTest = StartupScene;
 
 struct Case {
   const char* name;

@@ -1,6 +1,9 @@
 // The scene the window shows at start-up, for tests that start from it.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <utility>
 #include <vector>
 
 #include "BuiltinTypes.h"
@@ -19,3 +22,15 @@ inline std::vector<TFigure> StartupFigures() {
   figures[1].MoveBy(RealPoint(10, 310));
   return figures;
 }
+
+/// A test that starts from the start-up scene, with the two figures by name.
+class StartupScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<TFigure> figures = StartupFigures();
+    manikin = std::move(figures[0]);
+    chain = std::move(figures[1]);
+  }
+  TFigure manikin;
+  TFigure chain;
+};
