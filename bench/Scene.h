@@ -11,12 +11,12 @@
 #include "FigureUnit.h"
 #include "Forms.h"
 #include "Graphics.h"
+#include "StartupFigures.h"
 #include "SyntheticTypes.h"
 
 namespace bench {
 
 inline constexpr int SurfaceSize = 340;
-inline constexpr TColor RootHandleColor = 0x0088FF;
 
 /// Manikin segments worth telling apart: the torso carries the whole upper body, a forearm
 /// nothing.
@@ -36,17 +36,6 @@ inline void BuildTypes() {
 inline std::uint8_t SyntheticIndex(SyntheticShape shape, int segments) {
   const int size_slot = segments == 16 ? 0 : segments == 64 ? 1 : 2;
   return static_cast<std::uint8_t>(2 + 2 * size_slot + (shape == SyntheticShape::Tree ? 1 : 0));
-}
-
-/// The window's two figures as they stand after start-up.
-inline std::vector<TFigure> StartUpFigures() {
-  std::vector<TFigure> figures(2);
-  figures[0].SetType(ManikinType);
-  figures[0].MoveBy(RealPoint(SurfaceSize / 2, SurfaceSize / 2));
-  figures[0].SetScale(1.4f);
-  figures[1].SetType(ChainType);
-  figures[1].MoveBy(RealPoint(10, 310));
-  return figures;
 }
 
 /// A figure of a synthetic type with its root in the middle of the surface.
@@ -77,16 +66,6 @@ inline std::array<TRealPoint, 64> PointerSwing(TRealPoint centre, double directi
 inline std::array<TRealPoint, 64> PointerSwing(const TFigure& f, std::uint8_t segment) {
   return PointerSwing(f.Points[FigureTypes[f.TypeIndex].Segments[segment].StartVertex],
                       f.Angles[segment]);
-}
-
-/// Clears the surface and draws every figure with its handles, in order, as the window does after
-/// each move.
-inline void FullRedraw(TCanvas& canvas, const std::vector<TFigure>& figures) {
-  canvas.FillRect(Rect(0, 0, SurfaceSize, SurfaceSize));
-  for (const TFigure& f : figures) {
-    f.Draw(canvas, 1.0f);
-    f.DrawHandles(canvas, clRed, RootHandleColor);
-  }
 }
 
 /// Whether the raster canvas draws antialiased unless told otherwise, as the program ships it.

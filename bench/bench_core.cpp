@@ -22,8 +22,7 @@ void DragRound(benchmark::State& state, TFigure& f, std::uint8_t segment, bool b
 }
 
 void ManikinDrag(benchmark::State& state, std::uint8_t segment, bool bend) {
-  bench::BuildTypes();
-  std::vector<TFigure> figures = bench::StartUpFigures();
+  std::vector<TFigure> figures = StartupFigures();
   DragRound(state, figures[0], segment, bend);
 }
 

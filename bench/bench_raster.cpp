@@ -38,15 +38,14 @@ void MoveAndRedraw(benchmark::State& state, std::vector<TFigure>& figures, std::
   std::size_t k = 0;
   for (auto _ : state) {
     figures[0].DragHandle(segment, path[k], false);
-    bench::FullRedraw(canvas, figures);
+    DrawScene(canvas, figures);
     k = (k + 1) % path.size();
     benchmark::ClobberMemory();
   }
 }
 
 void FullMove(benchmark::State& state, bool antialiasing) {
-  bench::BuildTypes();
-  std::vector<TFigure> figures = bench::StartUpFigures();
+  std::vector<TFigure> figures = StartupFigures();
   MoveAndRedraw(state, figures, bench::Torso, antialiasing);
 }
 

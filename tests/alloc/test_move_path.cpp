@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr TColor Orange = 0x0088FF;
 constexpr int Repeats = 20;
 
 // Segments worth telling apart: the torso carries the whole upper body, a forearm nothing; on the
@@ -88,11 +87,7 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
 
   void FullRedraw() {
     if (recording_ != nullptr) recording_->Calls.clear();
-    canvas_->FillRect(Rect(0, 0, 340, 340));
-    for (const TFigure& f : figures_) {
-      f.Draw(*canvas_, 1.0f);
-      f.DrawHandles(*canvas_, clRed, Orange);
-    }
+    DrawScene(*canvas_, figures_);
   }
 
   // Drags `segment` of figure `figure` along its pointer path, redrawing after every step when
@@ -160,7 +155,7 @@ TEST_P(MovePathAllocations, EveryOperationOfAMoveAllocatesNothing) {
       {"DrawHandles", false, false,
        [this] {
          if (recording_ != nullptr) recording_->Calls.clear();
-         for (const TFigure& f : figures_) f.DrawHandles(*canvas_, clRed, Orange);
+         for (const TFigure& f : figures_) f.DrawHandles(*canvas_, clRed, StartupRootColor);
        }},
       {"AngleArc with thin and wide pens, from afar and of no sweep", false, false,
        [this] {

@@ -11,7 +11,7 @@
 #include "BuiltinTypes.h"
 #include "FigureUnit.h"
 #include "RecordingCanvas.h"
-#include "StartupFigures.h"
+#include "StartupScene.h"
 
 namespace {
 

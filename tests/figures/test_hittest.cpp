@@ -9,7 +9,7 @@
 
 #include "BuiltinTypes.h"
 #include "FigureUnit.h"
-#include "StartupFigures.h"
+#include "StartupScene.h"
 
 namespace {
 

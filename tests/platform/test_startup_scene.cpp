@@ -12,20 +12,11 @@
 
 namespace {
 
-constexpr TColor Orange = 0x0088FF;  // the root handles' colour in the window
 constexpr int Side = 340;
 
 TColor ColorAt(const QImage& image, int x, int y) {
   const QRgb p = image.pixel(x, y);
   return static_cast<TColor>(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
-}
-
-void DrawScene(TCanvas& canvas, const std::vector<TFigure>& figures) {
-  canvas.FillRect(Rect(0, 0, Side, Side));
-  for (const TFigure& f : figures) {
-    f.Draw(canvas, 1.0f);
-    f.DrawHandles(canvas, clRed, Orange);
-  }
 }
 
 TEST(StartupScene, RendersBothFiguresWithTheirHandles) {
@@ -40,8 +31,8 @@ TEST(StartupScene, RendersBothFiguresWithTheirHandles) {
       EXPECT_TRUE(image.save(QStringLiteral(STICKPOSE_STARTUP_SCENE_PNG)));
     }
 
-    EXPECT_EQ(ColorAt(image, 170, 170), Orange) << "the manikin's root";
-    EXPECT_EQ(ColorAt(image, 10, 310), Orange) << "the chain's root";
+    EXPECT_EQ(ColorAt(image, 170, 170), StartupRootColor) << "the manikin's root";
+    EXPECT_EQ(ColorAt(image, 10, 310), StartupRootColor) << "the chain's root";
     EXPECT_EQ(ColorAt(image, 63, 310), clRed) << "the chain's first joint";
     EXPECT_EQ(ColorAt(image, 170, 48), clBlack) << "the head's middle";
     EXPECT_EQ(ColorAt(image, 170, 135), clBlack) << "the torso, between root and shoulders";

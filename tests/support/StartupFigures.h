@@ -1,17 +1,19 @@
-// The scene the window shows at start-up, for tests that start from it.
+// The scene the window shows at start-up and its full redraw, for the tests and benchmarks that
+// start from it.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <utility>
 #include <vector>
 
 #include "BuiltinTypes.h"
 #include "FigureUnit.h"
+#include "Graphics.h"
 
-/// Builds the figure types, then the two figures as the window places them: the manikin (index 0)
-/// with its root at the surface's centre (170, 170) at scale 1.4, the chain (index 1) with its root
-/// at (10, 310) at scale 1.
+/// The window's root handle colour, $00BBGGRR: an orange.
+inline constexpr TColor StartupRootColor = 0x0088FF;
+
+/// Builds the figure types anew, then the two figures as the window places them: the manikin
+/// (index 0) with its root at the surface's centre (170, 170) at scale 1.4, the chain (index 1)
+/// with its root at (10, 310) at scale 1.
 inline std::vector<TFigure> StartupFigures() {
   BuildFigureTypes();
   std::vector<TFigure> figures(2);
@@ -23,14 +25,12 @@ inline std::vector<TFigure> StartupFigures() {
   return figures;
 }
 
-/// A test that starts from the start-up scene, with the two figures by name.
-class StartupScene : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::vector<TFigure> figures = StartupFigures();
-    manikin = std::move(figures[0]);
-    chain = std::move(figures[1]);
+/// What the window does after every move: clears the 340 x 340 surface and draws each figure with
+/// its handles, in order.
+inline void DrawScene(TCanvas& canvas, const std::vector<TFigure>& figures) {
+  canvas.FillRect(Rect(0, 0, 340, 340));
+  for (const TFigure& f : figures) {
+    f.Draw(canvas, 1.0f);
+    f.DrawHandles(canvas, clRed, StartupRootColor);
   }
-  TFigure manikin;
-  TFigure chain;
-};
+}
