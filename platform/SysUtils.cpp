@@ -1,7 +1,9 @@
 #include "SysUtils.h"
 
+#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <wctype.h>
 
 #include <algorithm>
 #include <charconv>
@@ -87,16 +89,85 @@ void PutExponent(TextWriter& out, int exponent, int digits) {
 }  // namespace
 
 TFormatSettings LocaleFormatSettings(const char* localeName) {
-  TFormatSettings settings;
   const locale_t locale = newlocale(LC_NUMERIC_MASK, localeName, static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) return settings;
+  if (locale == static_cast<locale_t>(0)) return TFormatSettings{};
+  // The separator's bytes are in the character set its own category was compiled with, which
+  // need not be that of LC_CTYPE (LC_NUMERIC=de_DE.ISO-8859-1 with LANG=en_US.UTF-8), and the
+  // other categories of this locale object are "C" anyway.
   const char* radix = nl_langinfo_l(RADIXCHAR, locale);
-  const std::size_t length = radix != nullptr ? std::strlen(radix) : 0;
-  if (length > 0 && length < settings.DecimalSeparator.size()) {
-    std::copy(radix, radix + length, settings.DecimalSeparator.begin());
-    settings.DecimalSeparator[length] = '\0';
-  }
+  const char* codeset = nl_langinfo_l(_NL_NUMERIC_CODESET, locale);
+  const TFormatSettings settings =
+      SeparatorFormatSettings(radix != nullptr ? radix : "", codeset != nullptr ? codeset : "");
   freelocale(locale);
+  return settings;
+}
+
+namespace {
+
+// The code point of `utf8` when it is exactly one well-formed UTF-8 sequence, else -1.
+long SingleCodePoint(std::string_view utf8) {
+  if (utf8.empty()) return -1;
+  const auto lead = static_cast<unsigned char>(utf8[0]);
+  std::size_t length = 0;
+  long cp = 0;
+  if (lead < 0x80) {
+    length = 1, cp = lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, cp = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, cp = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, cp = lead & 0x07;
+  } else {
+    return -1;
+  }
+  if (utf8.size() != length) return -1;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if ((c & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  static constexpr long kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kShortest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+  return cp;
+}
+
+// Whether a code point shows as a mark of its own on one line: no control, no space, no line or
+// paragraph separator. The classes come from the C.UTF-8 locale built into glibc, so they do not
+// depend on what the user's locale or the C locale are; without it only ASCII passes.
+bool IsGraphic(long cp) {
+  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (cp <= 0x20 || (cp >= 0x7F && cp <= 0xA0)) return false;
+  if (unicode == static_cast<locale_t>(0)) return cp < 0x7F;
+  return iswgraph_l(static_cast<wint_t>(cp), unicode) != 0 &&
+         iswspace_l(static_cast<wint_t>(cp), unicode) == 0;
+}
+
+}  // namespace
+
+TFormatSettings SeparatorFormatSettings(std::string_view separator, const char* codeset) {
+  TFormatSettings settings;
+  // iconv would read an empty name as the C locale's character set, which plays no part here.
+  if (separator.empty() || codeset == nullptr || *codeset == '\0') return settings;
+  const iconv_t converter = iconv_open("UTF-8", codeset);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return settings;
+  // Room for one character and a little more, so that a longer result shows as too long rather
+  // than as cut short.
+  char utf8[8];
+  char* in = const_cast<char*>(separator.data());
+  std::size_t inLeft = separator.size();
+  char* out = utf8;
+  std::size_t outLeft = sizeof utf8;
+  const std::size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
+  // A stateful character set may owe a shift back to its initial state.
+  const bool complete = converted != static_cast<std::size_t>(-1) && inLeft == 0 &&
+                        iconv(converter, nullptr, nullptr, &out, &outLeft) !=
+                            static_cast<std::size_t>(-1);
+  iconv_close(converter);
+  const std::string_view text(utf8, static_cast<std::size_t>(out - utf8));
+  if (!complete || !IsGraphic(SingleCodePoint(text))) return settings;
+  std::copy(text.begin(), text.end(), settings.DecimalSeparator.begin());
+  settings.DecimalSeparator[text.size()] = '\0';
   return settings;
 }
 

@@ -22,6 +22,12 @@ struct TFormatSettings {
 /// global C locale plays no part. A locale that cannot be loaded gives '.'.
 TFormatSettings LocaleFormatSettings(const char* localeName);
 
+/// The settings for a decimal separator that a locale gives as `separator`, bytes in its
+/// character set `codeset` (an iconv name such as "ISO-8859-1"): the separator converted to
+/// UTF-8 when it is one graphic character, '.' otherwise (not convertible, empty, several
+/// characters, a space, a line break or another control character).
+TFormatSettings SeparatorFormatSettings(std::string_view separator, const char* codeset);
+
 /// What the formatting functions use unless they are given settings: the user's locale, read from
 /// the environment when the program starts.
 extern TFormatSettings FormatSettings;

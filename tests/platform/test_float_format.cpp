@@ -85,6 +85,38 @@ TEST(FloatToText, LongestTextsFitTheBuffer) {
             "-0" + sep + "000123456789012345678");
 }
 
+TEST(SeparatorFormatSettings, OneGraphicCharacterInUtf8OrAPoint) {
+  struct Case {
+    const char* name;
+    std::string_view separator;
+    const char* codeset;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"ASCII comma", ",", "ANSI_X3.4-1968", ","},
+      {"Latin-1 middle dot", "\xB7", "ISO-8859-1", "\xC2\xB7"},
+      {"Latin-9 euro sign", "\xA4", "ISO-8859-15", "\xE2\x82\xAC"},
+      {"Arabic decimal separator", "\xD9\xAB", "UTF-8", "\xD9\xAB"},
+      {"four-byte character", "\xF0\x9F\x98\x80", "UTF-8", "\xF0\x9F\x98\x80"},
+      {"Latin-1 byte read as UTF-8", "\xB7", "UTF-8", "."},
+      {"truncated sequence", "\xE2\x82", "UTF-8", "."},
+      {"two characters", ",,", "UTF-8", "."},
+      {"empty", "", "UTF-8", "."},
+      {"line break", "\n", "UTF-8", "."},
+      {"NUL inside", std::string_view(",\0", 2), "UTF-8", "."},
+      {"space", " ", "UTF-8", "."},
+      {"no-break space", "\xA0", "ISO-8859-1", "."},
+      {"C1 control", "\xC2\x85", "UTF-8", "."},
+      {"line separator", "\xE2\x80\xA8", "UTF-8", "."},
+      {"unknown character set", ",", "NO-SUCH-CHARSET", "."},
+      {"no character set", ",", "", "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SeparatorFormatSettings(c.separator, c.codeset).DecimalSeparatorText(), c.expected);
+  }
+}
+
 // Each test gets its own process under CTest; run together, they put back what they change.
 class LocaleTest : public ::testing::Test {
  protected:
@@ -113,6 +145,10 @@ class LocaleTest : public ::testing::Test {
 
   static constexpr const char* kVariables[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
   static constexpr const char* kGerman = "de_DE.UTF-8";
+  // Compiled from tests/platform/locales: en_US with a middle dot (0xB7 in Latin-1), and with a
+  // line break.
+  static constexpr const char* kMiddotLatin1 = "middot.ISO-8859-1";
+  static constexpr const char* kNewline = "newline.UTF-8";
   std::vector<std::optional<std::string>> saved_;
 };
 
@@ -161,6 +197,17 @@ TEST_F(LocaleTest, UserLocaleComesFromTheEnvironment) {
     ASSERT_NE(std::setlocale(LC_ALL, c.c_locale), nullptr);
     EXPECT_EQ(LocaleFormatSettings("").DecimalSeparatorText(), c.separator);
   }
+}
+
+// The window title is UTF-8 and one line: a Latin-1 byte or a line break of the locale must not
+// reach it as it is.
+TEST_F(LocaleTest, SeparatorOfOtherCharacterSetsComesOutAsOneUtf8Character) {
+  const TFormatSettings middot = LocaleFormatSettings(kMiddotLatin1);
+  EXPECT_EQ(middot.DecimalSeparatorText(), "\xC2\xB7");
+  EXPECT_EQ(FloatToStrF(4.5812, 3, 0, middot), "4\xC2\xB7" "58");
+  EXPECT_EQ(LocaleFormatSettings(kNewline).DecimalSeparatorText(), ".");
+  setenv("LC_ALL", kMiddotLatin1, 1);
+  EXPECT_EQ(LocaleFormatSettings("").DecimalSeparatorText(), "\xC2\xB7");
 }
 
 }  // namespace
