@@ -1,10 +1,11 @@
-// Which keys are held down, as the window's key events report them. The figures ask; the window
-// (or a test) tells.
+// Which keys are held down, as the window system reports them. The figures ask; the window (or a
+// test) tells.
 #pragma once
 
 #include <cstdint>
 
 inline constexpr int VK_SHIFT = 0x10;
+inline constexpr int VK_CONTROL = 0x11;
 inline constexpr int VK_CAPITAL = 0x14;
 
 /// State of a key: the high bits (mask 0x8000, and 0x80 of the low byte) are set while the key is

@@ -6,11 +6,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <cmath>
 #include <exception>
 
 #include "Keyboard.h"
 #include "QtCanvas.h"
+#include "X11Keys.h"
+#include "X11Window.h"
 
 TApplication* Application = nullptr;
 
@@ -85,10 +88,13 @@ TShiftState ShiftOf(const QMouseEvent& e) {
   return s;
 }
 
-// Mouse events carry the modifiers as the window system saw them, which also covers a Shift that
-// went down while another window had the keyboard.
+// Mouse events carry the modifiers as the window system saw them, which also covers a Shift or
+// Ctrl that went down while another window had the keyboard; on X11 the server's record of the
+// event tells Caps Lock too.
 void TrackShift(const QMouseEvent& e) {
   SetKeyDown(VK_SHIFT, e.modifiers().testFlag(Qt::ShiftModifier));
+  SetKeyDown(VK_CONTROL, e.modifiers().testFlag(Qt::ControlModifier));
+  TakeHeldKeysOfX11Event(e.timestamp());
 }
 
 void TrackKey(const QKeyEvent& e, bool down) {
@@ -100,6 +106,9 @@ void TrackKey(const QKeyEvent& e, bool down) {
       break;
     case Qt::Key_Shift:
       SetKeyDown(VK_SHIFT, down);
+      break;
+    case Qt::Key_Control:
+      SetKeyDown(VK_CONTROL, down);
       break;
     default:
       break;
@@ -187,6 +196,8 @@ void TImage::mousePressEvent(QMouseEvent* event) {
   TrackShift(*event);
   const int x = SurfacePixel(event->position().x());
   const int y = SurfacePixel(event->position().y());
+  held_ |= event->button();
+  last_ = QPoint(x, y);
   GuardedCall(this, OnMouseDown, this, ButtonOf(event->button()), ShiftOf(*event), x, y);
   UpdateCursor(x, y);
 }
@@ -196,6 +207,7 @@ void TImage::mouseMoveEvent(QMouseEvent* event) {
   const int x = SurfacePixel(event->position().x());
   const int y = SurfacePixel(event->position().y());
   if (event->buttons() != Qt::NoButton) {
+    last_ = QPoint(x, y);
     GuardedCall(this, OnMouseMove, this, ShiftOf(*event), x, y);
   }
   UpdateCursor(x, y);
@@ -205,8 +217,38 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
   TrackShift(*event);
   const int x = SurfacePixel(event->position().x());
   const int y = SurfacePixel(event->position().y());
+  held_ &= ~event->button();
   GuardedCall(this, OnMouseUp, this, ButtonOf(event->button()), ShiftOf(*event), x, y);
   UpdateCursor(x, y);
+}
+
+void TImage::showEvent(QShowEvent* event) {
+  // The top-level's native window exists from its first show on; watching it twice is harmless.
+  if (QWindow* w = window()->windowHandle()) w->installEventFilter(this);
+  QWidget::showEvent(event);
+}
+
+// Unmapped (or minimized), the window loses the pointer grab and its releases go elsewhere; Qt
+// says so only to the native window, as an expose that leaves it unexposed.
+bool TImage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == window()->windowHandle() &&
+      !window()->windowHandle()->isExposed()) {
+    LetGo();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// Lets go of every held button as its release would, where the pointer was last seen.
+void TImage::LetGo() {
+  if (held_ == Qt::NoButton) return;
+  for (const Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton,
+                                  Qt::BackButton, Qt::ForwardButton}) {
+    if (held_.testFlag(b)) {
+      GuardedCall(this, OnMouseUp, this, ButtonOf(b), TShiftState{0}, last_.x(), last_.y());
+    }
+  }
+  held_ = Qt::NoButton;
+  UpdateCursor(last_.x(), last_.y());
 }
 
 // Qt follows the second press of a double click with a double-click event, whose default handling
@@ -262,7 +304,13 @@ void TForm::keyReleaseEvent(QKeyEvent* event) {
 
 void TForm::changeEvent(QEvent* event) {
   // The releases of keys held while the window loses the keyboard go to another window.
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) ReleaseAllKeys();
+  if (event->type() == QEvent::ActivationChange) {
+    if (isActiveWindow()) {
+      ReadHeldKeysFromServer(/*reloadMapping=*/true);
+    } else {
+      ReleaseAllKeys();
+    }
+  }
   QWidget::changeEvent(event);
 }
 
@@ -298,6 +346,8 @@ int TApplication::Run() {
   if (!qt_) Initialize();
   if (!main_form_) return 0;
   main_form_->show();
+  ExitWhenWindowDestroyed(*main_form_);
+  FollowHeldKeysOnX11();
   return QApplication::exec();
 }
 

@@ -59,7 +59,9 @@ using TCursorQuery = std::function<TCursor(int X, int Y)>;
 /// moves and the release keep arriving while the pointer is outside the image, with coordinates
 /// below 0 or beyond the image's size. OnMouseMove fires only while a button is held; moves
 /// without a button only choose the pointer's shape through OnCursorAt. The second press of a
-/// double click is an ordinary press. Every change to the
+/// double click is an ordinary press. When its window is unmapped or minimized while buttons are
+/// held, the image gets no releases any more: OnMouseUp fires for each of them at once, at the
+/// last position seen. Every change to the
 /// bitmap schedules one repaint, which happens after the running handler has returned.
 class TImage : public QWidget {
  public:
@@ -91,11 +93,18 @@ class TImage : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class Surface;
   void UpdateCursor(int x, int y);
+  void LetGo();
   std::unique_ptr<Surface> surface_;
+  // The buttons pressed here and not yet released, and where the pointer was at the last press or
+  // drag, for letting go when the window loses the mouse.
+  Qt::MouseButtons held_;
+  QPoint last_;
 };
 
 /// Where a form appears when it is first shown.
@@ -105,8 +114,10 @@ enum TPosition {
 };
 
 /// A top-level window. Its Caption is the window title. While it has the keyboard, its key events
-/// keep the key state of Caps Lock and Shift (GetKeyState) up to date; when it loses the keyboard
-/// every key counts as released, since the releases would go elsewhere.
+/// keep the key state of Caps Lock, Shift and Ctrl (GetKeyState) up to date; when it loses the
+/// keyboard every key counts as released, since the releases would go elsewhere. On X11 the
+/// server's own key state overrides that when the window gains the keyboard and at every pointer
+/// event (X11Keys.h).
 class TForm : public QWidget, public TCustomForm {
  public:
   TForm();

@@ -1,0 +1,25 @@
+// Held keys read from the X server. Key events reach only the window that has the keyboard, so a
+// key that went down or came up while another window had it is missed; the X server knows which
+// keys are down whoever had the keyboard.
+#pragma once
+
+#include <cstdint>
+
+/// On X11, from now on records the base modifiers of every pointer event of the X Input extension
+/// that reaches the program (presses, moves, releases): the modifier keys physically down at the
+/// moment of the event, whichever window had the keyboard. Caps Lock sets the Lock base modifier
+/// only while it is down (its light is the locked modifier), so a lit light alone is no held key.
+/// Does nothing elsewhere (Wayland, offscreen), where key events and mouse modifiers are all there
+/// is.
+void FollowHeldKeysOnX11();
+
+/// Sets the held state (SetKeyDown) of Caps Lock, Shift and Ctrl to what was recorded for the
+/// pointer event of that X server time (a mouse event's timestamp); nothing when none was, or
+/// off X11. A search of a fixed table: no round trip, no allocation.
+void TakeHeldKeysOfX11Event(std::uint64_t timestamp);
+
+/// On X11, sets the held state of the same keys to whether a key the keyboard mapping gives that
+/// key symbol is physically down now, and returns true; elsewhere returns false. For the moment
+/// the window gains the keyboard, before any pointer event: one round trip to the server, and
+/// libxcb allocates its reply (and the mapping's when `reloadMapping`, or on the first call).
+bool ReadHeldKeysFromServer(bool reloadMapping = false);
