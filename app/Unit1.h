@@ -6,7 +6,7 @@
 
 #include "FigureUnit.h"
 #include "Graphics.h"
-#include "QtForms.h"
+#include "Forms.h"
 
 /// Colour of the root handles, $00BBGGRR: red FF, green 88, blue 00, an orange.
 inline constexpr TColor RootColor = 0x0088FF;
@@ -19,7 +19,7 @@ class TForm1 : public TForm {
   /// The drawing surface, 340 x 340 pixels at the top left of the client area; owned by the form.
   TImage* Image1 = nullptr;
   /// GripNone, GripRoot or the index of the segment whose end handle is held (0 .. 127).
-  std::int8_t Grip = 0;
+  std::int8_t Grip = GripNone;
   /// Index in Figures of the figure held; meaningful while Grip is not GripNone.
   std::int8_t GripFigure = 0;
   /// Figure 0 is the manikin, figure 1 the chain; figure 1 is drawn over figure 0.
