@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "Editing.h"
 #include "FigureUnit.h"
 #include "Graphics.h"
 #include "Forms.h"
@@ -29,6 +31,8 @@ class TForm1 : public TForm {
   std::int32_t LastY = 0;
   /// The held segment was bent when the button went down; set only when a joint is taken.
   bool GripWasBent = false;
+  /// Undo, copy and paste, reach: the editing on top of posing, which gets the events first.
+  std::unique_ptr<TEditing> Editing;
 
   /// Builds the window as it is described: client area 340 x 340, caption "Form1", centred on the
   /// screen when first shown, Image1 at (0, 0). FormCreate runs later, from CreateForm.
@@ -48,7 +52,6 @@ class TForm1 : public TForm {
   /// that a press would take, the arrow elsewhere.
   TCursor Image1CursorAt(int X, int Y) const;
 
- private:
   /// Clears the whole bitmap and draws figure 0, then figure 1, each with its handles.
   void Redraw();
 };
