@@ -1,0 +1,204 @@
+#include "History.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "FigureTypeUnit.h"
+#include "Keyboard.h"
+#include "Unit1.h"
+
+namespace {
+
+// Bitwise, not ==: a pose that differs only in the sign of a zero is a different pose, and the
+// values are never NaN, but if one were it would still equal its own copy.
+template <class T>
+bool SameBits(const T* a, const T* b, std::size_t n) {
+  return n == 0 || std::memcmp(a, b, n * sizeof(T)) == 0;
+}
+
+// Appends the figure's values in the block order: points' X and Y, angles, bends.
+void AppendValues(const TFigure& f, std::vector<double>& out) {
+  for (const TRealPoint& p : f.Points) {
+    out.push_back(p.X);
+    out.push_back(p.Y);
+  }
+  out.insert(out.end(), f.Angles.begin(), f.Angles.end());
+  out.insert(out.end(), f.Bends.begin(), f.Bends.end());
+}
+
+// Writes values in the block order into the figure, giving its arrays the recorded sizes; at the
+// sizes they have, which is every time unless something replaced the figure, nothing allocates.
+const double* ReadValues(const double* v, std::uint32_t points, std::uint32_t angles,
+                         std::uint32_t bends, TFigure& f) {
+  f.Points.resize(points);
+  for (TRealPoint& p : f.Points) {
+    p.X = *v++;
+    p.Y = *v++;
+  }
+  f.Angles.assign(v, v + angles);
+  v += angles;
+  f.Bends.assign(v, v + bends);
+  return v + bends;
+}
+
+bool SameValues(const double* v, const TFigure& f) {
+  static_assert(sizeof(TRealPoint) == 2 * sizeof(double), "points are packed X, Y pairs");
+  const std::size_t points = f.Points.size() * 2;
+  return SameBits(v, reinterpret_cast<const double*>(f.Points.data()), points) &&
+         SameBits(v + points, f.Angles.data(), f.Angles.size()) &&
+         SameBits(v + points + f.Angles.size(), f.Bends.data(), f.Bends.size());
+}
+
+}  // namespace
+
+void TPoseCopy::Reserve(std::size_t figures, std::size_t segments) {
+  spans_.reserve(figures);
+  values_.reserve(figures * ((segments + 1) * 2 + segments * 2));
+}
+
+void TPoseCopy::Take(const std::vector<TFigure>& figures) {
+  spans_.clear();
+  values_.clear();
+  for (const TFigure& f : figures) {
+    spans_.push_back({values_.size(), static_cast<std::uint32_t>(f.Points.size()),
+                      static_cast<std::uint32_t>(f.Angles.size()),
+                      static_cast<std::uint32_t>(f.Bends.size())});
+    AppendValues(f, values_);
+  }
+}
+
+bool TPoseCopy::Matches(const std::vector<TFigure>& figures, std::size_t f) const {
+  if (f >= spans_.size()) return false;
+  const TSpan& s = spans_[f];
+  const TFigure& fig = figures[f];
+  return fig.Points.size() == s.Points && fig.Angles.size() == s.Angles &&
+         fig.Bends.size() == s.Bends && SameValues(values_.data() + s.First, fig);
+}
+
+void TPoseCopy::PutBack(std::vector<TFigure>& figures) const {
+  const std::size_t n = std::min(spans_.size(), figures.size());
+  for (std::size_t f = 0; f < n; ++f) {
+    const TSpan& s = spans_[f];
+    ReadValues(values_.data() + s.First, s.Points, s.Angles, s.Bends, figures[f]);
+  }
+}
+
+bool TPoseHistory::Record(const TPoseCopy& before, const std::vector<TFigure>& after) {
+  const std::size_t n = std::min(before.spans_.size(), after.size());
+  std::size_t changed = 0;
+  for (std::size_t f = 0; f < n; ++f) changed += !before.Matches(after, f);
+  if (changed == 0 || capacity_ == 0) return false;
+
+  count_ = done_;  // the steps that could have been redone
+  if (count_ == capacity_) {
+    first_ = (first_ + 1) % capacity_;
+    --count_;
+    --done_;
+  }
+  // Every slot is made once and reused from then on, so the ring's own array never moves.
+  if (steps_.capacity() == 0) steps_.reserve(capacity_);
+  if ((first_ + count_) % capacity_ == steps_.size()) steps_.emplace_back();
+  TStep& step = Slot(count_);
+  step.Parts.clear();
+  step.Values.clear();
+  for (std::size_t f = 0; f < n; ++f) {
+    if (before.Matches(after, f)) continue;
+    const TPoseCopy::TSpan& s = before.spans_[f];
+    step.Parts.push_back({static_cast<std::uint32_t>(f), s.Points, s.Angles, s.Bends});
+    const double* v = before.values_.data() + s.First;
+    step.Values.insert(step.Values.end(), v, v + s.Count());
+    AppendValues(after[f], step.Values);
+  }
+  ++count_;
+  ++done_;
+  return true;
+}
+
+void TPoseHistory::PutBack(const TStep& step, bool after, std::vector<TFigure>& figures) {
+  const double* v = step.Values.data();
+  for (const TPart& p : step.Parts) {
+    const std::size_t n = std::size_t{p.Points} * 2 + p.Angles + p.Bends;
+    // Figures the step names are there unless something took them away; then there is nothing to
+    // put back into.
+    if (p.Figure < figures.size()) {
+      ReadValues(after ? v + n : v, p.Points, p.Angles, p.Bends, figures[p.Figure]);
+    }
+    v += 2 * n;
+  }
+}
+
+bool TPoseHistory::Undo(std::vector<TFigure>& figures) {
+  if (done_ == 0) return false;
+  --done_;
+  PutBack(Slot(done_), false, figures);
+  return true;
+}
+
+bool TPoseHistory::Redo(std::vector<TFigure>& figures) {
+  if (done_ == count_) return false;
+  PutBack(Slot(done_), true, figures);
+  ++done_;
+  return true;
+}
+
+std::size_t TPoseHistory::MemoryBytes() const {
+  std::size_t bytes = steps_.capacity() * sizeof(TStep);
+  for (const TStep& s : steps_) {
+    bytes += s.Parts.capacity() * sizeof(TPart) + s.Values.capacity() * sizeof(double);
+  }
+  return bytes;
+}
+
+THistoryKey HistoryKeyOf(int key, TShiftState shift) {
+  if (key == VK_ESCAPE) return THistoryKey::Cancel;
+  // With Alt it is another shortcut, or a character typed with a layout's third level.
+  if ((shift & ssCtrl) == 0 || (shift & ssAlt) != 0) return THistoryKey::None;
+  const bool withShift = (shift & ssShift) != 0;
+  if (key == 'Z') return withShift ? THistoryKey::Redo : THistoryKey::Undo;
+  if (key == 'Y' && !withShift) return THistoryKey::Redo;
+  return THistoryKey::None;
+}
+
+TWindowHistory::TWindowHistory(TForm1& form) : form_(form) {
+  // The window has two figures, and a type's segment count is one byte.
+  press_.Reserve(2, 255);
+}
+
+std::vector<TFigure>& TWindowHistory::Figures() { return form_.Figures; }
+
+bool TWindowHistory::Held() const { return form_.Grip != GripNone; }
+
+void TWindowHistory::FollowGrip() {
+  if (Held() == dragging_) return;
+  dragging_ = Held();
+  // A press does not change the pose, so the copy taken after it is the pose of the press.
+  if (dragging_) {
+    press_.Take(Figures());
+  } else {
+    history_.Record(press_, Figures());
+  }
+}
+
+bool TWindowHistory::KeyDown(int key, TShiftState shift) {
+  const THistoryKey what = HistoryKeyOf(key, shift);
+  switch (what) {
+    case THistoryKey::None:
+      return false;
+    case THistoryKey::Cancel:
+      if (!dragging_ || !Held()) break;
+      press_.PutBack(Figures());
+      form_.Grip = GripNone;
+      dragging_ = false;
+      form_.Redraw();
+      break;
+    case THistoryKey::Undo:
+    case THistoryKey::Redo:
+      // While a handle is held the pose belongs to the drag; Esc is the way back.
+      if (Held()) break;
+      if (what == THistoryKey::Undo ? history_.Undo(Figures()) : history_.Redo(Figures())) {
+        form_.Redraw();
+      }
+      break;
+  }
+  return true;
+}
