@@ -1,6 +1,5 @@
 #include "History.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "FigureTypeUnit.h"
@@ -9,11 +8,10 @@
 
 namespace {
 
-// Bitwise, not ==: a pose that differs only in the sign of a zero is a different pose, and the
-// values are never NaN, but if one were it would still equal its own copy.
-template <class T>
-bool SameBits(const T* a, const T* b, std::size_t n) {
-  return n == 0 || std::memcmp(a, b, n * sizeof(T)) == 0;
+// Bytewise, not ==: a pose that differs only in the sign of a zero is a different pose, and a NaN,
+// were there one, still equals its own copy.
+bool SameBytes(const void* a, const void* b, std::size_t bytes) {
+  return bytes == 0 || std::memcmp(a, b, bytes) == 0;
 }
 
 // Appends the figure's values in the block order: points' X and Y, angles, bends.
@@ -26,27 +24,26 @@ void AppendValues(const TFigure& f, std::vector<double>& out) {
   out.insert(out.end(), f.Bends.begin(), f.Bends.end());
 }
 
-// Writes values in the block order into the figure, giving its arrays the recorded sizes; at the
-// sizes they have, which is every time unless something replaced the figure, nothing allocates.
-const double* ReadValues(const double* v, std::uint32_t points, std::uint32_t angles,
-                         std::uint32_t bends, TFigure& f) {
-  f.Points.resize(points);
+bool HasShape(const TFigure& f, std::uint32_t points, std::uint32_t angles, std::uint32_t bends) {
+  return f.Points.size() == points && f.Angles.size() == angles && f.Bends.size() == bends;
+}
+
+// Writes values in the block order into the figure, which has the shape they were taken from.
+void ReadValues(const double* v, TFigure& f) {
   for (TRealPoint& p : f.Points) {
     p.X = *v++;
     p.Y = *v++;
   }
-  f.Angles.assign(v, v + angles);
-  v += angles;
-  f.Bends.assign(v, v + bends);
-  return v + bends;
+  for (double& a : f.Angles) a = *v++;
+  for (double& b : f.Bends) b = *v++;
 }
 
 bool SameValues(const double* v, const TFigure& f) {
   static_assert(sizeof(TRealPoint) == 2 * sizeof(double), "points are packed X, Y pairs");
   const std::size_t points = f.Points.size() * 2;
-  return SameBits(v, reinterpret_cast<const double*>(f.Points.data()), points) &&
-         SameBits(v + points, f.Angles.data(), f.Angles.size()) &&
-         SameBits(v + points + f.Angles.size(), f.Bends.data(), f.Bends.size());
+  return SameBytes(v, f.Points.data(), points * sizeof(double)) &&
+         SameBytes(v + points, f.Angles.data(), f.Angles.size() * sizeof(double)) &&
+         SameBytes(v + points + f.Angles.size(), f.Bends.data(), f.Bends.size() * sizeof(double));
 }
 
 }  // namespace
@@ -67,26 +64,38 @@ void TPoseCopy::Take(const std::vector<TFigure>& figures) {
   }
 }
 
+bool TPoseCopy::SameShape(const std::vector<TFigure>& figures) const {
+  if (figures.size() != spans_.size()) return false;
+  for (std::size_t f = 0; f < figures.size(); ++f) {
+    const TSpan& s = spans_[f];
+    if (!HasShape(figures[f], s.Points, s.Angles, s.Bends)) return false;
+  }
+  return true;
+}
+
 bool TPoseCopy::Matches(const std::vector<TFigure>& figures, std::size_t f) const {
-  if (f >= spans_.size()) return false;
-  const TSpan& s = spans_[f];
-  const TFigure& fig = figures[f];
-  return fig.Points.size() == s.Points && fig.Angles.size() == s.Angles &&
-         fig.Bends.size() == s.Bends && SameValues(values_.data() + s.First, fig);
+  return SameValues(values_.data() + spans_[f].First, figures[f]);
 }
 
 void TPoseCopy::PutBack(std::vector<TFigure>& figures) const {
-  const std::size_t n = std::min(spans_.size(), figures.size());
-  for (std::size_t f = 0; f < n; ++f) {
-    const TSpan& s = spans_[f];
-    ReadValues(values_.data() + s.First, s.Points, s.Angles, s.Bends, figures[f]);
-  }
+  if (!SameShape(figures)) return;
+  for (std::size_t f = 0; f < figures.size(); ++f)
+    ReadValues(values_.data() + spans_[f].First, figures[f]);
 }
 
 bool TPoseHistory::Record(const TPoseCopy& before, const std::vector<TFigure>& after) {
-  const std::size_t n = std::min(before.spans_.size(), after.size());
-  std::size_t changed = 0;
-  for (std::size_t f = 0; f < n; ++f) changed += !before.Matches(after, f);
+  if (!before.SameShape(after)) {
+    // Figures were made or replaced, not posed; the steps so far describe figures that are gone.
+    Clear();
+    return false;
+  }
+  const std::size_t n = after.size();
+  std::size_t changed = 0, values = 0;
+  for (std::size_t f = 0; f < n; ++f) {
+    if (before.Matches(after, f)) continue;
+    ++changed;
+    values += 2 * before.spans_[f].Count();
+  }
   if (changed == 0 || capacity_ == 0) return false;
 
   count_ = done_;  // the steps that could have been redone
@@ -101,6 +110,10 @@ bool TPoseHistory::Record(const TPoseCopy& before, const std::vector<TFigure>& a
   TStep& step = Slot(count_);
   step.Parts.clear();
   step.Values.clear();
+  // At its final size at once: one allocation for each array of a new slot, none for a reused one
+  // that held a step as large.
+  step.Parts.reserve(changed);
+  step.Values.reserve(values);
   for (std::size_t f = 0; f < n; ++f) {
     if (before.Matches(after, f)) continue;
     const TPoseCopy::TSpan& s = before.spans_[f];
@@ -118,14 +131,16 @@ void TPoseHistory::PutBack(const TStep& step, bool after, std::vector<TFigure>& 
   const double* v = step.Values.data();
   for (const TPart& p : step.Parts) {
     const std::size_t n = std::size_t{p.Points} * 2 + p.Angles + p.Bends;
-    // Figures the step names are there unless something took them away; then there is nothing to
-    // put back into.
-    if (p.Figure < figures.size()) {
-      ReadValues(after ? v + n : v, p.Points, p.Angles, p.Bends, figures[p.Figure]);
+    // A figure made anew since the step (which a step recorded since would have noticed) is not
+    // the one the values belong to.
+    if (p.Figure < figures.size() && HasShape(figures[p.Figure], p.Points, p.Angles, p.Bends)) {
+      ReadValues(after ? v + n : v, figures[p.Figure]);
     }
     v += 2 * n;
   }
 }
+
+void TPoseHistory::Clear() { first_ = count_ = done_ = 0; }
 
 bool TPoseHistory::Undo(std::vector<TFigure>& figures) {
   if (done_ == 0) return false;

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "Forms.h"
 #include "FigureUnit.h"
+#include "Forms.h"
 
 class TForm1;
 
@@ -26,9 +26,11 @@ class TPoseCopy {
   void Reserve(std::size_t figures, std::size_t segments);
   /// Copies the pose of `figures`; allocates only for more values than ever held before.
   void Take(const std::vector<TFigure>& figures);
-  /// Whether figure `f` has exactly the copied values, bit for bit.
+  /// Whether `figures` are as many, with as many points, angles and bends each, as were copied.
+  bool SameShape(const std::vector<TFigure>& figures) const;
+  /// Whether figure `f` has exactly the copied values, bit for bit. Needs SameShape.
   bool Matches(const std::vector<TFigure>& figures, std::size_t f) const;
-  /// Writes the copied values back into the figures that were copied.
+  /// Writes the copied values back into the figures, if they still have the shape copied.
   void PutBack(std::vector<TFigure>& figures) const;
 
  private:
@@ -53,8 +55,11 @@ class TPoseHistory {
 
   /// Records the change from `before` to the pose of `after` as one step, if any bit differs;
   /// drops the steps that could have been redone. Returns whether a step was recorded. Only the
-  /// figures that changed are kept.
+  /// figures that changed are kept. Figures of another shape than `before` were made anew, not
+  /// posed: then every step is forgotten.
   bool Record(const TPoseCopy& before, const std::vector<TFigure>& after);
+  /// Forgets every step; the slots stay for the steps to come.
+  void Clear();
   /// Puts back the pose before the last step done; false, changing nothing, when there is none.
   bool Undo(std::vector<TFigure>& figures);
   /// Puts back the pose after the first step undone; false, changing nothing, when there is none.
