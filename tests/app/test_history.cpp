@@ -93,7 +93,7 @@ class History : public ::testing::Test {
 // One thing the user does in a sequence. Undo, redo and Esc say how often the surface must be
 // shown for them; Mark records the pose that a later row names by its number.
 struct Act {
-  enum Kind { kMark, kDrag, kPress, kMove, kRelease, kUndo, kRedo, kEsc } Kind;
+  enum Kind { kMark, kDrag, kPress, kMove, kRelease, kCapsLock, kUndo, kRedo, kEsc } Kind;
   int X = 0, Y = 0, ToX = 0, ToY = 0;
   int Paints = 0;
 };
@@ -102,6 +102,7 @@ Act Drag(int x, int y, int toX, int toY) { return {Act::kDrag, x, y, toX, toY}; 
 Act Press(int x, int y) { return {Act::kPress, x, y}; }
 Act Move(int x, int y) { return {Act::kMove, x, y}; }
 Act Release(int x, int y) { return {Act::kRelease, x, y}; }
+Act CapsLock(bool down) { return {Act::kCapsLock, down}; }
 Act Undo(int paints) { return {Act::kUndo, 0, 0, 0, 0, paints}; }
 Act Redo(int paints) { return {Act::kRedo, 0, 0, 0, 0, paints}; }
 Act Esc(int paints) { return {Act::kEsc, 0, 0, 0, 0, paints}; }
@@ -165,6 +166,11 @@ TEST_F(History, SequencesEndOnTheRightPoseBitForBit) {
         Undo(1)},
        0,
        "15.9 , 0"},
+      {"a bend undone",
+       {Mark(), CapsLock(true), Drag(63, 310, 40, 280), CapsLock(false), Undo(1)}, 0, "0 , -90"},
+      {"a bend undone and redone",
+       {CapsLock(true), Drag(63, 310, 40, 280), CapsLock(false), Mark(), Undo(1), Redo(1)}, 0,
+       "0 , -90"},
       {"a root move undone", {Mark(), Drag(170, 170, 180, 160), Undo(1)}, 0, "Form1"},
   };
   for (const Case& c : cases) {
@@ -195,6 +201,13 @@ TEST_F(History, SequencesEndOnTheRightPoseBitForBit) {
           break;
         case Act::kRelease:
           image.Release(a.X, a.Y);
+          break;
+        case Act::kCapsLock:
+          if (a.X != 0) {
+            fresh.Window().KeyPress(VK_CAPITAL);
+          } else {
+            fresh.Window().KeyRelease(VK_CAPITAL);
+          }
           break;
         case Act::kUndo:
         case Act::kRedo:
