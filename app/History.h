@@ -111,9 +111,14 @@ class TWindowHistory {
   bool KeyDown(int key, TShiftState shift);
 
   /// Runs `change`, which changes the pose outside a drag (a paste), and records the change as one
-  /// step if any bit of it differs. Does not redraw. If `change` throws, nothing is recorded.
+  /// step if any bit of it differs. During a drag the change becomes part of the drag's step, and
+  /// Esc takes it back with the rest. Does not redraw. If `change` throws, nothing is recorded.
   template <class Change>
   void RecordChange(Change&& change) {
+    if (dragging_) {
+      std::forward<Change>(change)();
+      return;
+    }
     TPoseCopy before;
     before.Take(Figures());
     std::forward<Change>(change)();

@@ -167,9 +167,12 @@ TEST_F(History, SequencesEndOnTheRightPoseBitForBit) {
        0,
        "15.9 , 0"},
       {"a bend undone",
-       {Mark(), CapsLock(true), Drag(63, 310, 40, 280), CapsLock(false), Undo(1)}, 0, "0 , -90"},
+       {Mark(), CapsLock(true), Drag(63, 310, 40, 280), CapsLock(false), Undo(1)},
+       0,
+       "0 , -90"},
       {"a bend undone and redone",
-       {CapsLock(true), Drag(63, 310, 40, 280), CapsLock(false), Mark(), Undo(1), Redo(1)}, 0,
+       {CapsLock(true), Drag(63, 310, 40, 280), CapsLock(false), Mark(), Undo(1), Redo(1)},
+       0,
        "0 , -90"},
       {"a root move undone", {Mark(), Drag(170, 170, 180, 160), Undo(1)}, 0, "Form1"},
   };
@@ -309,6 +312,41 @@ TEST_F(History, KeysWorkWhateverCapsLockAndShiftAndChangeNoHeldKey) {
     EXPECT_EQ(fresh.Image().Paints() - paints, c.effect == kNone ? 0 : 1);
     SetKeyToggled(VK_CAPITAL, false);
   }
+}
+
+// A change outside a drag, as a paste makes it, is one step; one that changes no bit is none; one
+// made during a drag belongs to the drag's step, and Esc takes it back with the drag.
+TEST_F(History, AChangeOutsideADragIsOneStep) {
+  THeadlessProgram program;
+  TWindowHistory& history = program.Form().Editing->History();
+  const auto paste = [&](double bend) {
+    history.RecordChange([&] { program.Form().Figures[0].Bends[3] = bend; });
+  };
+  const Pose start = Now(program);
+  paste(0.25);
+  const Pose pasted = Now(program);
+  paste(0.25);
+  EXPECT_EQ(history.History().UndoCount(), 1u) << "the same value again changes no bit";
+  Key(program, 'Z', ssCtrl);
+  EXPECT_EQ(Difference(start, Now(program)), "");
+  Key(program, 'Y', ssCtrl);
+  EXPECT_EQ(Difference(pasted, Now(program)), "");
+
+  program.Image().Press(63, 310);
+  program.Image().Move(40, 280);
+  paste(-0.5);
+  Key(program, VK_ESCAPE, 0);
+  EXPECT_EQ(Difference(pasted, Now(program)), "") << "Esc puts back the pose of the press";
+  program.Image().Release(40, 280);
+  EXPECT_EQ(history.History().UndoCount(), 1u);
+
+  program.Image().Press(63, 310);
+  program.Image().Move(40, 280);
+  paste(-0.5);
+  program.Image().Release(40, 280);
+  EXPECT_EQ(history.History().UndoCount(), 2u);
+  Key(program, 'Z', ssCtrl);
+  EXPECT_EQ(Difference(pasted, Now(program)), "") << "one undo takes back the drag and the paste";
 }
 
 }  // namespace
