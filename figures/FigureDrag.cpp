@@ -7,11 +7,10 @@
 #include "FigureUnit.h"
 #include "Forms.h"
 #include "Keyboard.h"
+#include "Numeric.h"
 #include "SysUtils.h"
 
 namespace {
-
-using Ext = long double;
 
 // A pointer closer than this to the line along the segment leaves it straight.
 constexpr Ext kStraightDistance = 0.001L;

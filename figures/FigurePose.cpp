@@ -4,10 +4,7 @@
 #include <cstddef>
 
 #include "FigureUnit.h"
-
-namespace {
-using Ext = long double;
-}
+#include "Numeric.h"
 
 TRealPoint SegmentEnd(TRealPoint S, double a, double b, double L) {
   const Ext sa = std::sin(Ext{a});
