@@ -2,9 +2,12 @@
 // mode, the rigid turn of everything below, and the caption readout.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BuiltinTypes.h"
@@ -132,31 +135,57 @@ const DragCase kWorkedCases[] = {
 };
 // clang-format on
 
-TEST_F(DragTest, WorkedCases) {
-  for (const DragCase& c : kWorkedCases) {
-    SCOPED_TRACE(c.name);
-    TFigure f = Probe(c.start, c.angle, c.bend, c.length);
-    PressOnly(c.keys);
-    f.DragHandle(0, c.pointer, c.was_bent);
-    EXPECT_NEAR(f.Angles[0], c.angle_after, kAngleTolerance);
-    EXPECT_NEAR(f.Bends[0], c.bend_after, kAngleTolerance);
-    EXPECT_NEAR(f.Angles[1], c.delta, kAngleTolerance);
-    EXPECT_NEAR(f.Points[1].X, c.end.X, kPointTolerance);
-    EXPECT_NEAR(f.Points[1].Y, c.end.Y, kPointTolerance);
-    EXPECT_EQ(form_.Caption(), c.readout);
-    // Bending leaves the angle alone and turning the bend; a straightened segment is exactly
-    // straight, since drawing tells lines from arcs by an exact comparison.
-    if (c.keys & kCaps) {
-      EXPECT_EQ(f.Angles[0], c.angle);
-    } else {
-      EXPECT_EQ(f.Bends[0], c.bend);
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
+// "Row07_JustBelowTheLineBehindTheStartNearlyAFullCircle" from "7 just below the line ...": the
+// row number, two digits so that a filter on Row07 finds one row, then the words run together.
+std::string RowName(const ::testing::TestParamInfo<DragCase>& info) {
+  const std::string_view text = info.param.name;
+  const std::size_t digits = text.find(' ');
+  std::string name =
+      "Row" + std::string(digits < 2 ? 1 : 0, '0') + std::string(text.substr(0, digits)) + '_';
+  bool wordStart = true;
+  for (std::size_t i = digits; i < text.size(); ++i) {
+    const char c = text[i];
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+      wordStart = false;
+    } else if (c == '-' && wordStart) {
+      name += "Minus";  // a sign, as in "-45" or "-pi"
+    } else if (c != '\'') {
+      wordStart = true;
     }
-    if (c.bend_after == 0) {
-      EXPECT_EQ(f.Bends[0], 0.0);
-    }
-    EXPECT_EQ(f.Points[0], c.start);
   }
+  return name;
 }
+
+class WorkedRowTest : public DragTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(WorkedRowTest, DragGivesTheRowsPose) {
+  const DragCase& c = GetParam();
+  TFigure f = Probe(c.start, c.angle, c.bend, c.length);
+  PressOnly(c.keys);
+  f.DragHandle(0, c.pointer, c.was_bent);
+  EXPECT_NEAR(f.Angles[0], c.angle_after, kAngleTolerance);
+  EXPECT_NEAR(f.Bends[0], c.bend_after, kAngleTolerance);
+  EXPECT_NEAR(f.Angles[1], c.delta, kAngleTolerance);
+  EXPECT_NEAR(f.Points[1].X, c.end.X, kPointTolerance);
+  EXPECT_NEAR(f.Points[1].Y, c.end.Y, kPointTolerance);
+  EXPECT_EQ(form_.Caption(), c.readout);
+  // Bending leaves the angle alone and turning the bend; a straightened segment is exactly
+  // straight, since drawing tells lines from arcs by an exact comparison.
+  if (c.keys & kCaps) {
+    EXPECT_EQ(f.Angles[0], c.angle);
+  } else {
+    EXPECT_EQ(f.Bends[0], c.bend);
+  }
+  if (c.bend_after == 0) {
+    EXPECT_EQ(f.Bends[0], 0.0);
+  }
+  EXPECT_EQ(f.Points[0], c.start);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkedRows, WorkedRowTest, ::testing::ValuesIn(kWorkedCases), RowName);
 
 TEST_F(DragTest, SquarePointerWhereRoundingCarriesTheArcCosineBelowMinusOne) {
   // A segment at pi/4 from (100, 100), pointer 20 px square to it at (80, 120). In single
