@@ -7,9 +7,7 @@ namespace {
 
 // The double nearest to num * pi / den. Plain double arithmetic (2 * pi / 3) can land one unit in
 // the last place off, so the product is formed in long double and rounded once.
-constexpr double PiTimes(int num, int den) {
-  return static_cast<double>(Pi * num / den);
-}
+constexpr double PiTimes(int num, int den) { return static_cast<double>(Pi * num / den); }
 
 // The first segment of each type is written straight into the table rather than added, so it is
 // not in the root's child list; nothing reads the root's children (a turn looks only at the

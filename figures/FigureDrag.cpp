@@ -19,7 +19,7 @@ constexpr Ext kStraightDistance = 0.001L;
 constexpr Ext kSnapBend = 5 * Pi / 180;
 
 // Two numbers of the readout and the " , " between them.
-constexpr std::size_t kReadoutCapacity = 2 * FloatTextCapacity + 3;
+constexpr std::size_t kReadoutCapacity = 2 * kFloatTextCapacity + 3;
 using TReadoutText = std::array<char, kReadoutCapacity>;
 
 bool KeyHeld(int virtualKey) { return (GetKeyState(virtualKey) & 0x80) != 0; }
@@ -36,12 +36,12 @@ double ScaledLength(const TSegmentStruct& seg, float scale) {
 // The bend that makes an arc of the segment's direction a at P, of any length, end on the ray from
 // P through the pointer: twice the signed angle from the direction to the chord, computed from the
 // circle that touches the direction at P and passes through the pointer.
-double BendTowards(TRealPoint P, double a, TRealPoint MousePoint) {
+double BendTowards(TRealPoint P, double a, TRealPoint mousePoint) {
   const Ext cosA = std::cos(Ext{a});
   const Ext sinA = std::sin(Ext{a});
   const TRealPoint D = RealPoint(static_cast<float>(cosA), static_cast<float>(sinA));
   const TRealPoint N = RealPoint(static_cast<float>(-sinA), static_cast<float>(cosA));
-  const TRealPoint C = SubPoints(MousePoint, P);
+  const TRealPoint C = SubPoints(mousePoint, P);
   const float h = DotProduct(N, C);
   if (std::fabs(Ext{h}) <= kStraightDistance) return 0;
   const float c2 = DotProduct(C, C);
@@ -64,9 +64,9 @@ double SnappedBend(double bend, bool wasBent) {
 
 // The change of direction that turns the segment about P until it points at the pointer. A bent
 // segment turns as a rigid arc, so what must point at the pointer is its chord, to its end E.
-double TurnDelta(TRealPoint P, double angle, double bend, TRealPoint E, TRealPoint MousePoint) {
+double TurnDelta(TRealPoint P, double angle, double bend, TRealPoint E, TRealPoint mousePoint) {
   const double from = bend == 0 ? angle : DirectionTo(P, E);
-  return static_cast<double>(Ext{DirectionTo(P, MousePoint)} - from);
+  return static_cast<double>(Ext{DirectionTo(P, mousePoint)} - from);
 }
 
 // angle less the whole turns that take it into [-pi, pi]; unchanged when it is already there.

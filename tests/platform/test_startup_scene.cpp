@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int Side = 340;
+constexpr int kSide = 340;
 
 TColor ColorAt(const QImage& image, int x, int y) {
   const QRgb p = image.pixel(x, y);
@@ -23,7 +23,7 @@ TEST(StartupScene, RendersBothFiguresWithTheirHandles) {
   const std::vector<TFigure> figures = StartupFigures();
   for (const bool antialiased : {true, false}) {
     SCOPED_TRACE(antialiased ? "antialiased" : "aliased");
-    TBitmapCanvas canvas(Side, Side);
+    TBitmapCanvas canvas(kSide, kSide);
     canvas.SetAntialiasing(antialiased);
     DrawScene(canvas, figures);
     const QImage& image = canvas.Image();
