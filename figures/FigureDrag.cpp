@@ -84,6 +84,7 @@ double WrapToOneTurn(double angle) {
   return angle;
 }
 
+// radians in degrees, kept in extended precision for the number format to round.
 Ext Degrees(double radians) { return Ext{radians} * 180 / Pi; }
 
 // The readout of a segment's angle and bend, "-45 , 0": each in degrees to three significant
