@@ -68,19 +68,19 @@ bool TPoseCopy::SameShape(const std::vector<TFigure>& figures) const {
   if (figures.size() != spans_.size()) return false;
   for (std::size_t f = 0; f < figures.size(); ++f) {
     const TSpan& s = spans_[f];
-    if (!HasShape(figures[f], s.Points, s.Angles, s.Bends)) return false;
+    if (!HasShape(figures[f], s.points, s.angles, s.bends)) return false;
   }
   return true;
 }
 
 bool TPoseCopy::Matches(const std::vector<TFigure>& figures, std::size_t f) const {
-  return SameValues(values_.data() + spans_[f].First, figures[f]);
+  return SameValues(values_.data() + spans_[f].first, figures[f]);
 }
 
 void TPoseCopy::PutBack(std::vector<TFigure>& figures) const {
   if (!SameShape(figures)) return;
   for (std::size_t f = 0; f < figures.size(); ++f)
-    ReadValues(values_.data() + spans_[f].First, figures[f]);
+    ReadValues(values_.data() + spans_[f].first, figures[f]);
 }
 
 bool TPoseHistory::Record(const TPoseCopy& before, const std::vector<TFigure>& after) {
@@ -108,19 +108,19 @@ bool TPoseHistory::Record(const TPoseCopy& before, const std::vector<TFigure>& a
   if (steps_.capacity() == 0) steps_.reserve(capacity_);
   if ((first_ + count_) % capacity_ == steps_.size()) steps_.emplace_back();
   TStep& step = Slot(count_);
-  step.Parts.clear();
-  step.Values.clear();
+  step.parts.clear();
+  step.values.clear();
   // At its final size at once: one allocation for each array of a new slot, none for a reused one
   // that held a step as large.
-  step.Parts.reserve(changed);
-  step.Values.reserve(values);
+  step.parts.reserve(changed);
+  step.values.reserve(values);
   for (std::size_t f = 0; f < n; ++f) {
     if (before.Matches(after, f)) continue;
     const TPoseCopy::TSpan& s = before.spans_[f];
-    step.Parts.push_back({static_cast<std::uint32_t>(f), s.Points, s.Angles, s.Bends});
-    const double* v = before.values_.data() + s.First;
-    step.Values.insert(step.Values.end(), v, v + s.Count());
-    AppendValues(after[f], step.Values);
+    step.parts.push_back({static_cast<std::uint32_t>(f), s.points, s.angles, s.bends});
+    const double* v = before.values_.data() + s.first;
+    step.values.insert(step.values.end(), v, v + s.Count());
+    AppendValues(after[f], step.values);
   }
   ++count_;
   ++done_;
@@ -128,13 +128,13 @@ bool TPoseHistory::Record(const TPoseCopy& before, const std::vector<TFigure>& a
 }
 
 void TPoseHistory::PutBack(const TStep& step, bool after, std::vector<TFigure>& figures) {
-  const double* v = step.Values.data();
-  for (const TPart& p : step.Parts) {
-    const std::size_t n = std::size_t{p.Points} * 2 + p.Angles + p.Bends;
+  const double* v = step.values.data();
+  for (const TPart& p : step.parts) {
+    const std::size_t n = std::size_t{p.points} * 2 + p.angles + p.bends;
     // A figure made anew since the step (which a step recorded since would have noticed) is not
     // the one the values belong to.
-    if (p.Figure < figures.size() && HasShape(figures[p.Figure], p.Points, p.Angles, p.Bends)) {
-      ReadValues(after ? v + n : v, figures[p.Figure]);
+    if (p.figure < figures.size() && HasShape(figures[p.figure], p.points, p.angles, p.bends)) {
+      ReadValues(after ? v + n : v, figures[p.figure]);
     }
     v += 2 * n;
   }
@@ -159,19 +159,19 @@ bool TPoseHistory::Redo(std::vector<TFigure>& figures) {
 std::size_t TPoseHistory::MemoryBytes() const {
   std::size_t bytes = steps_.capacity() * sizeof(TStep);
   for (const TStep& s : steps_) {
-    bytes += s.Parts.capacity() * sizeof(TPart) + s.Values.capacity() * sizeof(double);
+    bytes += s.parts.capacity() * sizeof(TPart) + s.values.capacity() * sizeof(double);
   }
   return bytes;
 }
 
 THistoryKey HistoryKeyOf(int key, TShiftState shift) {
-  if (key == VK_ESCAPE) return THistoryKey::Cancel;
+  if (key == VK_ESCAPE) return THistoryKey::kCancel;
   // With Alt it is another shortcut, or a character typed with a layout's third level.
-  if ((shift & ssCtrl) == 0 || (shift & ssAlt) != 0) return THistoryKey::None;
+  if ((shift & ssCtrl) == 0 || (shift & ssAlt) != 0) return THistoryKey::kNone;
   const bool withShift = (shift & ssShift) != 0;
-  if (key == 'Z') return withShift ? THistoryKey::Redo : THistoryKey::Undo;
-  if (key == 'Y' && !withShift) return THistoryKey::Redo;
-  return THistoryKey::None;
+  if (key == 'Z') return withShift ? THistoryKey::kRedo : THistoryKey::kUndo;
+  if (key == 'Y' && !withShift) return THistoryKey::kRedo;
+  return THistoryKey::kNone;
 }
 
 TWindowHistory::TWindowHistory(TForm1& form) : form_(form) {
@@ -197,20 +197,20 @@ void TWindowHistory::FollowGrip() {
 bool TWindowHistory::KeyDown(int key, TShiftState shift) {
   const THistoryKey what = HistoryKeyOf(key, shift);
   switch (what) {
-    case THistoryKey::None:
+    case THistoryKey::kNone:
       return false;
-    case THistoryKey::Cancel:
+    case THistoryKey::kCancel:
       if (!dragging_ || !Held()) break;
       press_.PutBack(Figures());
       form_.Grip = GripNone;
       dragging_ = false;
       form_.Redraw();
       break;
-    case THistoryKey::Undo:
-    case THistoryKey::Redo:
+    case THistoryKey::kUndo:
+    case THistoryKey::kRedo:
       // While a handle is held the pose belongs to the drag; Esc is the way back.
       if (Held()) break;
-      if (what == THistoryKey::Undo ? history_.Undo(Figures()) : history_.Redo(Figures())) {
+      if (what == THistoryKey::kUndo ? history_.Undo(Figures()) : history_.Redo(Figures())) {
         form_.Redraw();
       }
       break;

@@ -16,7 +16,7 @@
 class TForm1;
 
 /// Steps the window keeps: the oldest is dropped when one more is recorded.
-inline constexpr std::size_t HistorySteps = 10000;
+inline constexpr std::size_t kHistorySteps = 10000;
 
 /// Every figure's Points, Angles and Bends in one block, bit for bit.
 class TPoseCopy {
@@ -37,9 +37,9 @@ class TPoseCopy {
   friend class TPoseHistory;
   // Where one figure's values lie in values_: its points' X and Y, then its angles, then its bends.
   struct TSpan {
-    std::size_t First = 0;
-    std::uint32_t Points = 0, Angles = 0, Bends = 0;
-    std::size_t Count() const { return std::size_t{Points} * 2 + Angles + Bends; }
+    std::size_t first = 0;
+    std::uint32_t points = 0, angles = 0, bends = 0;
+    std::size_t Count() const { return std::size_t{points} * 2 + angles + bends; }
   };
   std::vector<TSpan> spans_;
   std::vector<double> values_;
@@ -51,7 +51,7 @@ class TPoseCopy {
 /// stops growing once `capacity` steps of the figures at hand were recorded.
 class TPoseHistory {
  public:
-  explicit TPoseHistory(std::size_t capacity = HistorySteps) : capacity_(capacity) {}
+  explicit TPoseHistory(std::size_t capacity = kHistorySteps) : capacity_(capacity) {}
 
   /// Records the change from `before` to the pose of `after` as one step, if any bit differs;
   /// drops the steps that could have been redone. Returns whether a step was recorded. Only the
@@ -73,11 +73,11 @@ class TPoseHistory {
  private:
   // One figure's part of a step: its counts, then its values before and after, in values.
   struct TPart {
-    std::uint32_t Figure = 0, Points = 0, Angles = 0, Bends = 0;
+    std::uint32_t figure = 0, points = 0, angles = 0, bends = 0;
   };
   struct TStep {
-    std::vector<TPart> Parts;
-    std::vector<double> Values;
+    std::vector<TPart> parts;
+    std::vector<double> values;
   };
   TStep& Slot(std::size_t i) { return steps_[(first_ + i) % capacity_]; }
   static void PutBack(const TStep& step, bool after, std::vector<TFigure>& figures);
@@ -90,7 +90,7 @@ class TPoseHistory {
 };
 
 /// What a history key asks for.
-enum class THistoryKey { None, Undo, Redo, Cancel };
+enum class THistoryKey { kNone, kUndo, kRedo, kCancel };
 
 /// Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo; Esc, with any modifiers, cancels a drag. Either
 /// Ctrl key gives ssCtrl; letters come as their capitals whatever Caps Lock says.

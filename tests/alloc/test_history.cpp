@@ -86,16 +86,16 @@ TEST_F(HistoryAllocations, OnlyAReleaseIntoANewSlotAllocates) {
   Release();
   EXPECT_EQ(AllocationsOf([&] { Release(); }), 0) << "a release with nothing held";
 
-  while (History().UndoCount() < HistorySteps) Step();
+  while (History().UndoCount() < kHistorySteps) Step();
   const std::size_t full = History().MemoryBytes();
   EXPECT_EQ(AllocationsOf([&] { Press(); }), 0) << "a press with a full history";
   Move();
   EXPECT_EQ(AllocationsOf([&] { Release(); }), 0) << "a release with a full history";
   for (int i = 0; i < 1000; ++i) Step();
-  EXPECT_EQ(History().UndoCount(), HistorySteps);
+  EXPECT_EQ(History().UndoCount(), kHistorySteps);
   EXPECT_EQ(History().MemoryBytes(), full) << "a full history grew";
-  std::printf("history of %zu torso turns: %zu bytes, %zu per step\n", HistorySteps, full,
-              full / HistorySteps);
+  std::printf("history of %zu torso turns: %zu bytes, %zu per step\n", kHistorySteps, full,
+              full / kHistorySteps);
 }
 
 }  // namespace

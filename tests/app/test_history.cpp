@@ -93,9 +93,9 @@ class History : public ::testing::Test {
 // One thing the user does in a sequence. Undo, redo and Esc say how often the surface must be
 // shown for them; Mark records the pose that a later row names by its number.
 struct Act {
-  enum Kind { kMark, kDrag, kPress, kMove, kRelease, kCapsLock, kUndo, kRedo, kEsc } Kind;
-  int X = 0, Y = 0, ToX = 0, ToY = 0;
-  int Paints = 0;
+  enum Kind { kMark, kDrag, kPress, kMove, kRelease, kCapsLock, kUndo, kRedo, kEsc } kind;
+  int x = 0, y = 0, toX = 0, toY = 0;
+  int paints = 0;
 };
 Act Mark() { return {Act::kMark}; }
 Act Drag(int x, int y, int toX, int toY) { return {Act::kDrag, x, y, toX, toY}; }
@@ -185,28 +185,28 @@ TEST_F(History, SequencesEndOnTheRightPoseBitForBit) {
       const Act& a = c.acts[i];
       TNullImagePeer& image = fresh.Image();
       const int paints = image.Paints();
-      switch (a.Kind) {
+      switch (a.kind) {
         case Act::kMark:
           marks.push_back(Now(fresh));
           break;
         case Act::kDrag:
-          image.Press(a.X, a.Y);
+          image.Press(a.x, a.y);
           ASSERT_NE(fresh.Form().Grip, GripNone) << "no handle at the drag's start";
-          image.Move(a.ToX, a.ToY);
-          image.Release(a.ToX, a.ToY);
+          image.Move(a.toX, a.toY);
+          image.Release(a.toX, a.toY);
           break;
         case Act::kPress:
-          image.Press(a.X, a.Y);
+          image.Press(a.x, a.y);
           ASSERT_NE(fresh.Form().Grip, GripNone) << "no handle under the press";
           break;
         case Act::kMove:
-          image.Move(a.X, a.Y);
+          image.Move(a.x, a.y);
           break;
         case Act::kRelease:
-          image.Release(a.X, a.Y);
+          image.Release(a.x, a.y);
           break;
         case Act::kCapsLock:
-          if (a.X != 0) {
+          if (a.x != 0) {
             fresh.Window().KeyPress(VK_CAPITAL);
           } else {
             fresh.Window().KeyRelease(VK_CAPITAL);
@@ -215,12 +215,12 @@ TEST_F(History, SequencesEndOnTheRightPoseBitForBit) {
         case Act::kUndo:
         case Act::kRedo:
         case Act::kEsc: {
-          const int key = a.Kind == Act::kEsc ? VK_ESCAPE : a.Kind == Act::kUndo ? 'Z' : 'Y';
-          const TShiftState shift = a.Kind == Act::kEsc ? 0 : ssCtrl;
+          const int key = a.kind == Act::kEsc ? VK_ESCAPE : a.kind == Act::kUndo ? 'Z' : 'Y';
+          const TShiftState shift = a.kind == Act::kEsc ? 0 : ssCtrl;
           fresh.Window().KeyPress(key, shift);
           fresh.Window().KeyRelease(key, shift);
-          EXPECT_EQ(image.Paints() - paints, a.Paints);
-          if (a.Kind == Act::kEsc) {
+          EXPECT_EQ(image.Paints() - paints, a.paints);
+          if (a.kind == Act::kEsc) {
             EXPECT_EQ(fresh.Form().Grip, GripNone);
           }
           break;
@@ -237,7 +237,7 @@ TEST_F(History, SequencesEndOnTheRightPoseBitForBit) {
 // The oldest steps go first: of 10,001 steps 10,000 can be undone, back to the pose after the
 // first, and every undo on the way puts back the pose from before its step.
 TEST_F(History, KeepsTheLastTenThousandSteps) {
-  ASSERT_EQ(HistorySteps, 10000u);
+  ASSERT_EQ(kHistorySteps, 10000u);
   THeadlessProgram program;
   auto& recording = static_cast<TRecordingCanvas&>(*program.Image().Canvas());
   std::vector<Pose> poses{Now(program)};

@@ -282,7 +282,7 @@ class Soak {
       Remember();
       states_.push_back(before_);
       ++at_;
-      if (states_.size() > HistorySteps + 1) {
+      if (states_.size() > kHistorySteps + 1) {
         states_.pop_front();
         --at_;
       }
@@ -560,7 +560,7 @@ class Soak {
   std::string caption_before_;
   std::multiset<TMouseButton> held_;
   bool caps_ = false, shift_ = false;
-  std::deque<std::vector<Pose>> states_;  // at most HistorySteps + 1, the start among them
+  std::deque<std::vector<Pose>> states_;  // at most kHistorySteps + 1, the start among them
   std::size_t at_ = 0;
   bool dragging_ = false;
 };
