@@ -28,6 +28,7 @@ void TEditing::MouseUp(TObject* sender, TMouseButton button, TShiftState shift, 
 }
 
 void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
+  // A key that undid, redid or cancelled a drag means nothing more.
   if (history_.KeyDown(key, shift)) return;
 }
 

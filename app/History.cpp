@@ -195,25 +195,23 @@ void TWindowHistory::FollowGrip() {
 }
 
 bool TWindowHistory::KeyDown(int key, TShiftState shift) {
-  const THistoryKey what = HistoryKeyOf(key, shift);
-  switch (what) {
+  switch (HistoryKeyOf(key, shift)) {
     case THistoryKey::kNone:
       return false;
     case THistoryKey::kCancel:
-      if (!dragging_ || !Held()) break;
+      if (!dragging_ || !Held()) return false;
       press_.PutBack(Figures());
       form_.Grip = GripNone;
       dragging_ = false;
-      form_.Redraw();
       break;
     case THistoryKey::kUndo:
-    case THistoryKey::kRedo:
       // While a handle is held the pose belongs to the drag; Esc is the way back.
-      if (Held()) break;
-      if (what == THistoryKey::kUndo ? history_.Undo(Figures()) : history_.Redo(Figures())) {
-        form_.Redraw();
-      }
+      if (Held() || !history_.Undo(Figures())) return false;
+      break;
+    case THistoryKey::kRedo:
+      if (Held() || !history_.Redo(Figures())) return false;
       break;
   }
+  form_.Redraw();
   return true;
 }

@@ -107,7 +107,8 @@ class TWindowHistory {
   /// Call after every press and release has been handled: a grip that began takes the press-time
   /// copy, a grip that ended records a step if the pose changed.
   void FollowGrip();
-  /// Undo, redo or cancel for a history key; returns whether the key was one (handled or not).
+  /// Undo, redo or cancel for a history key, and one redraw; returns whether anything changed,
+  /// so that a key left alone (Esc with nothing held) can mean something else to others.
   bool KeyDown(int key, TShiftState shift);
 
   /// Runs `change`, which changes the pose outside a drag (a paste), and records the change as one
