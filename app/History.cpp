@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "FigureTypeUnit.h"
 #include "Keyboard.h"
 #include "Unit1.h"
 
@@ -79,8 +78,9 @@ bool TPoseCopy::Matches(const std::vector<TFigure>& figures, std::size_t f) cons
 
 void TPoseCopy::PutBack(std::vector<TFigure>& figures) const {
   if (!SameShape(figures)) return;
-  for (std::size_t f = 0; f < figures.size(); ++f)
+  for (std::size_t f = 0; f < figures.size(); ++f) {
     ReadValues(values_.data() + spans_[f].first, figures[f]);
+  }
 }
 
 bool TPoseHistory::Record(const TPoseCopy& before, const std::vector<TFigure>& after) {
