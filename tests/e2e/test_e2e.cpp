@@ -1,7 +1,10 @@
-// The built program as a user meets it, under Xvfb with real X input (XSession.h). Without a
-// window manager the program's top-level window is its client area, and the keyboard follows the
-// pointer.
-#include "XSession.h"
+// The built program as a user meets it, through the X server: start-up, turning, bending, root
+// drags and drags that leave the window, keys that change while another window has the keyboard,
+// losing the window mid-drag and its end. Without a window manager the program's top-level window
+// is its client area, and the keyboard follows the pointer.
+#include <gtest/gtest.h>
+
+#include "ProgramUnderX.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The sanitized program ended as a user or another client ends it, under Xvfb: with
 // AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer built in, the program must exit
 // with code 0 and print no report. Built in the asan configuration only.
-#include "XSession.h"
+#include "ProgramUnderX.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-// The built program under its own X server, for the end-to-end suites: a real X server (Xvfb,
-// one per test, on a display number it picks itself), optionally a window manager from Debian,
-// real input events through XTest, the title, the pixels and the pointer's shape read back from
-// the server. Nothing here links the program's code; it sees only what the X server sees.
+// The fixture of the end-to-end tests: the built program under a real X server (Xvfb, one per
+// test, on a display number it picks itself), optionally a window manager from Debian, real input
+// events through XTest, the title, the pixels and the pointer's shape read back from the server.
+// Nothing here links the program's code; it sees only what the X server sees.
 //
 // Points are given in surface pixels: the position of the program's own window (its client area,
 // inside any frame a window manager adds) on the root plus the point.
@@ -123,7 +123,7 @@ class Child {
   std::optional<int> status_;
 };
 
-std::vector<std::string> CurrentEnvironment() {
+inline std::vector<std::string> CurrentEnvironment() {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
   return env;
@@ -131,7 +131,7 @@ std::vector<std::string> CurrentEnvironment() {
 
 // The program on the given display through Qt's xcb platform. Settings that would scale or
 // redirect its window are dropped: the pixels checked below are surface pixels one to one.
-std::vector<std::string> ProgramEnvironment(const std::string& display) {
+inline std::vector<std::string> ProgramEnvironment(const std::string& display) {
   static const char* const dropped[] = {"DISPLAY=",
                                         "WAYLAND_DISPLAY=",
                                         "QT_QPA_PLATFORM=",
@@ -154,7 +154,7 @@ std::vector<std::string> ProgramEnvironment(const std::string& display) {
 
 // Xlib's default error handler ends the process. A window that goes away between two requests
 // only makes those requests fail, and the wait that made them times out and fails the test.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // 0xRRGGBB, as the X server stores a pixel of a 24-bit TrueColor window.
 using Rgb = std::uint32_t;
@@ -170,7 +170,7 @@ struct Picture {
   Rgb At(int x, int y) const { return Contains(x, y) ? Pixels[y * Width + x] : 0xFF000000u; }
 };
 
-std::string Hex(Rgb c) {
+inline std::string Hex(Rgb c) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%06X", static_cast<unsigned>(c));
   return buf;
@@ -184,7 +184,7 @@ struct Expected {
 
 // The start-up picture: both roots orange, the chain's first joint red, and points well away
 // from both figures white.
-const Expected kStartUp[] = {
+inline const Expected kStartUp[] = {
     {"manikin root", 170, 170, kOrange},
     {"chain root", 10, 310, kOrange},
     {"chain joint 1", 63, 310, kRed},
@@ -422,9 +422,10 @@ class ProgramUnderX : public ::testing::Test {
     XSync(dpy_, False);
   }
 
-  void Key(KeySym symbol, bool down) {
-    const KeyCode key = XKeysymToKeycode(dpy_, symbol);
-    ASSERT_NE(key, 0) << "the server's keymap has no " << XKeysymToString(symbol);
+  // Presses or releases the key of that keysym (XK_Caps_Lock, XK_Control_L, XK_z, ...).
+  void Key(KeySym sym, bool down) {
+    const KeyCode key = XKeysymToKeycode(dpy_, sym);
+    ASSERT_NE(key, 0) << "the server's keymap has no key for keysym " << sym;
     XTestFakeKeyEvent(dpy_, key, down ? True : False, CurrentTime);
     XSync(dpy_, False);
   }
