@@ -31,8 +31,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${STICKPOSE_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
-One window with two figures: a manikin of eleven segments with a disc for a
+# CPack puts the summary on the Description line and this below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "One window with two figures: a manikin of eleven segments with a disc for a
 head, and a chain of six equal segments. Drag a joint to turn its segment,
 hold Caps Lock to bend it into an arc of the same length, drag a root handle
 to move a whole figure. The title shows the segment's direction and bend.")

@@ -27,6 +27,8 @@ cat >"$root/tmp/inside.sh" <<INSIDE
 set -eu
 export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8
 mount -t tmpfs tmpfs /dev/shm
+mkdir -p /dev/pts
+mount -t devpts -o newinstance devpts /dev/pts
 mkdir -m 700 /tmp/runtime
 export XDG_RUNTIME_DIR=/tmp/runtime
 echo "== apt-get install ./$name"
