@@ -6,8 +6,9 @@
 #include "QtForms.h"
 #include "Unit1.h"
 
-// The application object deletes the window when main returns; FigureTypes, which the window's
-// figures read, is a global of FigureTypeUnit and is released only after that.
+// The application object deletes the window before the backend shuts Qt down, when main returns;
+// FigureTypes, which the window's figures read, is a global of FigureTypeUnit and is released
+// only after that.
 int main(int argc, char* argv[]) {
   // Before Qt starts, so --help and --version work without a display.
   if (const auto verdict = stickpose::JudgeCommandLine(argc, argv);
@@ -15,7 +16,8 @@ int main(int argc, char* argv[]) {
     std::fputs(verdict.Text.c_str(), verdict.ExitCode == 0 ? stdout : stderr);
     return verdict.ExitCode;
   }
-  TApplication application(argc, argv);
+  TQtWidgetSet widgets(argc, argv);
+  TApplication application(widgets);
   Application->Initialize();
   QIcon icon;
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
