@@ -18,6 +18,7 @@ cleanup() {
   rm -rf "$runtime"
 }
 trap cleanup EXIT
+trap 'exit 1' HUP INT PIPE TERM  # so that cleanup runs on those too
 fail() {
   echo "FAIL: $*"
   echo "-- stickpose's stderr, without the protocol trace:"; grep -v '^\[' "$work/stickpose.err"
