@@ -13,11 +13,17 @@ namespace {
 // The options QApplication and its X11 and Wayland platform plugins read from argv, without the
 // leading dash. Qt also takes them with two dashes.
 constexpr std::array<std::string_view, 17> kQtOptionsWithValue = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
-    "qwindowtitle", "title", "qwindowicon", "icon", "display", "name", "visual", "session",
-    "style", "stylesheet", "qmljsdebugger"};
-constexpr std::array<std::string_view, 6> kQtFlags = {"reverse", "nograb", "dograb",
-                                                      "sync", "widgetcount", "testability"};
+    "platform",        "platformpluginpath",
+    "platformtheme",   "plugin",
+    "qwindowgeometry", "geometry",
+    "qwindowtitle",    "title",
+    "qwindowicon",     "icon",
+    "display",         "name",
+    "visual",          "session",
+    "style",           "stylesheet",
+    "qmljsdebugger"};
+constexpr std::array<std::string_view, 6> kQtFlags = {"reverse", "nograb",      "dograb",
+                                                      "sync",    "widgetcount", "testability"};
 // The ones QApplication also reads as -option=value.
 constexpr std::array<std::string_view, 3> kQtOptionsWithEquals = {"style", "stylesheet",
                                                                   "qmljsdebugger"};

@@ -51,10 +51,8 @@ TEST_P(Verdict, IsTheExpectedAction) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, Verdict,
     ::testing::Values(
-        Case{"None", {}, Action::Run},
-        Case{"Help", {"--help"}, Action::Help},
-        Case{"ShortHelp", {"-h"}, Action::Help},
-        Case{"Version", {"--version"}, Action::Version},
+        Case{"None", {}, Action::Run}, Case{"Help", {"--help"}, Action::Help},
+        Case{"ShortHelp", {"-h"}, Action::Help}, Case{"Version", {"--version"}, Action::Version},
         Case{"ShortVersion", {"-v"}, Action::Version},
         // Qt's options keep working, with their values, in either dash form.
         Case{"QtPlatform", {"-platform", "offscreen"}, Action::Run},
@@ -72,10 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HelpWithValue", {"--help=yes"}, Action::Error},
         Case{"QtOptionWithoutValue", {"-platform"}, Action::Error},
         Case{"EqualsOnlyForStyle", {"-platform=xcb"}, Action::Error},
-        Case{"FileOperand", {"pose.txt"}, Action::Error},
-        Case{"LoneDash", {"-"}, Action::Error},
-        Case{"DoubleDash", {"--"}, Action::Error},
-        Case{"EmptyArgument", {""}, Action::Error}),
+        Case{"FileOperand", {"pose.txt"}, Action::Error}, Case{"LoneDash", {"-"}, Action::Error},
+        Case{"DoubleDash", {"--"}, Action::Error}, Case{"EmptyArgument", {""}, Action::Error}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.Name; });
 
 TEST(CommandLineText, VersionIsTheProjectVersion) {

@@ -37,8 +37,8 @@ TEST_F(ProgramUnderX, CarriesItsIconAtEverySize) {
     unsigned long n = 0, left = 0;
     unsigned char* data = nullptr;
     icon.clear();
-    if (XGetWindowProperty(dpy_, win_, XInternAtom(dpy_, "_NET_WM_ICON", False), 0, 1L << 20,
-                           False, XA_CARDINAL, &type, &format, &n, &left, &data) == Success &&
+    if (XGetWindowProperty(dpy_, win_, XInternAtom(dpy_, "_NET_WM_ICON", False), 0, 1L << 20, False,
+                           XA_CARDINAL, &type, &format, &n, &left, &data) == Success &&
         data != nullptr && format == 32) {
       const auto* words = reinterpret_cast<const unsigned long*>(data);
       icon.assign(words, words + n);
@@ -50,8 +50,8 @@ TEST_F(ProgramUnderX, CarriesItsIconAtEverySize) {
   for (std::size_t i = 0; i + 2 <= icon.size(); i += 2 + icon[i] * icon[i + 1]) {
     sizes.push_back(std::to_string(icon[i]) + "x" + std::to_string(icon[i + 1]));
   }
-  for (const char* wanted : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128",
-                             "256x256"}) {
+  for (const char* wanted :
+       {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
     EXPECT_NE(std::find(sizes.begin(), sizes.end(), wanted), sizes.end()) << wanted;
   }
 }

@@ -13,7 +13,7 @@ struct Pixel {
 
 // Both roots orange, the chain's first joint red, the corners of the surface white.
 constexpr Pixel kStartUp[] = {
-    {170, 170, 0xFF8800}, {10, 310, 0xFF8800}, {63, 310, 0xFF0000}, {5, 5, 0xFFFFFF},
+    {170, 170, 0xFF8800}, {10, 310, 0xFF8800}, {63, 310, 0xFF0000},  {5, 5, 0xFFFFFF},
     {334, 5, 0xFFFFFF},   {5, 334, 0xFFFFFF},  {334, 334, 0xFFFFFF},
 };
 
