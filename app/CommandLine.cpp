@@ -10,8 +10,8 @@
 namespace stickpose {
 namespace {
 
-// The options QApplication and its X11 and Wayland platform plugins read from argv, without the
-// leading dash. Qt also takes them with two dashes.
+// The options QApplication and its X11 platform plugin read from argv, without the leading
+// dash. Qt also takes them with two dashes.
 constexpr std::array<std::string_view, 17> kQtOptionsWithValue = {
     "platform",        "platformpluginpath",
     "platformtheme",   "plugin",
