@@ -11,8 +11,8 @@
 namespace {
 
 void Memset(benchmark::State& state) {
-  const TBitmapCanvas canvas(bench::SurfaceSize, bench::SurfaceSize);
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(canvas.Image().sizeInBytes()));
+  TBitmapCanvas canvas(bench::SurfaceSize, bench::SurfaceSize);
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(canvas.Finish().sizeInBytes()));
   for (auto _ : state) {
     std::memset(bytes.data(), 0xFF, bytes.size());
     benchmark::DoNotOptimize(bytes.data());

@@ -174,13 +174,15 @@ TCanvas& TImage::Canvas() {
 
 const QImage& TImage::Bitmap() {
   Canvas();
-  return surface_->Image();
+  return surface_->Finish();
 }
 
 void TImage::paintEvent(QPaintEvent*) {
   if (!surface_) return;
+  // Qt repaints a window that has moved to a screen of another ratio.
+  surface_->SetDevicePixelRatio(devicePixelRatioF());
   QPainter painter(this);
-  painter.drawImage(QPoint(0, 0), surface_->Image());
+  painter.drawImage(QPoint(0, 0), surface_->Finish());
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

@@ -68,7 +68,7 @@ TEST_P(QtCanvas, DotIsRoundOfThePenWidthOnThePixel) {
     c.Pen.Width = width;
     c.MoveTo(50, 50);
     c.LineTo(50, 50);
-    const QImage& image = c.Image();
+    const QImage& image = c.Finish();
     double row = 0, column = 0, area = 0, sx = 0, sy = 0;
     for (int y = 0; y < Size; ++y) {
       for (int x = 0; x < Size; ++x) {
@@ -106,7 +106,7 @@ TEST_P(QtCanvas, PenOfWidthZeroOrOneCoversOnePixel) {
     c.LineTo(20, 40);
     c.MoveTo(30, 60);
     c.LineTo(70, 60);
-    const QImage& image = c.Image();
+    const QImage& image = c.Finish();
     for (int y = 10; y <= 40; ++y) {
       EXPECT_EQ(ColorAt(image, 20, y), clBlack) << "y " << y;
       EXPECT_EQ(ColorAt(image, 19, y), clWhite) << "y " << y;
@@ -150,7 +150,7 @@ TEST_P(QtCanvas, LinesAndArcsHaveRoundEnds) {
     } else {
       c.LineTo(k.last.x, k.last.y);
     }
-    const QImage& image = c.Image();
+    const QImage& image = c.Finish();
     for (const End& e : {k.first, k.last}) {
       SCOPED_TRACE(testing::Message() << "end " << e.x << ", " << e.y);
       // Five pixels out along the stroke: inside a round end, as in a square one.
@@ -187,7 +187,7 @@ TEST_P(QtCanvas, AngleArcDirectionAndConnectingLine) {
     c.Pen.Width = 3;
     c.MoveTo(5, 50);
     AngleArc(c.Handle(), 50, 50, 30, k.start, k.sweep);
-    const QImage& image = c.Image();
+    const QImage& image = c.Finish();
     for (const TPoint p : k.inked) EXPECT_TRUE(Inked(image, p.X, p.Y)) << p.X << ", " << p.Y;
     for (const TPoint p : k.blank) EXPECT_FALSE(Inked(image, p.X, p.Y)) << p.X << ", " << p.Y;
     // The straight line from the pen's position to the arc's first point.
@@ -219,7 +219,7 @@ TEST_P(QtCanvas, AngleArcLeavesThePenOnItsLastPoint) {
     EXPECT_EQ(c.PenPos(), k.last);
     // And the next stroke starts there.
     c.LineTo(k.last.X, 99);
-    EXPECT_TRUE(Inked(c.Image(), k.last.X, (k.last.Y + 99) / 2));
+    EXPECT_TRUE(Inked(c.Finish(), k.last.X, (k.last.Y + 99) / 2));
   }
 }
 
@@ -254,7 +254,7 @@ TEST_P(QtCanvas, BentSegmentEndsNextToItsEndVertex) {
     TBitmapCanvas c(Size, Size);
     c.SetAntialiasing(GetParam());
     f.Draw(c, 1);
-    const QImage& image = c.Image();
+    const QImage& image = c.Finish();
     // The stroke arrives at the end vertex along the end direction and stops there.
     const double a = k.angle + k.bend;
     auto along = [&](TRealPoint p, double dir, double d) {
@@ -301,7 +301,7 @@ TEST_P(QtCanvas, ArcsOfAnySizeAreBandsOfThePenWidthOnTheirCircle) {
     c.Pen.Width = k.width;
     c.MoveTo(k.from.X, k.from.Y);
     AngleArc(c.Handle(), k.centre.X, k.centre.Y, k.radius, k.start, k.sweep);
-    const QImage& image = c.Image();
+    const QImage& image = c.Finish();
     for (const TPoint p : k.inked) EXPECT_TRUE(Inked(image, p.X, p.Y)) << p.X << ", " << p.Y;
     for (const TPoint p : k.blank) EXPECT_FALSE(Inked(image, p.X, p.Y)) << p.X << ", " << p.Y;
     if (k.top < k.bottom) {
@@ -364,7 +364,7 @@ TEST_P(QtCanvas, EllipseFillsWithWhiteAndCentresItsOutline) {
         c.Ellipse(k.Right, k.Bottom, k.Left, k.Top);
       }
       EXPECT_EQ(c.PenPos(), (TPoint{99, 50}));
-      const QImage& image = c.Image();
+      const QImage& image = c.Finish();
       for (const Probe& probe : shape.probes) {
         EXPECT_EQ(ColorAt(image, probe.at.X, probe.at.Y), probe.color) << probe.name;
       }
@@ -376,7 +376,7 @@ TEST_P(QtCanvas, FillRectPaintsItsPixelsWhite) {
   BlackBand(0, 40);
   canvas.FillRect(Rect(10, 5, 20, 15));
   canvas.FillRect(Rect(60, 20, 50, 30));  // right of left: nothing
-  const QImage& image = canvas.Image();
+  const QImage& image = canvas.Finish();
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < Size; ++x) {
       const bool inside = x >= 10 && x < 20 && y >= 5 && y < 15;
@@ -391,7 +391,7 @@ TEST_P(QtCanvas, StrokesFarOffTheImagePaintNothingThere) {
   Dot(far, far, 10);
   canvas.MoveTo(-far - 1, 50);
   canvas.LineTo(far, 50);  // crosses the image
-  const QImage& image = canvas.Image();
+  const QImage& image = canvas.Finish();
   EXPECT_TRUE(Inked(image, 50, 50));
   EXPECT_FALSE(Inked(image, 50, 40));
   EXPECT_FALSE(Inked(image, 0, 0));
@@ -400,18 +400,18 @@ TEST_P(QtCanvas, StrokesFarOffTheImagePaintNothingThere) {
 
 TEST_P(QtCanvas, ImageIsCompleteAndCopiesStayAsTheyWere) {
   Dot(30, 30, 10);
-  const QImage before = canvas.Image();
+  const QImage before = canvas.Finish();
   Dot(70, 70, 10);
   EXPECT_TRUE(Inked(before, 30, 30));
   EXPECT_FALSE(Inked(before, 70, 70));
-  EXPECT_TRUE(Inked(canvas.Image(), 70, 70));
+  EXPECT_TRUE(Inked(canvas.Finish(), 70, 70));
 }
 
 TEST_P(QtCanvas, DevicePixelRatioTwoKeepsSurfaceCoordinates) {
   TBitmapCanvas c(50, 50, 2);
   c.SetAntialiasing(GetParam());
-  ASSERT_EQ(c.Image().size(), QSize(100, 100));
-  ASSERT_EQ(c.Image().deviceIndependentSize(), QSizeF(50, 50));
+  ASSERT_EQ(c.Finish().size(), QSize(100, 100));
+  ASSERT_EQ(c.Finish().deviceIndependentSize(), QSizeF(50, 50));
   c.Pen = TPen{clBlack, 30};
   c.MoveTo(0, 10);
   c.LineTo(49, 10);
@@ -422,7 +422,7 @@ TEST_P(QtCanvas, DevicePixelRatioTwoKeepsSurfaceCoordinates) {
   c.Pen.Width = 10;
   c.MoveTo(30, 35);
   c.LineTo(30, 35);
-  const QImage& image = c.Image();
+  const QImage& image = c.Finish();
   // Surface row 4 is the last the FillRect paints: device rows 8 and 9.
   EXPECT_EQ(ColorAt(image, 40, 9), clWhite);
   EXPECT_EQ(ColorAt(image, 40, 10), clBlack);

@@ -26,7 +26,7 @@ TEST(StartupScene, RendersBothFiguresWithTheirHandles) {
     TBitmapCanvas canvas(Side, Side);
     canvas.SetAntialiasing(antialiased);
     DrawScene(canvas, figures);
-    const QImage& image = canvas.Image();
+    const QImage& image = canvas.Finish();
     if (antialiased) {
       EXPECT_TRUE(image.save(QStringLiteral(STICKPOSE_STARTUP_SCENE_PNG)));
     }
