@@ -244,4 +244,20 @@ INSTANTIATE_TEST_SUITE_P(Raster, MovePathAllocations,
                                                     }}),
                          CanvasName);
 
+// Dense screens: at 2 every dot has one sprite, at 1.5 dots on odd and even pixels have their own.
+INSTANTIATE_TEST_SUITE_P(Dense, MovePathAllocations,
+                         testing::Values(CanvasKind{"Ratio2",
+                                                    [] {
+                                                      return std::unique_ptr<TCanvas>(
+                                                          std::make_unique<TBitmapCanvas>(340, 340,
+                                                                                          2.0));
+                                                    }},
+                                         CanvasKind{"Ratio1_5",
+                                                    [] {
+                                                      return std::unique_ptr<TCanvas>(
+                                                          std::make_unique<TBitmapCanvas>(340, 340,
+                                                                                          1.5));
+                                                    }}),
+                         CanvasName);
+
 }  // namespace
