@@ -19,6 +19,7 @@ TForm1::TForm1() {
   Image1->OnCursorAt = std::bind_front(&TForm1::Image1CursorAt, this);
 
   OnCreate = std::bind_front(&TForm1::FormCreate, this);
+  Editing = std::make_unique<TEditing>(*this);
 }
 
 TForm1::~TForm1() {

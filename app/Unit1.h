@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "Editing.h"
 #include "FigureUnit.h"
 #include "Graphics.h"
-#include "QtForms.h"
+#include "Forms.h"
 
 /// Colour of the root handles, $00BBGGRR: red FF, green 88, blue 00, an orange.
 inline constexpr TColor RootColor = 0x0088FF;
@@ -19,7 +21,7 @@ class TForm1 : public TForm {
   /// The drawing surface, 340 x 340 pixels at the top left of the client area; owned by the form.
   TImage* Image1 = nullptr;
   /// GripNone, GripRoot or the index of the segment whose end handle is held (0 .. 127).
-  std::int8_t Grip = 0;
+  std::int8_t Grip = GripNone;
   /// Index in Figures of the figure held; meaningful while Grip is not GripNone.
   std::int8_t GripFigure = 0;
   /// Figure 0 is the manikin, figure 1 the chain; figure 1 is drawn over figure 0.
@@ -29,6 +31,8 @@ class TForm1 : public TForm {
   std::int32_t LastY = 0;
   /// The held segment was bent when the button went down; set only when a joint is taken.
   bool GripWasBent = false;
+  /// Undo, copy and paste, reach: the editing on top of posing, which gets the events first.
+  std::unique_ptr<TEditing> Editing;
 
   /// Builds the window as it is described: client area 340 x 340, caption "Form1", centred on the
   /// screen when first shown, Image1 at (0, 0). FormCreate runs later, from CreateForm.
@@ -48,7 +52,6 @@ class TForm1 : public TForm {
   /// that a press would take, the arrow elsewhere.
   TCursor Image1CursorAt(int X, int Y) const;
 
- private:
   /// Clears the whole bitmap and draws figure 0, then figure 1, each with its handles.
   void Redraw();
 };

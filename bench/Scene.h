@@ -1,18 +1,24 @@
-// What the benchmarks drag and draw: the start-up scene of the window, the synthetic types next
-// to the built-in ones, the pointer paths of a drag and the full redraw.
+// What the benchmarks drag and draw: the program's window started headless on the raster canvas,
+// the synthetic types next to the built-in ones, and the pointer paths of a drag.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "BuiltinTypes.h"
 #include "FigureUnit.h"
 #include "Forms.h"
 #include "Graphics.h"
-#include "StartupFigures.h"
+#include "HeadlessProgram.h"
 #include "SyntheticTypes.h"
+
+namespace benchmark {
+class State;
+}
 
 namespace bench {
 
@@ -23,13 +29,22 @@ inline constexpr int SurfaceSize = 340;
 inline constexpr std::uint8_t Torso = 0;
 inline constexpr std::uint8_t RightForearm = 6;
 
-/// The built-in types, then a chain and a tree of 16, 64 and 255 segments, in that order.
-inline void BuildTypes() {
-  BuildFigureTypes();
+/// After the built-in types: a chain and a tree of 16, 64 and 255 segments, in that order, and a
+/// type that draws only its root dot. The built-in types must be there.
+inline void AddSyntheticTypes() {
   for (std::uint8_t n : {16, 64, 255}) {
     FigureTypes.push_back(MakeSyntheticType(SyntheticShape::Chain, n));
     FigureTypes.push_back(MakeSyntheticType(SyntheticShape::Tree, n));
   }
+  TFigureType blank;
+  blank.AddSegment(0, skStroke, 1, 0, 0, 1);
+  FigureTypes.push_back(std::move(blank));
+}
+
+/// The built-in types and then the synthetic ones.
+inline void BuildTypes() {
+  BuildFigureTypes();
+  AddSyntheticTypes();
 }
 
 /// Index in FigureTypes of the synthetic type of that shape and size (16, 64 or 255).
@@ -37,6 +52,18 @@ inline std::uint8_t SyntheticIndex(SyntheticShape shape, int segments) {
   const int size_slot = segments == 16 ? 0 : segments == 64 ? 1 : 2;
   return static_cast<std::uint8_t>(2 + 2 * size_slot + (shape == SyntheticShape::Tree ? 1 : 0));
 }
+
+/// Index in FigureTypes of the type that draws only its root dot.
+inline constexpr std::uint8_t BlankIndex = 8;
+
+/// The program started headless, its drawing surface a raster canvas with antialiasing on or off,
+/// at that device pixel ratio.
+std::unique_ptr<THeadlessProgram> StartProgram(bool antialiasing, double devicePixelRatio = 1);
+
+/// Holds the handle on the end of `segment` of the window's figure 0 and swings it along its
+/// pointer path, one mouse move per iteration, then runs `afterMove` (if any) within the timing.
+void MoveAndRedraw(benchmark::State& state, THeadlessProgram& program, std::uint8_t segment,
+                   const std::function<void(benchmark::State&)>& afterMove = {});
 
 /// A figure of a synthetic type with its root in the middle of the surface.
 inline TFigure CentredFigure(std::uint8_t typeIndex) {
@@ -71,7 +98,8 @@ inline std::array<TRealPoint, 64> PointerSwing(const TFigure& f, std::uint8_t se
 /// Whether the raster canvas draws antialiased unless told otherwise, as the program ships it.
 bool ShippedAntialiasing();
 
-/// A main window for the readout to go to, made the main form for as long as it lives.
+/// A main window for the readout of a drag with no program running, made the main form for as
+/// long as it lives.
 class CaptionSink : public TCustomForm {
  public:
   CaptionSink() { SetMainForm(this); }

@@ -9,7 +9,6 @@ namespace {
 // Drags `segment` of figure `f` along its pointer swing, one step per iteration; with Caps Lock
 // held down when `bend`.
 void DragRound(benchmark::State& state, TFigure& f, std::uint8_t segment, bool bend) {
-  bench::CaptionSink caption;
   const auto path = bench::PointerSwing(f, segment);
   SetKeyDown(VK_CAPITAL, bend);
   std::size_t k = 0;
@@ -21,12 +20,14 @@ void DragRound(benchmark::State& state, TFigure& f, std::uint8_t segment, bool b
   SetKeyDown(VK_CAPITAL, false);
 }
 
+// The window's manikin; its caption takes the readout.
 void ManikinDrag(benchmark::State& state, std::uint8_t segment, bool bend) {
-  std::vector<TFigure> figures = StartupFigures();
-  DragRound(state, figures[0], segment, bend);
+  THeadlessProgram program;
+  DragRound(state, program.Form().Figures[0], segment, bend);
 }
 
 void SyntheticDrag(benchmark::State& state, SyntheticShape shape) {
+  bench::CaptionSink caption;
   bench::BuildTypes();
   const int segments = static_cast<int>(state.range(0));
   TFigure f = bench::CentredFigure(bench::SyntheticIndex(shape, segments));

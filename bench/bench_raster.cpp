@@ -1,8 +1,11 @@
-// A move as the window pays for it: DragHandle and the full redraw into the raster canvas, with
-// the cost of clearing the bitmap as the yardstick.
+// A move as the window pays for it: the program's window, started headless on the raster canvas,
+// handles a mouse move with a joint held (the drag, the full redraw, the caption and the pointer
+// shape), with the cost of clearing the bitmap as the yardstick.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "QtCanvas.h"
@@ -28,38 +31,61 @@ void FillRect(benchmark::State& state) {
   }
 }
 
-// One drag step of `segment` of `figures[0]` along its pointer swing, then the full redraw.
-void MoveAndRedraw(benchmark::State& state, std::vector<TFigure>& figures, std::uint8_t segment,
-                   bool antialiasing) {
-  bench::CaptionSink caption;
-  TBitmapCanvas canvas(bench::SurfaceSize, bench::SurfaceSize);
-  canvas.SetAntialiasing(antialiasing);
-  const auto path = bench::PointerSwing(figures[0], segment);
+}  // namespace
+
+void bench::MoveAndRedraw(benchmark::State& state, THeadlessProgram& program, std::uint8_t segment,
+                          const std::function<void(benchmark::State&)>& afterMove) {
+  TFigure& f = program.Form().Figures[0];
+  const TRealPoint end = f.Points[FigureTypes[f.TypeIndex].Segments[segment].EndVertex];
+  const auto path = bench::PointerSwing(f, segment);
+  TNullImagePeer& image = program.Image();
+  image.Press(static_cast<int>(std::lrint(end.X)), static_cast<int>(std::lrint(end.Y)));
+  if (program.Form().Grip != static_cast<std::int8_t>(segment) || program.Form().GripFigure != 0) {
+    state.SkipWithError("the press did not take the segment's handle");
+    return;
+  }
   std::size_t k = 0;
   for (auto _ : state) {
-    figures[0].DragHandle(segment, path[k], false);
-    DrawScene(canvas, figures);
+    image.Move(static_cast<int>(path[k].X), static_cast<int>(path[k].Y));
+    if (afterMove) afterMove(state);
     k = (k + 1) % path.size();
     benchmark::ClobberMemory();
   }
+  image.Release(0, 0);
 }
+
+namespace {
 
 void FullMove(benchmark::State& state, bool antialiasing) {
-  std::vector<TFigure> figures = StartupFigures();
-  MoveAndRedraw(state, figures, bench::Torso, antialiasing);
+  const std::unique_ptr<THeadlessProgram> program = bench::StartProgram(antialiasing);
+  bench::MoveAndRedraw(state, *program, bench::Torso);
 }
 
+// A synthetic figure in the manikin's place, and in the chain's one that draws only its root dot.
 void SyntheticMove(benchmark::State& state, SyntheticShape shape) {
-  bench::BuildTypes();
+  const std::unique_ptr<THeadlessProgram> program =
+      bench::StartProgram(bench::ShippedAntialiasing());
+  bench::AddSyntheticTypes();
   const int segments = static_cast<int>(state.range(0));
-  std::vector<TFigure> figures{bench::CentredFigure(bench::SyntheticIndex(shape, segments))};
-  MoveAndRedraw(state, figures, 0, bench::ShippedAntialiasing());
+  std::vector<TFigure>& figures = program->Form().Figures;
+  figures[0] = bench::CentredFigure(bench::SyntheticIndex(shape, segments));
+  figures[1] = bench::CentredFigure(bench::BlankIndex);
+  figures[1].MoveBy(RealPoint(-150, 150));
+  bench::MoveAndRedraw(state, *program, 0);
   state.counters["segments"] = segments;
 }
 
 }  // namespace
 
 bool bench::ShippedAntialiasing() { return TBitmapCanvas(1, 1).Antialiasing(); }
+
+std::unique_ptr<THeadlessProgram> bench::StartProgram(bool antialiasing, double devicePixelRatio) {
+  return std::make_unique<THeadlessProgram>([antialiasing, devicePixelRatio](int width, int height) {
+    auto canvas = std::make_unique<TBitmapCanvas>(width, height, devicePixelRatio);
+    canvas->SetAntialiasing(antialiasing);
+    return canvas;
+  });
+}
 
 BENCHMARK(Memset)->Name("baseline/memset");
 BENCHMARK(FillRect)->Name("baseline/fillrect");

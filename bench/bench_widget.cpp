@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QWidget>
 #include <cstdlib>
 
 #include "QtForms.h"
@@ -24,10 +25,11 @@ TForm1& Window() {
   static TApplication* app = [] {
     // Without a display the benchmarks still run; a platform chosen by the caller is kept.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    auto* a = new TApplication(argc, argv);
+    auto* widgets = new TQtWidgetSet(argc, argv);
+    auto* a = new TApplication(*widgets);
     a->Initialize();
     a->CreateForm(Form1);
-    Form1->show();
+    Form1->Peer().Show();
     QCoreApplication::processEvents();
     return a;
   }();
@@ -46,7 +48,7 @@ void Send(QWidget* target, QEvent::Type type, TRealPoint p, Qt::MouseButton butt
 // letting the repaint run after every move, and lets go.
 void WidgetMove(benchmark::State& state) {
   TForm1& form = Window();
-  QWidget* image = form.Image1;
+  QWidget* image = &Widget(*form.Image1);
   TFigure& manikin = form.Figures[0];
   const TRealPoint shoulder =
       manikin.Points[FigureTypes[manikin.TypeIndex].Segments[bench::Torso].EndVertex];

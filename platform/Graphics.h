@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 /// A colour in the layout $00BBGGRR: red in the low byte, green in the next, blue in the third.
 using TColor = std::uint32_t;
@@ -64,11 +65,18 @@ class TCanvas {
   /// Colour and width used by every stroke from now on.
   TPen Pen;
 
+  /// Called after every verb that paints (not after MoveTo): the image control asks for a repaint
+  /// through it.
+  std::function<void()> OnChange;
+
   /// The current position: where the next LineTo starts.
   TPoint PenPos() const { return pen_pos_; }
 
   /// Paints the rectangle with the brush (solid white). The pen and position are not touched.
-  void FillRect(const TRect& rect) { DoFillRect(rect); }
+  void FillRect(const TRect& rect) {
+    DoFillRect(rect);
+    Changed();
+  }
 
   /// Moves the current position to (x, y) without drawing.
   void MoveTo(std::int32_t x, std::int32_t y) {
@@ -81,18 +89,24 @@ class TCanvas {
   void LineTo(std::int32_t x, std::int32_t y) {
     DoLineTo(pen_pos_, {x, y});
     pen_pos_ = {x, y};
+    Changed();
   }
 
   /// Outlines with the pen, centred on the outline, and fills with the brush the ellipse inscribed
   /// in the rectangle between the two corners, given in either order. The position is not touched.
   void Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     DoEllipse(x1, y1, x2, y2);
+    Changed();
   }
 
   /// The drawing context for AngleArc.
   HDC Handle() { return this; }
 
  protected:
+  void Changed() {
+    if (OnChange) OnChange();
+  }
+
   virtual void DoFillRect(const TRect& rect) = 0;
   virtual void DoMoveTo(std::int32_t x, std::int32_t y) { (void)x, (void)y; }
   virtual void DoLineTo(TPoint from, TPoint to) = 0;

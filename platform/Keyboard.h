@@ -1,11 +1,13 @@
 // Which keys are held down, as the window's key events report them. The figures ask; the window
-// (or a test) tells.
+// (or a test) tells. Letters and digits have their ASCII codes as virtual-key codes.
 #pragma once
 
 #include <cstdint>
 
 inline constexpr int VK_SHIFT = 0x10;
+inline constexpr int VK_CONTROL = 0x11;
 inline constexpr int VK_CAPITAL = 0x14;
+inline constexpr int VK_ESCAPE = 0x1B;
 
 /// State of a key: the high bits (mask 0x8000, and 0x80 of the low byte) are set while the key is
 /// held down; bit 0 is set while its lock is toggled on (Caps Lock's light). Unknown keys give 0.

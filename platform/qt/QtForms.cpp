@@ -1,3 +1,5 @@
+// Sections: conversions of Qt's events, the image widget and its peer, the form widget and its
+// peer, the widget set.
 #include "QtForms.h"
 
 #include <QApplication>
@@ -6,52 +8,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWidget>
 #include <cmath>
-#include <exception>
 
 #include "Keyboard.h"
 #include "QtCanvas.h"
 
-TApplication* Application = nullptr;
-
 namespace {
-
-// The message of the exception being handled; call only inside a catch block.
-std::string CurrentExceptionMessage() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "Unknown exception";
-  }
-}
-
-void ShowErrorBox(QWidget* parent, const std::string& message) {
-  QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(),
-                        QString::fromStdString(message));
-}
-
-// Reports the exception being handled; call only inside a catch block.
-void ReportException(TObject* sender) {
-  if (Application != nullptr) {
-    Application->HandleException(sender);
-  } else {
-    ShowErrorBox(nullptr, CurrentExceptionMessage());
-  }
-}
-
-// Runs a handler of the program; whatever it throws ends the handler and is reported, so no
-// exception ever unwinds through Qt's event delivery.
-template <class Handler, class... Args>
-void GuardedCall(TObject* sender, const Handler& handler, const Args&... args) {
-  if (!handler) return;
-  try {
-    handler(args...);
-  } catch (...) {
-    ReportException(sender);
-  }
-}
 
 // A position in widget pixels names the surface pixel that contains it. Qt hands over fractional
 // positions on scaled screens.
@@ -72,12 +35,16 @@ TMouseButton ButtonOf(Qt::MouseButton button) {
   }
 }
 
-TShiftState ShiftOf(const QMouseEvent& e) {
+TShiftState ModifiersOf(Qt::KeyboardModifiers m) {
   TShiftState s = 0;
-  const Qt::KeyboardModifiers m = e.modifiers();
   if (m & Qt::ShiftModifier) s |= ssShift;
   if (m & Qt::AltModifier) s |= ssAlt;
   if (m & Qt::ControlModifier) s |= ssCtrl;
+  return s;
+}
+
+TShiftState ShiftOf(const QMouseEvent& e) {
+  TShiftState s = ModifiersOf(e.modifiers());
   const Qt::MouseButtons b = e.buttons();
   if (b & Qt::LeftButton) s |= ssLeft;
   if (b & Qt::RightButton) s |= ssRight;
@@ -85,25 +52,23 @@ TShiftState ShiftOf(const QMouseEvent& e) {
   return s;
 }
 
-// Mouse events carry the modifiers as the window system saw them, which also covers a Shift that
-// went down while another window had the keyboard.
-void TrackShift(const QMouseEvent& e) {
-  SetKeyDown(VK_SHIFT, e.modifiers().testFlag(Qt::ShiftModifier));
-}
-
-void TrackKey(const QKeyEvent& e, bool down) {
-  // X11 repeats a held key as release-press pairs; the key stays down throughout.
-  if (e.isAutoRepeat()) return;
-  switch (e.key()) {
+// The virtual-key code of a Qt key, or 0 for keys the program has no name for.
+int VirtualKeyOf(int key) {
+  switch (key) {
     case Qt::Key_CapsLock:
-      SetKeyDown(VK_CAPITAL, down);
-      break;
+      return VK_CAPITAL;
     case Qt::Key_Shift:
-      SetKeyDown(VK_SHIFT, down);
-      break;
+      return VK_SHIFT;
+    case Qt::Key_Control:
+      return VK_CONTROL;
+    case Qt::Key_Escape:
+      return VK_ESCAPE;
     default:
       break;
   }
+  // Letters and digits have their ASCII codes in both.
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
+  return 0;
 }
 
 Qt::CursorShape ShapeOf(TCursor cursor) {
@@ -118,200 +83,170 @@ Qt::CursorShape ShapeOf(TCursor cursor) {
   return Qt::ArrowCursor;
 }
 
-}  // namespace
-
-// The image's bitmap canvas: every stroke into it schedules a repaint of the control. Qt merges
-// the requests into one paint after the running handler has returned.
-class TImage::Surface : public TBitmapCanvas {
+// Shows an image control's bitmap and hands its mouse events to the control.
+class ImageWidget : public QWidget {
  public:
-  Surface(TImage* owner, int width, int height, qreal devicePixelRatio)
-      : TBitmapCanvas(width, height, devicePixelRatio), owner_(owner) {}
-
- protected:
-  void DoFillRect(const TRect& rect) override {
-    TBitmapCanvas::DoFillRect(rect);
-    owner_->update();
-  }
-  void DoLineTo(TPoint from, TPoint to) override {
-    TBitmapCanvas::DoLineTo(from, to);
-    owner_->update();
-  }
-  void DoEllipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override {
-    TBitmapCanvas::DoEllipse(x1, y1, x2, y2);
-    owner_->update();
-  }
-  TPoint DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, std::uint32_t radius,
-                    float startAngle, float sweepAngle) override {
-    const TPoint last = TBitmapCanvas::DoAngleArc(from, x, y, radius, startAngle, sweepAngle);
-    owner_->update();
-    return last;
+  ImageWidget(TImage& image, QWidget* parent) : QWidget(parent), image_(image) {
+    // Moves without a button choose the pointer's shape over the handles.
+    setMouseTracking(true);
   }
 
- private:
-  TImage* owner_;
-};
-
-TImage::TImage(QWidget* parent) : QWidget(parent) {
-  // Moves without a button choose the pointer's shape over the handles.
-  setMouseTracking(true);
-}
-
-TImage::~TImage() = default;
-
-void TImage::SetBounds(int left, int top, int width, int height) {
-  setGeometry(left, top, width, height);
-}
-
-TCanvas& TImage::Canvas() {
-  if (!surface_) {
-    surface_ = std::make_unique<Surface>(this, Width(), Height(), devicePixelRatioF());
+  TBitmapCanvas& MakeCanvas(int width, int height) {
+    canvas_ = std::make_unique<TBitmapCanvas>(width, height, devicePixelRatioF());
     // From now on the bitmap covers the whole control, so Qt need not clear the background
     // before every blit (about a tenth of a move through the window, measured).
     setAttribute(Qt::WA_OpaquePaintEvent);
+    return *canvas_;
   }
-  return *surface_;
-}
+  TBitmapCanvas* Canvas() { return canvas_.get(); }
 
-const QImage& TImage::Bitmap() {
-  Canvas();
-  return surface_->Finish();
-}
-
-void TImage::paintEvent(QPaintEvent*) {
-  if (!surface_) return;
-  // Qt repaints a window that has moved to a screen of another ratio.
-  surface_->SetDevicePixelRatio(devicePixelRatioF());
-  QPainter painter(this);
-  painter.drawImage(QPoint(0, 0), surface_->Finish());
-}
-
-void TImage::mousePressEvent(QMouseEvent* event) {
-  TrackShift(*event);
-  const int x = SurfacePixel(event->position().x());
-  const int y = SurfacePixel(event->position().y());
-  GuardedCall(this, OnMouseDown, this, ButtonOf(event->button()), ShiftOf(*event), x, y);
-  UpdateCursor(x, y);
-}
-
-void TImage::mouseMoveEvent(QMouseEvent* event) {
-  TrackShift(*event);
-  const int x = SurfacePixel(event->position().x());
-  const int y = SurfacePixel(event->position().y());
-  if (event->buttons() != Qt::NoButton) {
-    GuardedCall(this, OnMouseMove, this, ShiftOf(*event), x, y);
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!canvas_) return;
+    // Qt repaints a window that has moved to a screen of another ratio.
+    canvas_->SetDevicePixelRatio(devicePixelRatioF());
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), canvas_->Finish());
   }
-  UpdateCursor(x, y);
-}
+  void mousePressEvent(QMouseEvent* e) override {
+    image_.MouseDown(ButtonOf(e->button()), ShiftOf(*e), SurfacePixel(e->position().x()),
+                     SurfacePixel(e->position().y()));
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    image_.MouseMove(ShiftOf(*e), SurfacePixel(e->position().x()),
+                     SurfacePixel(e->position().y()), e->buttons() != Qt::NoButton);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    image_.MouseUp(ButtonOf(e->button()), ShiftOf(*e), SurfacePixel(e->position().x()),
+                   SurfacePixel(e->position().y()));
+  }
+  // Qt follows the second press of a double click with a double-click event, whose default
+  // handling would deliver that press a second time.
+  void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
 
-void TImage::mouseReleaseEvent(QMouseEvent* event) {
-  TrackShift(*event);
-  const int x = SurfacePixel(event->position().x());
-  const int y = SurfacePixel(event->position().y());
-  GuardedCall(this, OnMouseUp, this, ButtonOf(event->button()), ShiftOf(*event), x, y);
-  UpdateCursor(x, y);
-}
+ private:
+  TImage& image_;
+  std::unique_ptr<TBitmapCanvas> canvas_;
+};
 
-// Qt follows the second press of a double click with a double-click event, whose default handling
-// would deliver that press a second time.
-void TImage::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+class QtImagePeer : public TImagePeer {
+ public:
+  QtImagePeer(TImage& image, QWidget* parent) : widget_(new ImageWidget(image, parent)) {}
+  ~QtImagePeer() override { delete widget_; }
 
-void TImage::UpdateCursor(int x, int y) {
-  TCursor wanted = crArrow;
-  if (OnCursorAt) {
-    try {
-      wanted = OnCursorAt(x, y);
-    } catch (...) {
-      ReportException(this);
+  void SetBounds(int left, int top, int width, int height) override {
+    widget_->setGeometry(left, top, width, height);
+  }
+  TCanvas& CreateCanvas(int width, int height) override {
+    return widget_->MakeCanvas(width, height);
+  }
+  void Invalidate() override { widget_->update(); }
+  void SetCursor(TCursor cursor) override {
+    const Qt::CursorShape shape = ShapeOf(cursor);
+    if (widget_->cursor().shape() != shape) widget_->setCursor(shape);
+  }
+
+  ImageWidget& Widget() { return *widget_; }
+
+ private:
+  ImageWidget* widget_;  // a child of the form's widget until this peer deletes it
+};
+
+// A top-level window that hands its key events and the loss of the keyboard to its form.
+class FormWidget : public QWidget {
+ public:
+  explicit FormWidget(TForm& form) : form_(form) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    if (placed_ || event->spontaneous()) return;
+    placed_ = true;
+    if (form_.Position != poScreenCenter) return;
+    // Without a window manager nobody else would place the window. The frame is not known before
+    // the first show, so the client area is centred; a frame adds only its few pixels.
+    if (QScreen* s = screen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(s->availableGeometry().center());
+      move(frame.topLeft());
     }
   }
-  const Qt::CursorShape shape = ShapeOf(wanted);
-  if (cursor().shape() != shape) setCursor(shape);
-}
-
-TForm::TForm() = default;
-
-TForm::~TForm() {
-  if (::MainForm() == this) SetMainForm(nullptr);
-}
-
-void TForm::CaptionChanged() { setWindowTitle(QString::fromStdString(Caption())); }
-
-void TForm::DoCreate() { GuardedCall(this, OnCreate, this); }
-
-void TForm::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (placed_ || event->spontaneous()) return;
-  placed_ = true;
-  if (Position != poScreenCenter) return;
-  // Without a window manager nobody else would place the window. The frame is not known before
-  // the first show, so the client area is centred; a frame adds only its few pixels.
-  if (QScreen* s = screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(s->availableGeometry().center());
-    move(frame.topLeft());
+  void keyPressEvent(QKeyEvent* e) override {
+    if (const int key = VirtualKeyOf(e->key())) {
+      form_.KeyDown(key, ModifiersOf(e->modifiers()), e->isAutoRepeat());
+    }
+    QWidget::keyPressEvent(e);
   }
-}
+  void keyReleaseEvent(QKeyEvent* e) override {
+    if (const int key = VirtualKeyOf(e->key())) {
+      form_.KeyUp(key, ModifiersOf(e->modifiers()), e->isAutoRepeat());
+    }
+    QWidget::keyReleaseEvent(e);
+  }
+  void changeEvent(QEvent* event) override {
+    // The releases of keys held while the window loses the keyboard go to another window.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) form_.Deactivate();
+    QWidget::changeEvent(event);
+  }
 
-void TForm::keyPressEvent(QKeyEvent* event) {
-  TrackKey(*event, true);
-  QWidget::keyPressEvent(event);
-}
+ private:
+  TForm& form_;
+  bool placed_ = false;
+};
 
-void TForm::keyReleaseEvent(QKeyEvent* event) {
-  TrackKey(*event, false);
-  QWidget::keyReleaseEvent(event);
-}
+class QtFormPeer : public TFormPeer {
+ public:
+  explicit QtFormPeer(TForm& form) : widget_(new FormWidget(form)) {}
+  ~QtFormPeer() override { delete widget_; }
 
-void TForm::changeEvent(QEvent* event) {
-  // The releases of keys held while the window loses the keyboard go to another window.
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) ReleaseAllKeys();
-  QWidget::changeEvent(event);
-}
+  std::unique_ptr<TImagePeer> CreateImage(TImage& image) override {
+    return std::make_unique<QtImagePeer>(image, widget_);
+  }
+  void SetCaption(std::string_view caption) override {
+    widget_->setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+  }
+  void SetClientSize(int width, int height) override { widget_->resize(width, height); }
+  void Show() override { widget_->show(); }
 
-TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) {
-  Application = this;
-}
+  FormWidget& Widget() { return *widget_; }
 
-TApplication::~TApplication() {
-  // Forms are widgets: they go before the Qt application they live in.
-  for (QPointer<TForm>& form : forms_) delete form.data();
-  forms_.clear();
-  qt_.reset();
-  if (Application == this) Application = nullptr;
-}
+ private:
+  FormWidget* widget_;
+};
 
-void TApplication::Initialize() {
+}  // namespace
+
+TQtWidgetSet::TQtWidgetSet(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+
+TQtWidgetSet::~TQtWidgetSet() = default;
+
+void TQtWidgetSet::Initialize() {
   if (qt_) return;
   QCoreApplication::setApplicationName("stickpose");
   QGuiApplication::setDesktopFileName("stickpose");
   qt_ = std::make_unique<QApplication>(argc_, argv_);
 }
 
-void TApplication::Adopt(TForm* form) {
-  forms_.emplace_back(form);
-  if (!main_form_) {
-    main_form_ = form;
-    SetMainForm(form);
-  }
-  form->DoCreate();
+std::unique_ptr<TFormPeer> TQtWidgetSet::CreateForm(TForm& form) {
+  return std::make_unique<QtFormPeer>(form);
 }
 
-int TApplication::Run() {
-  if (!qt_) Initialize();
-  if (!main_form_) return 0;
-  main_form_->show();
+int TQtWidgetSet::Run(TForm& mainForm) {
+  Initialize();
+  mainForm.Peer().Show();
   return QApplication::exec();
 }
 
-void TApplication::HandleException(TObject* Sender) {
-  const std::string message = CurrentExceptionMessage();
-  if (OnException) {
-    OnException(Sender, message);
-  } else {
-    ShowException(message);
-  }
+void TQtWidgetSet::ShowError(TForm* owner, const std::string& message) {
+  QMessageBox::critical(owner != nullptr ? &Widget(*owner) : nullptr,
+                        QGuiApplication::applicationDisplayName(), QString::fromStdString(message));
 }
 
-void TApplication::ShowException(const std::string& Message) {
-  ShowErrorBox(main_form_.data(), Message);
+QWidget& Widget(TForm& form) { return static_cast<QtFormPeer&>(form.Peer()).Widget(); }
+
+QWidget& Widget(TImage& image) { return static_cast<QtImagePeer&>(image.Peer()).Widget(); }
+
+const QImage& Bitmap(TImage& image) {
+  image.Canvas();
+  return static_cast<QtImagePeer&>(image.Peer()).Widget().Canvas()->Finish();
 }

@@ -1,7 +1,8 @@
 // The move path allocates nothing: every operation a pointer move runs (dragging, the turn of the
 // subtree, the forward pass, moving, drawing, the handles, the hit test, the caption readout) is
 // repeated many times under a counting allocator, on both built-in figures, into the raster canvas
-// and into the recording canvas.
+// and into the recording canvas; and so is the whole move through the program's window, started
+// on the backend with no display.
 //
 // Each operation runs once before it is counted: a canvas may set itself up on first use (the
 // raster canvas opens its painter then), and the question is what every later move costs.
@@ -15,14 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "BuiltinTypes.h"
 #include "CountingNew.h"
 #include "FigureUnit.h"
 #include "Forms.h"
+#include "HeadlessProgram.h"
 #include "Keyboard.h"
 #include "QtCanvas.h"
 #include "RecordingCanvas.h"
-#include "StartupFigures.h"
 
 namespace {
 
@@ -33,13 +33,6 @@ constexpr int Repeats = 20;
 constexpr std::uint8_t Torso = 0;
 constexpr std::uint8_t RightForearm = 6;
 constexpr std::uint8_t ChainLink = 2;
-
-// A main window for the readout to go to: the caption write is part of every drag.
-class CaptionForm : public TCustomForm {
- public:
-  CaptionForm() { SetMainForm(this); }
-  ~CaptionForm() override { SetMainForm(nullptr); }
-};
 
 // Whole-pixel pointer positions round the start vertex of `segment`, as a drag that keeps going
 // round delivers them, and a few far outside the surface.
@@ -58,21 +51,21 @@ std::vector<TRealPoint> PointerPath(const TFigure& f, std::uint8_t segment) {
 
 struct CanvasKind {
   const char* name;
-  std::function<std::unique_ptr<TCanvas>()> make;
+  std::function<std::unique_ptr<TCanvas>(int width, int height)> make;
   friend void PrintTo(const CanvasKind& kind, std::ostream* os) { *os << kind.name; }
 };
 
 class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
  protected:
   void SetUp() override {
-    figures_ = StartupFigures();
+    program_ = std::make_unique<THeadlessProgram>(GetParam().make);
     // Bent segments, so that drawing runs through the arc as well as lines and the head disc.
     SetKeyDown(VK_CAPITAL, true);
-    figures_[0].DragHandle(RightForearm, RealPoint(260, 120), false);
-    figures_[1].DragHandle(ChainLink, RealPoint(150, 280), false);
+    figures()[0].DragHandle(RightForearm, RealPoint(260, 120), false);
+    figures()[1].DragHandle(ChainLink, RealPoint(150, 280), false);
     SetKeyDown(VK_CAPITAL, false);
-    canvas_ = GetParam().make();
-    if (auto* recording = dynamic_cast<TRecordingCanvas*>(canvas_.get())) {
+    canvas_ = program_->Image().Canvas();
+    if (auto* recording = dynamic_cast<TRecordingCanvas*>(canvas_)) {
       // The recording canvas keeps a list by design; with room for a full redraw reserved and the
       // list emptied before each one, it records without allocating.
       recording->Calls.reserve(256);
@@ -81,23 +74,40 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
   }
 
   void TearDown() override {
-    SetKeyDown(VK_CAPITAL, false);
-    SetKeyDown(VK_SHIFT, false);
+    program_.reset();
+    FigureTypes.clear();
   }
 
-  void FullRedraw() {
-    if (recording_ != nullptr) recording_->Calls.clear();
-    DrawScene(*canvas_, figures_);
+  // Drags `segment` of figure `figure` along its pointer path, as DragHandle alone.
+  std::function<void()> Drag(int figure, std::uint8_t segment, bool wasBent) {
+    auto path = std::make_shared<std::vector<TRealPoint>>(PointerPath(figures()[figure], segment));
+    return [this, path, figure, segment, wasBent] {
+      for (const TRealPoint& p : *path) figures()[figure].DragHandle(segment, p, wasBent);
+    };
   }
 
-  // Drags `segment` of figure `figure` along its pointer path, redrawing after every step when
-  // `redraw`, as the window does.
-  std::function<void()> Drag(int figure, std::uint8_t segment, bool wasBent, bool redraw) {
-    auto path = std::make_shared<std::vector<TRealPoint>>(PointerPath(figures_[figure], segment));
-    return [this, path, figure, segment, wasBent, redraw] {
+  // Takes the handle on the end of `segment` of figure `figure` with a press on the window, then
+  // moves the pointer along the segment's path, each move handled by the window: the drag, the
+  // full redraw, the caption and the pointer shape. The press happens once, uncounted; the button
+  // stays down.
+  std::function<void()> WindowDrag(int figure, std::uint8_t segment) {
+    auto path = std::make_shared<std::vector<TRealPoint>>();
+    auto pressed = std::make_shared<bool>(false);
+    return [this, path, pressed, figure, segment] {
+      TNullImagePeer& image = program_->Image();
+      if (!*pressed) {
+        const TFigure& f = figures()[figure];
+        const TRealPoint end = f.Points[FigureTypes[f.TypeIndex].Segments[segment].EndVertex];
+        *path = PointerPath(f, segment);
+        if (image.ButtonHeld()) image.Release(0, 0);
+        image.Press(static_cast<int>(std::lrint(end.X)), static_cast<int>(std::lrint(end.Y)));
+        ASSERT_EQ(program_->Form().Grip, segment);
+        ASSERT_EQ(program_->Form().GripFigure, figure);
+        *pressed = true;
+      }
       for (const TRealPoint& p : *path) {
-        figures_[figure].DragHandle(segment, p, wasBent);
-        if (redraw) FullRedraw();
+        if (recording_ != nullptr) recording_->Calls.clear();
+        image.Move(static_cast<int>(p.X), static_cast<int>(p.Y));
       }
     };
   }
@@ -110,9 +120,10 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
     return counter.Count();
   }
 
-  CaptionForm caption_;
-  std::vector<TFigure> figures_;
-  std::unique_ptr<TCanvas> canvas_;
+  std::vector<TFigure>& figures() { return program_->Form().Figures; }
+
+  std::unique_ptr<THeadlessProgram> program_;
+  TCanvas* canvas_ = nullptr;
   TRecordingCanvas* recording_ = nullptr;
   long handles_found_ = 0;
 };
@@ -125,37 +136,37 @@ TEST_P(MovePathAllocations, EveryOperationOfAMoveAllocatesNothing) {
     std::function<void()> op;
   };
   const Case cases[] = {
-      {"turn the manikin's torso", false, false, Drag(0, Torso, false, false)},
-      {"turn the manikin's forearm", false, false, Drag(0, RightForearm, false, false)},
-      {"bend the manikin's torso", true, false, Drag(0, Torso, false, false)},
-      {"bend a bent forearm, snapping", true, false, Drag(0, RightForearm, true, false)},
-      {"bend a bent forearm, Shift held", true, true, Drag(0, RightForearm, true, false)},
-      {"turn a chain link", false, false, Drag(1, ChainLink, false, false)},
-      {"bend a chain link", true, false, Drag(1, ChainLink, true, false)},
+      {"turn the manikin's torso", false, false, Drag(0, Torso, false)},
+      {"turn the manikin's forearm", false, false, Drag(0, RightForearm, false)},
+      {"bend the manikin's torso", true, false, Drag(0, Torso, false)},
+      {"bend a bent forearm, snapping", true, false, Drag(0, RightForearm, true)},
+      {"bend a bent forearm, Shift held", true, true, Drag(0, RightForearm, true)},
+      {"turn a chain link", false, false, Drag(1, ChainLink, false)},
+      {"bend a chain link", true, false, Drag(1, ChainLink, true)},
       {"TurnSubtree", false, false,
        [this] {
-         figures_[0].TurnSubtree(Torso, 0.01);
-         figures_[1].TurnSubtree(0, -0.01);
+         figures()[0].TurnSubtree(Torso, 0.01);
+         figures()[1].TurnSubtree(0, -0.01);
        }},
       {"SetScale", false, false,
        [this] {
-         figures_[0].SetScale(1.4f);
-         figures_[1].SetScale(1.0f);
+         figures()[0].SetScale(1.4f);
+         figures()[1].SetScale(1.0f);
        }},
       {"MoveBy", false, false,
        [this] {
-         figures_[0].MoveBy(RealPoint(1, -1));
-         figures_[1].MoveBy(RealPoint(-1, 1));
+         figures()[0].MoveBy(RealPoint(1, -1));
+         figures()[1].MoveBy(RealPoint(-1, 1));
        }},
       {"Draw", false, false,
        [this] {
          if (recording_ != nullptr) recording_->Calls.clear();
-         for (const TFigure& f : figures_) f.Draw(*canvas_, 1.0f);
+         for (const TFigure& f : figures()) f.Draw(*canvas_, 1.0f);
        }},
       {"DrawHandles", false, false,
        [this] {
          if (recording_ != nullptr) recording_->Calls.clear();
-         for (const TFigure& f : figures_) f.DrawHandles(*canvas_, clRed, StartupRootColor);
+         for (const TFigure& f : figures()) f.DrawHandles(*canvas_, clRed, RootColor);
        }},
       {"AngleArc with thin and wide pens, from afar and of no sweep", false, false,
        [this] {
@@ -175,15 +186,16 @@ TEST_P(MovePathAllocations, EveryOperationOfAMoveAllocatesNothing) {
        [this] {
          for (std::int32_t y = -10; y < 350; y += 7) {
            for (std::int32_t x = -10; x < 350; x += 7) {
-             for (const TFigure& f : figures_) {
+             for (const TFigure& f : figures()) {
                handles_found_ += f.HandleAt(Point(x, y)) != GripNone;
              }
            }
          }
        }},
-      {"full move: torso turn and redraw", false, false, Drag(0, Torso, false, true)},
-      {"full move: torso bend and redraw", true, false, Drag(0, Torso, false, true)},
-      {"full move: chain link bend and redraw", true, false, Drag(1, ChainLink, true, true)},
+      {"full move through the window: torso turn", false, false, WindowDrag(0, Torso)},
+      {"full move through the window: torso bend", true, false, WindowDrag(0, Torso)},
+      {"full move through the window: bent chain link bend", true, false,
+       WindowDrag(1, ChainLink)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,7 +233,7 @@ std::string CanvasName(const testing::TestParamInfo<CanvasKind>& info) { return 
 
 INSTANTIATE_TEST_SUITE_P(Recording, MovePathAllocations,
                          testing::Values(CanvasKind{"Recording",
-                                                    [] {
+                                                    [](int, int) {
                                                       return std::unique_ptr<TCanvas>(
                                                           std::make_unique<TRecordingCanvas>());
                                                     }}),
@@ -229,16 +241,16 @@ INSTANTIATE_TEST_SUITE_P(Recording, MovePathAllocations,
 
 INSTANTIATE_TEST_SUITE_P(Raster, MovePathAllocations,
                          testing::Values(CanvasKind{"Antialiased",
-                                                    [] {
-                                                      auto c =
-                                                          std::make_unique<TBitmapCanvas>(340, 340);
+                                                    [](int width, int height) {
+                                                      auto c = std::make_unique<TBitmapCanvas>(
+                                                          width, height);
                                                       c->SetAntialiasing(true);
                                                       return std::unique_ptr<TCanvas>(std::move(c));
                                                     }},
                                          CanvasKind{"Aliased",
-                                                    [] {
-                                                      auto c =
-                                                          std::make_unique<TBitmapCanvas>(340, 340);
+                                                    [](int width, int height) {
+                                                      auto c = std::make_unique<TBitmapCanvas>(
+                                                          width, height);
                                                       c->SetAntialiasing(false);
                                                       return std::unique_ptr<TCanvas>(std::move(c));
                                                     }}),
@@ -247,16 +259,16 @@ INSTANTIATE_TEST_SUITE_P(Raster, MovePathAllocations,
 // Dense screens: at 2 every dot has one sprite, at 1.5 dots on odd and even pixels have their own.
 INSTANTIATE_TEST_SUITE_P(Dense, MovePathAllocations,
                          testing::Values(CanvasKind{"Ratio2",
-                                                    [] {
+                                                    [](int width, int height) {
                                                       return std::unique_ptr<TCanvas>(
-                                                          std::make_unique<TBitmapCanvas>(340, 340,
-                                                                                          2.0));
+                                                          std::make_unique<TBitmapCanvas>(
+                                                              width, height, 2.0));
                                                     }},
                                          CanvasKind{"Ratio1_5",
-                                                    [] {
+                                                    [](int width, int height) {
                                                       return std::unique_ptr<TCanvas>(
-                                                          std::make_unique<TBitmapCanvas>(340, 340,
-                                                                                          1.5));
+                                                          std::make_unique<TBitmapCanvas>(
+                                                              width, height, 1.5));
                                                     }}),
                          CanvasName);
 

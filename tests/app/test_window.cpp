@@ -11,12 +11,12 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "BuiltinTypes.h"
 #include "Keyboard.h"
 #include "QtForms.h"
 #include "Unit1.h"
@@ -31,15 +31,20 @@ const QColor kOrange(255, 136, 0);
 class AppEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    app_ = std::make_unique<TApplication>(argc_, argv_);
+    widgets_ = std::make_unique<TQtWidgetSet>(argc_, argv_);
+    app_ = std::make_unique<TApplication>(*widgets_);
     Application->Initialize();
   }
-  void TearDown() override { app_.reset(); }
+  void TearDown() override {
+    app_.reset();
+    widgets_.reset();
+  }
 
  private:
   int argc_ = 1;
   char name_[10] = "app_tests";
   char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<TQtWidgetSet> widgets_;
   std::unique_ptr<TApplication> app_;
 };
 
@@ -67,14 +72,14 @@ class WindowTest : public ::testing::Test {
     Application->OnException = nullptr;
     Application->CreateForm(Form1);
     ASSERT_EQ(MainForm(), Form1);
-    form().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
-    image().installEventFilter(&painted_);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    surface().installEventFilter(&painted_);
     Settle();
   }
 
   void TearDown() override {
-    for (Qt::MouseButton b : held_) QTest::mouseRelease(&image(), b, {}, QPoint(1, 1));
+    for (Qt::MouseButton b : held_) QTest::mouseRelease(&surface(), b, {}, QPoint(1, 1));
     held_.clear();
     ReleaseAllKeys();
     SetKeyToggled(VK_CAPITAL, false);
@@ -86,24 +91,27 @@ class WindowTest : public ::testing::Test {
 
   static TForm1& form() { return *Form1; }
   static TImage& image() { return *Form1->Image1; }
+  // Qt's side of the form and of the drawing surface.
+  static QWidget& window() { return Widget(form()); }
+  static QWidget& surface() { return Widget(image()); }
 
   void Press(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}) {
     held_.insert(b);
-    QTest::mousePress(&image(), b, m, QPoint(x, y));
+    QTest::mousePress(&surface(), b, m, QPoint(x, y));
   }
   void Release(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
     held_.erase(b);
-    QTest::mouseRelease(&image(), b, {}, QPoint(x, y));
+    QTest::mouseRelease(&surface(), b, {}, QPoint(x, y));
   }
   // A move with the buttons QtTest holds. Only while a button is held: without one, QtTest would
   // move the system cursor instead of sending an event.
-  static void Drag(int x, int y) { QTest::mouseMove(&image(), QPoint(x, y)); }
+  static void Drag(int x, int y) { QTest::mouseMove(&surface(), QPoint(x, y)); }
   // A move with no button held, as mouse tracking delivers it.
   static void Hover(int x, int y) {
     const QPointF local(x, y);
-    QMouseEvent e(QEvent::MouseMove, local, image().mapToGlobal(local), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
-    QApplication::sendEvent(&image(), &e);
+    QMouseEvent e(QEvent::MouseMove, local, surface().mapToGlobal(local), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&surface(), &e);
   }
 
   // Lets posted events (repaints among them) run for a moment.
@@ -129,7 +137,7 @@ class WindowTest : public ::testing::Test {
     c.MoveTo(4, 4);
     c.LineTo(4, 4);
   }
-  static bool Marked() { return image().Bitmap().pixelColor(4, 4) != kWhite; }
+  static bool Marked() { return Bitmap(image()).pixelColor(4, 4) != kWhite; }
 
   static std::vector<TRealPoint> Points(int f) { return form().Figures[f].Points; }
 
@@ -140,14 +148,14 @@ class WindowTest : public ::testing::Test {
 TEST_F(WindowTest, StartsWithBothFiguresDrawnAndNothingHeld) {
   EXPECT_EQ(form().Grip, GripNone);
   EXPECT_EQ(form().Caption(), "Form1");
-  EXPECT_EQ(form().windowTitle(), "Form1");
+  EXPECT_EQ(window().windowTitle(), "Form1");
   ASSERT_EQ(form().Figures.size(), 2u);
   EXPECT_EQ(form().Figures[0].Points[0], (TRealPoint{170, 170}));
   EXPECT_EQ(form().Figures[0].Scale, 1.4f);
   EXPECT_EQ(form().Figures[1].Points[0], (TRealPoint{10, 310}));
   EXPECT_EQ(form().Figures[1].Scale, 1.0f);
 
-  const QImage& bitmap = image().Bitmap();
+  const QImage& bitmap = Bitmap(image());
   EXPECT_EQ(bitmap.size(), QSize(340, 340) * bitmap.devicePixelRatio());
   struct Pixel {
     const char* name;
@@ -167,18 +175,18 @@ TEST_F(WindowTest, StartsWithBothFiguresDrawnAndNothingHeld) {
 }
 
 TEST_F(WindowTest, ShowsTheSurfaceAtTheTopLeftOfA340By340ClientAreaCentredOnTheScreen) {
-  EXPECT_EQ(form().size(), QSize(340, 340));
-  EXPECT_EQ(image().geometry(), QRect(0, 0, 340, 340));
-  const QPoint screenCentre = form().screen()->availableGeometry().center();
-  EXPECT_LE((form().frameGeometry().center() - screenCentre).manhattanLength(), 1);
+  EXPECT_EQ(window().size(), QSize(340, 340));
+  EXPECT_EQ(surface().geometry(), QRect(0, 0, 340, 340));
+  const QPoint screenCentre = window().screen()->availableGeometry().center();
+  EXPECT_LE((window().frameGeometry().center() - screenCentre).manhattanLength(), 1);
 
   // A larger window keeps the surface as it is and shows the window colour around it.
-  form().resize(400, 380);
+  window().resize(400, 380);
   Settle();
-  EXPECT_EQ(image().geometry(), QRect(0, 0, 340, 340));
-  const QImage shot = form().grab().toImage();
-  EXPECT_EQ(shot.pixelColor(380, 100), form().palette().color(QPalette::Window));
-  EXPECT_EQ(shot.pixelColor(100, 370), form().palette().color(QPalette::Window));
+  EXPECT_EQ(surface().geometry(), QRect(0, 0, 340, 340));
+  const QImage shot = window().grab().toImage();
+  EXPECT_EQ(shot.pixelColor(380, 100), window().palette().color(QPalette::Window));
+  EXPECT_EQ(shot.pixelColor(100, 370), window().palette().color(QPalette::Window));
   EXPECT_EQ(shot.pixelColor(170, 170), kOrange);
 }
 
@@ -216,85 +224,92 @@ TEST_F(WindowTest, PressAndReleaseOnAHandleWithoutMovingChangesNothing) {
   EXPECT_TRUE(Marked());
 }
 
-// The chain's first joint, on (63, 310), dragged to (40, 280) about its root (10, 310).
-TEST_F(WindowTest, JointDragTurnsOrWithCapsLockHeldBendsAndWritesTheReadout) {
-  struct Case {
-    const char* name;
-    bool capsHeld;
-    bool capsLit;
-    const char* caption;
-    TRealPoint end;
-  };
-  const Case cases[] = {
-      {"turn", false, false, "-45 , 0", {47.477, 272.523}},
-      {"bend with Caps Lock held", true, false, "0 , -90", {43.741, 276.259}},
-      {"Caps Lock lit but not held turns", false, true, "-45 , 0", {47.477, 272.523}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    form().Figures[1].SetType(ChainType);
-    form().Figures[1].MoveBy(RealPoint(10, 310));
-    form().SetCaption("Form1");
-    SetKeyToggled(VK_CAPITAL, c.capsLit);
-    if (c.capsHeld) QTest::keyPress(&form(), Qt::Key_CapsLock);
-    Mark();
-    const int paints = painted_.paints;
+// The chain's first joint, on (63, 310), dragged to (40, 280) about its root (10, 310). Each row
+// runs on a window of its own.
+struct JointDragCase {
+  const char* name;
+  bool capsHeld;
+  bool capsLit;
+  const char* caption;
+  TRealPoint end;
+};
+void PrintTo(const JointDragCase& c, std::ostream* os) { *os << c.name; }
 
-    Press(63, 310);
-    Drag(40, 280);
-    EXPECT_EQ(form().Caption(), c.caption);
-    EXPECT_EQ(form().windowTitle().toStdString(), c.caption);
-    EXPECT_NEAR(Points(1)[1].X, c.end.X, 1e-3);
-    EXPECT_NEAR(Points(1)[1].Y, c.end.Y, 1e-3);
-    EXPECT_FALSE(Marked()) << "a move while a joint is held redraws";
-    EXPECT_TRUE(PaintedSince(paints)) << "and the image repaints from the bitmap";
-    Release(40, 280);
+class JointDragTest : public WindowTest, public ::testing::WithParamInterface<JointDragCase> {};
 
-    if (c.capsHeld) QTest::keyRelease(&form(), Qt::Key_CapsLock);
-    SetKeyToggled(VK_CAPITAL, false);
-  }
+TEST_P(JointDragTest, TurnsOrWithCapsLockHeldBendsAndWritesTheReadout) {
+  const JointDragCase& c = GetParam();
+  SetKeyToggled(VK_CAPITAL, c.capsLit);
+  if (c.capsHeld) QTest::keyPress(&window(), Qt::Key_CapsLock);
+  Mark();
+  const int paints = painted_.paints;
+
+  Press(63, 310);
+  Drag(40, 280);
+  EXPECT_EQ(form().Caption(), c.caption);
+  EXPECT_EQ(window().windowTitle().toStdString(), c.caption);
+  EXPECT_NEAR(Points(1)[1].X, c.end.X, 1e-3);
+  EXPECT_NEAR(Points(1)[1].Y, c.end.Y, 1e-3);
+  EXPECT_FALSE(Marked()) << "a move while a joint is held redraws";
+  EXPECT_TRUE(PaintedSince(paints)) << "and the image repaints from the bitmap";
+  Release(40, 280);
+
+  if (c.capsHeld) QTest::keyRelease(&window(), Qt::Key_CapsLock);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Chain, JointDragTest,
+    ::testing::Values(JointDragCase{"Turn", false, false, "-45 , 0", {47.477, 272.523}},
+                      JointDragCase{"BendWithCapsLockHeld", true, false, "0 , -90",
+                                    {43.741, 276.259}},
+                      JointDragCase{"CapsLockLitButNotHeldTurns", false, true, "-45 , 0",
+                                    {47.477, 272.523}}),
+    [](const ::testing::TestParamInfo<JointDragCase>& info) { return info.param.name; });
 
 // A root dragged in steps, ending where the pointer started plus (dx, dy); the pointer may leave
-// the surface while the button is held.
-TEST_F(WindowTest, RootDragMovesEveryVertexByExactlyThePointerMovement) {
-  struct Case {
-    const char* name;
-    int figure;
-    QPoint root;
-    std::vector<QPoint> path;
-  };
-  const Case cases[] = {
-      {"chain, inside", 1, {10, 310}, {{20, 300}, {35, 290}}},
-      {"chain, off the left and bottom", 1, {10, 310}, {{-20, 330}, {-45, 420}}},
-      {"manikin, beyond the right edge", 0, {170, 170}, {{300, 100}, {520, -30}, {400, 60}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto before = Points(c.figure);
-    Mark();
-    Press(c.root.x(), c.root.y());
-    EXPECT_EQ(form().Grip, GripRoot);
-    EXPECT_EQ(form().GripFigure, c.figure);
-    // Each move shifts by the integer step from the last position, added in double precision.
-    std::vector<TRealPoint> expected = before;
-    QPoint last = c.root;
-    for (QPoint p : c.path) {
-      Drag(p.x(), p.y());
-      for (TRealPoint& q : expected) q = TRealPoint{q.X + (p - last).x(), q.Y + (p - last).y()};
-      last = p;
-    }
-    EXPECT_EQ(form().LastX, last.x());
-    EXPECT_EQ(form().LastY, last.y());
-    Release(last.x(), last.y());
-    EXPECT_EQ(Points(c.figure), expected);
-    const QPoint d = last - c.root;
-    EXPECT_EQ(Points(c.figure)[0], (TRealPoint{before[0].X + d.x(), before[0].Y + d.y()}));
-    EXPECT_EQ(form().Caption(), "Form1");
-    EXPECT_FALSE(Marked());
-    form().Figures[c.figure].MoveBy(TRealPoint{-d.x() * 1.0, -d.y() * 1.0});  // for the next row
+// the surface while the button is held. Each row runs on a window of its own.
+struct RootDragCase {
+  const char* name;
+  int figure;
+  QPoint root;
+  std::vector<QPoint> path;
+};
+void PrintTo(const RootDragCase& c, std::ostream* os) { *os << c.name; }
+
+class RootDragTest : public WindowTest, public ::testing::WithParamInterface<RootDragCase> {};
+
+TEST_P(RootDragTest, MovesEveryVertexByExactlyThePointerMovement) {
+  const RootDragCase& c = GetParam();
+  const auto before = Points(c.figure);
+  Mark();
+  Press(c.root.x(), c.root.y());
+  EXPECT_EQ(form().Grip, GripRoot);
+  EXPECT_EQ(form().GripFigure, c.figure);
+  // Each move shifts by the integer step from the last position, added in double precision.
+  std::vector<TRealPoint> expected = before;
+  QPoint last = c.root;
+  for (QPoint p : c.path) {
+    Drag(p.x(), p.y());
+    for (TRealPoint& q : expected) q = TRealPoint{q.X + (p - last).x(), q.Y + (p - last).y()};
+    last = p;
   }
+  EXPECT_EQ(form().LastX, last.x());
+  EXPECT_EQ(form().LastY, last.y());
+  Release(last.x(), last.y());
+  EXPECT_EQ(Points(c.figure), expected);
+  const QPoint d = last - c.root;
+  EXPECT_EQ(Points(c.figure)[0], (TRealPoint{before[0].X + d.x(), before[0].Y + d.y()}));
+  EXPECT_EQ(form().Caption(), "Form1");
+  EXPECT_FALSE(Marked());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Roots, RootDragTest,
+    ::testing::Values(RootDragCase{"ChainInside", 1, {10, 310}, {{20, 300}, {35, 290}}},
+                      RootDragCase{"ChainOffTheLeftAndBottom", 1, {10, 310}, {{-20, 330}, {-45, 420}}},
+                      RootDragCase{"ManikinBeyondTheRightEdge", 0, {170, 170},
+                                   {{300, 100}, {520, -30}, {400, 60}}}),
+    [](const ::testing::TestParamInfo<RootDragCase>& info) { return info.param.name; });
 
 class ButtonTest : public WindowTest, public ::testing::WithParamInterface<Qt::MouseButton> {};
 
@@ -373,9 +388,9 @@ TEST_F(WindowTest, SecondPressOfADoubleClickIsAnOrdinaryPress) {
   Release(63, 310);
   Press(63, 310);
   QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(63, 310),
-                  image().mapToGlobal(QPointF(63, 310)), Qt::LeftButton, Qt::LeftButton,
+                  surface().mapToGlobal(QPointF(63, 310)), Qt::LeftButton, Qt::LeftButton,
                   Qt::NoModifier);
-  QApplication::sendEvent(&image(), &dbl);
+  QApplication::sendEvent(&surface(), &dbl);
   Release(63, 310);
   EXPECT_EQ(presses, 2);
 }
@@ -401,7 +416,7 @@ TEST_F(WindowTest, PointerShowsWhatAPressWouldTakeAndHoversChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Hover(c.at.x(), c.at.y());
-    EXPECT_EQ(image().cursor().shape(), c.shape);
+    EXPECT_EQ(surface().cursor().shape(), c.shape);
   }
   Settle();
   EXPECT_TRUE(Marked());
@@ -412,24 +427,24 @@ TEST_F(WindowTest, PointerShowsWhatAPressWouldTakeAndHoversChangeNothing) {
   EXPECT_EQ(form().Grip, GripNone);
 
   Press(63, 310);
-  EXPECT_EQ(image().cursor().shape(), Qt::ClosedHandCursor);
+  EXPECT_EQ(surface().cursor().shape(), Qt::ClosedHandCursor);
   Drag(300, 30);
-  EXPECT_EQ(image().cursor().shape(), Qt::ClosedHandCursor);
+  EXPECT_EQ(surface().cursor().shape(), Qt::ClosedHandCursor);
   Release(300, 30);
-  EXPECT_EQ(image().cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(surface().cursor().shape(), Qt::ArrowCursor);
 }
 
 bool Held(int key) { return (GetKeyState(key) & 0x80) != 0; }
 
 TEST_F(WindowTest, KeysCountAsHeldFromPressToReleaseAndUntilTheWindowIsLeft) {
-  QTest::keyPress(&form(), Qt::Key_CapsLock);
+  QTest::keyPress(&window(), Qt::Key_CapsLock);
   EXPECT_TRUE(Held(VK_CAPITAL));
-  QTest::keyRelease(&form(), Qt::Key_CapsLock);
+  QTest::keyRelease(&window(), Qt::Key_CapsLock);
   EXPECT_FALSE(Held(VK_CAPITAL));
 
-  QTest::keyPress(&form(), Qt::Key_Shift);
+  QTest::keyPress(&window(), Qt::Key_Shift);
   EXPECT_TRUE(Held(VK_SHIFT));
-  QTest::keyRelease(&form(), Qt::Key_Shift);
+  QTest::keyRelease(&window(), Qt::Key_Shift);
   EXPECT_FALSE(Held(VK_SHIFT));
 
   // A Shift pressed while another window had the keyboard shows in the mouse events.
@@ -438,10 +453,10 @@ TEST_F(WindowTest, KeysCountAsHeldFromPressToReleaseAndUntilTheWindowIsLeft) {
   Release(300, 30);
   EXPECT_FALSE(Held(VK_SHIFT));
 
-  form().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
-  QTest::keyPress(&form(), Qt::Key_CapsLock);
-  QTest::keyPress(&form(), Qt::Key_Shift);
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  QTest::keyPress(&window(), Qt::Key_CapsLock);
+  QTest::keyPress(&window(), Qt::Key_Shift);
   QWidget other;
   other.show();
   other.activateWindow();

@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <vector>
+#include <memory>
 
-#include "BuiltinTypes.h"
-#include "FigureUnit.h"
+#include "HeadlessProgram.h"
 #include "QtCanvas.h"
-#include "StartupFigures.h"
 
 namespace {
 
@@ -19,20 +17,26 @@ TColor ColorAt(const QImage& image, int x, int y) {
   return static_cast<TColor>(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
 }
 
+// The window as it starts, drawing on the raster canvas.
 TEST(StartupScene, RendersBothFiguresWithTheirHandles) {
-  const std::vector<TFigure> figures = StartupFigures();
   for (const bool antialiased : {true, false}) {
     SCOPED_TRACE(antialiased ? "antialiased" : "aliased");
-    TBitmapCanvas canvas(Side, Side);
-    canvas.SetAntialiasing(antialiased);
-    DrawScene(canvas, figures);
-    const QImage& image = canvas.Finish();
+    TBitmapCanvas* canvas = nullptr;
+    THeadlessProgram program([&](int width, int height) {
+      auto made = std::make_unique<TBitmapCanvas>(width, height);
+      made->SetAntialiasing(antialiased);
+      canvas = made.get();
+      return made;
+    });
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(canvas->Finish().size(), QSize(Side, Side));
+    const QImage& image = canvas->Finish();
     if (antialiased) {
       EXPECT_TRUE(image.save(QStringLiteral(STICKPOSE_STARTUP_SCENE_PNG)));
     }
 
-    EXPECT_EQ(ColorAt(image, 170, 170), StartupRootColor) << "the manikin's root";
-    EXPECT_EQ(ColorAt(image, 10, 310), StartupRootColor) << "the chain's root";
+    EXPECT_EQ(ColorAt(image, 170, 170), RootColor) << "the manikin's root";
+    EXPECT_EQ(ColorAt(image, 10, 310), RootColor) << "the chain's root";
     EXPECT_EQ(ColorAt(image, 63, 310), clRed) << "the chain's first joint";
     EXPECT_EQ(ColorAt(image, 170, 48), clBlack) << "the head's middle";
     EXPECT_EQ(ColorAt(image, 170, 135), clBlack) << "the torso, between root and shoulders";

@@ -1,37 +1,52 @@
-// Randomized soak of the pose under the window's own event stream: presses through HandleAt,
-// root drags through MoveBy by integer differences, joint drags through DragHandle, with Caps Lock
-// and Shift held at random through the key table. After every event the whole pose is checked.
+// Randomized soak of the program's real window, started headless: presses, moves and releases of
+// any button at integer pointer positions, key presses, repeats and releases of Caps Lock and
+// Shift, the window losing the keyboard, all delivered through the window's own events. After
+// every event the whole pose is checked, and with it the grip, the caption, the repaints and the
+// held keys.
 //
 // The run is deterministic: each scene has a fixed seed, printed with any failure together with
 // the event that broke the pose. STICKPOSE_SOAK_SEED replays another seed, STICKPOSE_SOAK_EVENTS
-// sets the number of events (the long run under the CTest label "soak" asks for ten million).
+// sets the number of events (the long run under the CTest label "soak" asks for ten million);
+// either refuses a value that is not a whole number.
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "BuiltinTypes.h"
 #include "FigureUnit.h"
-#include "Forms.h"
+#include "HeadlessProgram.h"
 #include "Keyboard.h"
-#include "StartupFigures.h"
+#include "RecordingCanvas.h"
+#include "SysUtils.h"
 
 namespace {
 
 using Ext = long double;
 constexpr double pi = std::numbers::pi;
 
-std::uint64_t EnvNumber(const char* name, std::uint64_t fallback) {
+// The whole number in the environment variable `name` (decimal, or hexadecimal with 0x), the
+// fallback when it is unset or empty, or nothing when it holds anything else: a typo must not
+// quietly become seed 0 or a run of no events.
+std::optional<std::uint64_t> EnvNumber(const char* name, std::uint64_t fallback) {
   const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 0) : fallback;
+  if (text == nullptr || *text == '\0') return fallback;
+  if (*text < '0' || *text > '9') return std::nullopt;  // strtoull would take a sign or blanks
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 0);
+  if (errno != 0 || *end != '\0') return std::nullopt;
+  return value;
 }
 
 // Draws from the engine's raw output, whose sequence the standard fixes, rather than through the
@@ -63,22 +78,32 @@ struct Pose {
 
 // What the last event did, kept for the failure message.
 struct Event {
-  enum Kind { kPress, kRelease, kIdleMove, kRootMove, kTurn, kBend } kind = kPress;
+  enum Kind { kPress, kRelease, kIdleMove, kRootMove, kTurn, kBend, kKey, kFocusLost } kind = kPress;
   std::size_t figure = 0;
   int segment = -1;
-  double x = 0, y = 0;  // pointer
+  int x = 0, y = 0;  // pointer
+  TMouseButton button = mbLeft;
+  int key = 0;
+  bool down = false, repeat = false;
   bool caps = false, shift = false, was_bent = false;
 };
 
 std::string Describe(const Event& e) {
   static const char* const kNames[] = {"press",     "release", "move with nothing held",
-                                       "root move", "turn",    "bend"};
+                                       "root move", "turn",    "bend",
+                                       "key",       "focus lost"};
   std::ostringstream out;
-  out.precision(17);
-  out << kNames[e.kind] << " on figure " << e.figure;
-  if (e.segment >= 0) out << " segment " << e.segment;
-  out << " pointer (" << e.x << ", " << e.y << ")" << (e.caps ? " CapsLock" : "")
-      << (e.shift ? " Shift" : "") << (e.was_bent ? " WasBent" : "");
+  out << kNames[e.kind];
+  if (e.kind == Event::kKey) {
+    out << (e.key == VK_CAPITAL ? " Caps Lock" : " Shift") << (e.down ? " down" : " up")
+        << (e.repeat ? " (repeat)" : "");
+  } else if (e.kind != Event::kFocusLost) {
+    if (e.kind == Event::kPress || e.kind == Event::kRelease) out << " of button " << e.button;
+    out << " on figure " << e.figure;
+    if (e.segment >= 0) out << " segment " << e.segment;
+    out << " pointer (" << e.x << ", " << e.y << ")";
+  }
+  out << (e.caps ? " CapsLock" : "") << (e.shift ? " Shift" : "") << (e.was_bent ? " WasBent" : "");
   return out.str();
 }
 
@@ -101,12 +126,13 @@ std::vector<std::vector<bool>> Subtrees(const TFigureType& type) {
   return below;
 }
 
-// Plays the part of the main window: the grip state machine of press, move and release.
+// Feeds the window random events and checks it after each one. The soak knows which keys and
+// buttons it holds, as a user does; what the window holds it reads from the window.
 class Soak {
  public:
-  Soak(std::vector<TFigure>& figures, std::uint64_t seed) : figures_(figures), random_(seed) {
-    for (const TFigure& f : figures_) subtrees_.push_back(Subtrees(FigureTypes[f.TypeIndex]));
-    before_.resize(figures_.size());
+  Soak(THeadlessProgram& program, std::uint64_t seed) : program_(program), random_(seed) {
+    for (const TFigure& f : Figures()) subtrees_.push_back(Subtrees(FigureTypes[f.TypeIndex]));
+    before_.resize(Figures().size());
   }
 
   // Runs `events` events and returns the first broken invariant, or an empty string.
@@ -114,12 +140,13 @@ class Soak {
     Remember();
     Event start;
     start.kind = Event::kIdleMove;
-    start.figure = figures_.size();
+    start.figure = Figures().size();
     if (std::string broken = Check(start, true); !broken.empty()) return "start pose: " + broken;
     for (std::uint64_t i = 0; i < events; ++i) {
       Remember();
       const Event e = Step();
       std::string broken = Check(e, false);
+      if (broken.empty()) broken = CheckWindow(e);
       if (!broken.empty()) {
         std::ostringstream out;
         out << "event " << i << " (" << Describe(e) << "): " << broken;
@@ -130,41 +157,95 @@ class Soak {
   }
 
  private:
+  std::vector<TFigure>& Figures() { return program_.Form().Figures; }
+  const std::vector<TFigure>& Figures() const { return program_.Form().Figures; }
+  TForm1& Form() { return program_.Form(); }
+  TShiftState Modifiers() const { return shift_ ? ssShift : 0; }
+
   void Remember() {
-    for (std::size_t f = 0; f < figures_.size(); ++f) {
-      before_[f].Points = figures_[f].Points;
-      before_[f].Angles = figures_[f].Angles;
-      before_[f].Bends = figures_[f].Bends;
+    for (std::size_t f = 0; f < Figures().size(); ++f) {
+      before_[f].Points = Figures()[f].Points;
+      before_[f].Angles = Figures()[f].Angles;
+      before_[f].Bends = Figures()[f].Bends;
     }
+    paints_before_ = program_.Image().Paints();
+    caption_before_ = Form().Caption();
+    // Only what the next event draws is looked at; kept, the calls would fill the memory.
+    Drawn().Calls.clear();
   }
 
-  Event Step() {
-    // The keys change now and then, also in the middle of a drag.
-    if (random_.Chance(0.05)) caps_ = !caps_;
-    if (random_.Chance(0.05)) shift_ = !shift_;
-    if (random_.Chance(0.01)) SetKeyToggled(VK_CAPITAL, random_.Chance(0.5));
-    SetKeyDown(VK_CAPITAL, caps_);
-    SetKeyDown(VK_SHIFT, shift_);
+  TRecordingCanvas& Drawn() { return static_cast<TRecordingCanvas&>(*program_.Image().Canvas()); }
 
+  Event Step() {
+    if (random_.Chance(0.01)) SetKeyToggled(VK_CAPITAL, random_.Chance(0.5));
     Event e;
-    e.caps = caps_;
-    e.shift = shift_;
     const double roll = random_.Real(0, 1);
-    if (roll < 0.08) {
-      Press(PressPoint(), e);
-    } else if (roll < 0.11) {
-      e.kind = Event::kRelease;
-      grip_ = GripNone;
+    if (roll < 0.06) {
+      Key(e);
+    } else if (roll < 0.065) {
+      e.kind = Event::kFocusLost;
+      program_.Window().LoseFocus();
+      caps_ = shift_ = false;
+    } else if (roll < 0.14) {
+      Press(e);
+    } else if (roll < 0.17 && !held_.empty()) {
+      Release(e);
     } else {
       Move(e);
     }
+    e.caps = caps_;
+    e.shift = shift_;
     return e;
+  }
+
+  // Caps Lock or Shift goes down or comes up, now and then with the repeats of a held key.
+  void Key(Event& e) {
+    e.kind = Event::kKey;
+    e.key = random_.Chance(0.5) ? VK_CAPITAL : VK_SHIFT;
+    bool& held = e.key == VK_CAPITAL ? caps_ : shift_;
+    TNullFormPeer& window = program_.Window();
+    if (held && random_.Chance(0.3)) {
+      // X11 repeats a held key as release-press pairs.
+      e.repeat = true;
+      window.KeyRelease(e.key, Modifiers(), true);
+      window.KeyPress(e.key, Modifiers(), true);
+      e.down = true;
+      return;
+    }
+    held = !held;
+    e.down = held;
+    if (held) {
+      window.KeyPress(e.key, Modifiers());
+    } else {
+      window.KeyRelease(e.key, Modifiers());
+    }
+  }
+
+  void Press(Event& e) {
+    e.kind = Event::kPress;
+    e.button = static_cast<TMouseButton>(random_.Int(mbLeft, mbMiddle));
+    const TPoint p = PressPoint();
+    e.x = p.X;
+    e.y = p.Y;
+    held_.insert(e.button);
+    program_.Image().Press(p.X, p.Y, e.button, Modifiers());
+  }
+
+  void Release(Event& e) {
+    e.kind = Event::kRelease;
+    auto it = held_.begin();
+    std::advance(it, random_.Int(0, static_cast<std::int64_t>(held_.size()) - 1));
+    e.button = *it;
+    held_.erase(it);
+    e.x = static_cast<int>(random_.Int(-50, 400));
+    e.y = static_cast<int>(random_.Int(-50, 400));
+    program_.Image().Release(e.x, e.y, e.button, Modifiers());
   }
 
   // Mostly on or next to a handle, so that drags happen; sometimes anywhere.
   TPoint PressPoint() {
     if (random_.Chance(0.1)) return Far();
-    const TFigure& f = figures_[static_cast<std::size_t>(random_.Int(0, figures_.size() - 1))];
+    const TFigure& f = Figures()[static_cast<std::size_t>(random_.Int(0, Figures().size() - 1))];
     const TRealPoint v = f.Points[static_cast<std::size_t>(random_.Int(0, f.Points.size() - 1))];
     return Point(static_cast<std::int32_t>(std::lrint(v.X) + random_.Int(-5, 5)),
                  static_cast<std::int32_t>(std::lrint(v.Y) + random_.Int(-5, 5)));
@@ -175,60 +256,38 @@ class Soak {
                  static_cast<std::int32_t>(random_.Int(-100000, 100000)));
   }
 
-  void Press(TPoint p, Event& e) {
-    e.kind = Event::kPress;
+  void Move(Event& e) {
+    TForm1& form = Form();
+    e.figure = static_cast<std::size_t>(form.GripFigure);
+    TPoint p = Far();
+    if (held_.empty() || form.Grip == GripNone) {
+      e.kind = Event::kIdleMove;
+      if (!random_.Chance(0.1)) p = PressPoint();
+    } else if (form.Grip == GripRoot) {
+      e.kind = Event::kRootMove;
+      if (!random_.Chance(0.1)) {
+        p = Point(static_cast<std::int32_t>(form.LastX + random_.Int(-40, 40)),
+                  static_cast<std::int32_t>(form.LastY + random_.Int(-40, 40)));
+      }
+    } else {
+      const auto segment = static_cast<std::uint8_t>(form.Grip);
+      const TFigure& f = Figures()[e.figure];
+      e.kind = caps_ && FigureTypes[f.TypeIndex].Segments[segment].Kind == skStroke
+                   ? Event::kBend
+                   : Event::kTurn;
+      e.segment = segment;
+      e.was_bent = form.GripWasBent;
+      p = DragPointer(f, segment);
+    }
     e.x = p.X;
     e.y = p.Y;
-    for (std::size_t f = 0; f < figures_.size(); ++f) {
-      grip_ = figures_[f].HandleAt(p);
-      if (grip_ == GripRoot) {
-        last_x_ = p.X;
-        last_y_ = p.Y;
-      }
-      if (grip_ != GripNone) {
-        grip_figure_ = f;
-        if (grip_ >= 0) grip_was_bent_ = figures_[f].Bends[static_cast<std::size_t>(grip_)] != 0;
-        return;
-      }
-    }
+    program_.Image().Move(p.X, p.Y, Modifiers());
   }
 
-  void Move(Event& e) {
-    e.figure = grip_figure_;
-    if (grip_ == GripNone) {
-      e.kind = Event::kIdleMove;
-      return;
-    }
-    TFigure& f = figures_[grip_figure_];
-    if (grip_ == GripRoot) {
-      const TPoint p = random_.Chance(0.1)
-                           ? Far()
-                           : Point(static_cast<std::int32_t>(last_x_ + random_.Int(-40, 40)),
-                                   static_cast<std::int32_t>(last_y_ + random_.Int(-40, 40)));
-      e.kind = Event::kRootMove;
-      e.x = p.X;
-      e.y = p.Y;
-      f.MoveBy(TRealPoint{static_cast<double>(std::int64_t{p.X} - last_x_),
-                          static_cast<double>(std::int64_t{p.Y} - last_y_)});
-      last_x_ = p.X;
-      last_y_ = p.Y;
-      return;
-    }
-    const auto segment = static_cast<std::uint8_t>(grip_);
-    const TRealPoint M = DragPointer(f, segment);
-    e.kind = caps_ && FigureTypes[f.TypeIndex].Segments[segment].Kind == skStroke ? Event::kBend
-                                                                                  : Event::kTurn;
-    e.segment = segment;
-    e.x = M.X;
-    e.y = M.Y;
-    e.was_bent = grip_was_bent_;
-    f.DragHandle(segment, M, grip_was_bent_);
-  }
-
-  // A pointer where the drag geometry has its edges: on the start vertex, on or within 0.001 px
-  // of the segment's line in front of and behind it, square to it, or far outside the surface.
-  // Half of them pass through whole pixels as mouse events do, half keep the fraction.
-  TRealPoint DragPointer(const TFigure& f, std::uint8_t segment) {
+  // A pointer where the drag geometry has its edges: on the start vertex, on or next to the
+  // segment's line in front of and behind it, square to it, or far outside the surface, at the
+  // whole pixels a mouse event carries.
+  TPoint DragPointer(const TFigure& f, std::uint8_t segment) {
     const TRealPoint P = f.Points[FigureTypes[f.TypeIndex].Segments[segment].StartVertex];
     const Ext a = f.Angles[segment];
     const Ext dx = std::cos(a), dy = std::sin(a);
@@ -239,44 +298,62 @@ class Soak {
       case 1:  // on or beside the line, in front
       case 2:  // behind
         along = random_.Real(0.25, 300) * (random_.Chance(0.5) ? 1 : -1);
-        switch (random_.Int(0, 3)) {
-          case 0:
-            across = 0;
-            break;
-          case 1:
-            across = random_.Real(-0.001, 0.001);
-            break;
-          case 2:
-            across = random_.Chance(0.5) ? 0.001 : -0.001;
-            break;
-          default:
-            across = random_.Real(-0.0011, 0.0011);
-            break;
-        }
+        across = random_.Real(-1, 1);
         break;
       case 3:  // square to it
         across = random_.Real(0.25, 300) * (random_.Chance(0.5) ? 1 : -1);
         break;
-      case 4: {
-        const TPoint far = Far();
-        return RealPoint(static_cast<float>(far.X), static_cast<float>(far.Y));
-      }
+      case 4:
+        return Far();
       default:  // anywhere near
         along = random_.Real(-150, 150);
         across = random_.Real(-150, 150);
         break;
     }
-    const Ext x = P.X + along * dx - across * dy;
-    const Ext y = P.Y + along * dy + across * dx;
-    if (random_.Chance(0.5)) {
-      return RealPoint(static_cast<float>(std::lrint(x)), static_cast<float>(std::lrint(y)));
+    return Point(static_cast<std::int32_t>(std::lrint(P.X + along * dx - across * dy)),
+                 static_cast<std::int32_t>(std::lrint(P.Y + along * dy + across * dx)));
+  }
+
+  // What the window shows and holds after the event: the keys it counts as held, a valid grip,
+  // the readout of a joint drag in the caption and nothing else there, exactly one repaint after
+  // a move while something is held and none after anything else.
+  std::string CheckWindow(const Event& e) {
+    const TForm1& form = Form();
+    if (((GetKeyState(VK_CAPITAL) & 0x80) != 0) != caps_) return "Caps Lock's held state is wrong";
+    if (((GetKeyState(VK_SHIFT) & 0x80) != 0) != shift_) return "Shift's held state is wrong";
+    if (form.Grip != GripNone) {
+      if (form.GripFigure < 0 || static_cast<std::size_t>(form.GripFigure) >= Figures().size()) {
+        return "the grip names no figure";
+      }
     }
-    return RealPoint(static_cast<float>(x), static_cast<float>(y));
+    const bool drag = e.kind == Event::kTurn || e.kind == Event::kBend;
+    const bool redraw = drag || e.kind == Event::kRootMove;
+    const int paints = program_.Image().Paints() - paints_before_;
+    if (paints != (redraw ? 1 : 0)) {
+      return "the surface was shown " + std::to_string(paints) + " times";
+    }
+    const std::vector<TCanvasCall>& calls = Drawn().Calls;
+    if (redraw != !calls.empty()) return std::to_string(calls.size()) + " calls drawn";
+    if (redraw && !(calls.front().Kind == TCallKind::FillRect && calls.front().X1 == 0 &&
+                    calls.front().Y1 == 0 && calls.front().X2 == 340 && calls.front().Y2 == 340)) {
+      return "the redraw did not begin by clearing the whole surface";
+    }
+    if (drag) {
+      const TFigure& f = Figures()[e.figure];
+      const auto i = static_cast<std::size_t>(e.segment);
+      const std::string readout = FloatToStrF(Ext{f.Angles[i]} * 180 / Pi, 3, 0) + " , " +
+                                  FloatToStrF(Ext{f.Bends[i]} * 180 / Pi, 3, 0);
+      if (form.Caption() != readout) return "caption \"" + form.Caption() + "\", not " + readout;
+    } else if (form.Caption() != caption_before_) {
+      return "the caption changed to \"" + form.Caption() + "\"";
+    }
+    if (program_.Window().Title() != form.Caption()) return "the title is not the caption";
+    return {};
   }
 
   // `all`: check every end vertex, also those whose inputs did not change since the last check.
   std::string Check(const Event& e, bool all) const {
-    for (std::size_t fi = 0; fi < figures_.size(); ++fi) {
+    for (std::size_t fi = 0; fi < Figures().size(); ++fi) {
       std::string broken = CheckFigure(fi, e, all);
       if (!broken.empty()) return "figure " + std::to_string(fi) + ": " + broken;
     }
@@ -284,7 +361,7 @@ class Soak {
   }
 
   std::string CheckFigure(std::size_t fi, const Event& e, bool all) const {
-    const TFigure& f = figures_[fi];
+    const TFigure& f = Figures()[fi];
     const TFigureType& type = FigureTypes[f.TypeIndex];
     const Pose& old = before_[fi];
     std::ostringstream out;
@@ -399,70 +476,93 @@ class Soak {
     return {};
   }
 
-  std::vector<TFigure>& figures_;
+  THeadlessProgram& program_;
   Random random_;
   std::vector<std::vector<std::vector<bool>>> subtrees_;
   std::vector<Pose> before_;
-  std::int16_t grip_ = GripNone;
-  std::size_t grip_figure_ = 0;
-  std::int64_t last_x_ = 0, last_y_ = 0;
-  bool grip_was_bent_ = false;
+  int paints_before_ = 0;
+  std::string caption_before_;
+  std::multiset<TMouseButton> held_;
   bool caps_ = false, shift_ = false;
 };
 
 // The largest type an index byte allows: a chain of 255 segments, each hanging from the end of the
 // one before, of mixed lengths and initial directions so that it coils, at a scale whose products
-// with the lengths are not all single-precision values.
-std::vector<TFigure> LongChainScene() {
-  FigureTypes.assign(1, TFigureType{});
-  TFigureType& chain = FigureTypes[0];
+// with the lengths are not all single-precision values. It takes the place of the window's chain,
+// over the manikin. The grip keeps segment indices in a signed byte, so the chain's segments from
+// 128 on are held under negative codes and its last one (254, the code of nothing) cannot be
+// taken: the pose must stay sound all the same.
+void LongChainScene(TForm1& form) {
+  TFigureType chain;
   for (int k = 0; k < 255; ++k) {
     chain.AddSegment(static_cast<std::uint8_t>(k), skStroke, 2.5f + static_cast<float>(k % 7), 6,
                      0.07 * k, 0);
   }
-  std::vector<TFigure> figures(1);
-  figures[0].SetType(0);
-  figures[0].MoveBy(RealPoint(170, 170));
-  figures[0].SetScale(1.1f);
-  return figures;
+  FigureTypes.push_back(std::move(chain));
+  TFigure& f = form.Figures[1];
+  f = TFigure();
+  f.SetType(static_cast<std::uint8_t>(FigureTypes.size() - 1));
+  f.MoveBy(RealPoint(170, 170));
+  f.SetScale(1.1f);
 }
+
+void StartupScene(TForm1&) {}
 
 struct Scene {
   const char* name;
-  std::vector<TFigure> (*make)();
+  void (*make)(TForm1& form);
   std::uint64_t seed;
 };
 
 void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
 
 const Scene kScenes[] = {
-    {"BuiltinFigures", StartupFigures, 0x5eed0001},
+    {"BuiltinFigures", StartupScene, 0x5eed0001},
     {"Chain255", LongChainScene, 0x5eed0255},
 };
 
 class SoakTest : public ::testing::TestWithParam<Scene> {
  protected:
-  void SetUp() override { SetMainForm(&form_); }
-  void TearDown() override {
-    ReleaseAllKeys();
-    SetKeyToggled(VK_CAPITAL, false);
-    SetMainForm(nullptr);
-    FigureTypes.clear();
-  }
-  TCustomForm form_;
+  void TearDown() override { FigureTypes.clear(); }
 };
 
 TEST_P(SoakTest, EveryEventKeepsThePoseSound) {
-  const std::uint64_t seed = EnvNumber("STICKPOSE_SOAK_SEED", GetParam().seed);
-  const std::uint64_t events = EnvNumber("STICKPOSE_SOAK_EVENTS", 100000);
-  std::vector<TFigure> figures = GetParam().make();
-  Soak soak(figures, seed);
-  const std::string broken = soak.Run(events);
-  EXPECT_TRUE(broken.empty()) << "seed 0x" << std::hex << seed << std::dec << ", " << broken
-                              << "\nreplay: STICKPOSE_SOAK_SEED=0x" << std::hex << seed;
+  const std::optional<std::uint64_t> seed = EnvNumber("STICKPOSE_SOAK_SEED", GetParam().seed);
+  ASSERT_TRUE(seed) << "STICKPOSE_SOAK_SEED is \"" << std::getenv("STICKPOSE_SOAK_SEED")
+                    << "\", not a whole number (decimal, or hexadecimal with 0x)";
+  const std::optional<std::uint64_t> events = EnvNumber("STICKPOSE_SOAK_EVENTS", 100000);
+  ASSERT_TRUE(events) << "STICKPOSE_SOAK_EVENTS is \"" << std::getenv("STICKPOSE_SOAK_EVENTS")
+                      << "\", not a whole number";
+  ASSERT_GT(*events, 0u) << "a soak of no events tests nothing";
+  THeadlessProgram program;
+  GetParam().make(program.Form());
+  Soak soak(program, *seed);
+  const std::string broken = soak.Run(*events);
+  EXPECT_TRUE(broken.empty()) << "seed 0x" << std::hex << *seed << std::dec << ", " << broken
+                              << "\nreplay: STICKPOSE_SOAK_SEED=0x" << std::hex << *seed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SoakTest, ::testing::ValuesIn(kScenes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Malformed settings fail the run rather than quietly testing something else.
+TEST(SoakSettings, OnlyWholeNumbersAreTaken) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint64_t> value;
+  };
+  const Case cases[] = {
+      {"", 7},           {"12", 12},          {"0x1f", 31},        {"seed", std::nullopt},
+      {"12abc", std::nullopt}, {"-5", std::nullopt}, {" 5", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    setenv("STICKPOSE_SOAK_TEST_NUMBER", c.text, 1);
+    EXPECT_EQ(EnvNumber("STICKPOSE_SOAK_TEST_NUMBER", 7), c.value);
+  }
+  unsetenv("STICKPOSE_SOAK_TEST_NUMBER");
+  EXPECT_EQ(EnvNumber("STICKPOSE_SOAK_TEST_NUMBER", 7), 7u);
+}
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "Editing.h"
+
+#include <functional>
+
+#include "Unit1.h"
+
+TEditing::TEditing(TForm1& form) : form_(form) {
+  TImage& image = *form.Image1;
+  image.OnMouseDown = std::bind_front(&TEditing::MouseDown, this);
+  image.OnMouseMove = std::bind_front(&TEditing::MouseMove, this);
+  image.OnMouseUp = std::bind_front(&TEditing::MouseUp, this);
+  form.OnKeyDown = std::bind_front(&TEditing::KeyDown, this);
+  form.OnKeyUp = std::bind_front(&TEditing::KeyUp, this);
+}
+
+void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+  form_.Image1MouseDown(sender, button, shift, x, y);
+}
+
+void TEditing::MouseMove(TObject* sender, TShiftState shift, int x, int y) {
+  form_.Image1MouseMove(sender, shift, x, y);
+}
+
+void TEditing::MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+  form_.Image1MouseUp(sender, button, shift, x, y);
+}
+
+void TEditing::KeyDown(TObject*, int, TShiftState) {}
+
+void TEditing::KeyUp(TObject*, int, TShiftState) {}

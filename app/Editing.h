@@ -1,0 +1,28 @@
+// What the window does beyond posing with the mouse: the editing that a desktop poser is expected
+// to have. It takes the window's mouse and key events first and hands them on to the window's own
+// handlers, so that those stay exactly as they are; each kind of editing lives in a unit of its
+// own and is called from here.
+#pragma once
+
+#include "Forms.h"
+
+class TForm1;
+
+/// Stands between the window's events and its handlers. Made by the window, which it outlives
+/// never; with none of its keys used, every event reaches the window's handler unchanged.
+class TEditing {
+ public:
+  /// Takes over the mouse events of form.Image1 and the key events of the form.
+  explicit TEditing(TForm1& form);
+  TEditing(const TEditing&) = delete;
+  TEditing& operator=(const TEditing&) = delete;
+
+  void MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+  void MouseMove(TObject* sender, TShiftState shift, int x, int y);
+  void MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+  void KeyDown(TObject* sender, int key, TShiftState shift);
+  void KeyUp(TObject* sender, int key, TShiftState shift);
+
+ private:
+  TForm1& form_;
+};

@@ -1,0 +1,47 @@
+// The program started as main.cpp starts it, but on the backend with no display: what tests, the
+// soak and the benchmarks run, so that none of them keeps a copy of the window's logic.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "Forms.h"
+#include "Keyboard.h"
+#include "NullForms.h"
+#include "Unit1.h"
+
+/// Initialize, CreateForm(Form1) and Run on the null backend; the window is shown and idle, and
+/// Form1 is set, until this is destroyed. One at a time, like the program.
+class THeadlessProgram {
+ public:
+  /// `makeCanvas` makes the drawing surface's canvas; a recording canvas when empty.
+  explicit THeadlessProgram(
+      std::function<std::unique_ptr<TCanvas>(int width, int height)> makeCanvas = {}) {
+    widgets_.MakeCanvas = std::move(makeCanvas);
+    application_ = std::make_unique<TApplication>(widgets_);
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->Run();
+  }
+  /// Closes the window and lets go of every key, as the end of the program would.
+  ~THeadlessProgram() {
+    application_.reset();
+    ReleaseAllKeys();
+    SetKeyToggled(VK_CAPITAL, false);
+  }
+  THeadlessProgram(const THeadlessProgram&) = delete;
+  THeadlessProgram& operator=(const THeadlessProgram&) = delete;
+
+  TForm1& Form() { return *Form1; }
+  /// The window: keys, focus, title.
+  TNullFormPeer& Window() { return NullPeer(*Form1); }
+  /// The drawing surface: the mouse, the pointer shape, the repaints and the canvas.
+  TNullImagePeer& Image() { return NullPeer(*Form1->Image1); }
+  /// Messages the guard would have shown in a box.
+  const std::vector<std::string>& Errors() const { return widgets_.Errors; }
+
+ private:
+  TNullWidgetSet widgets_;
+  std::unique_ptr<TApplication> application_;
+};

@@ -1,0 +1,59 @@
+// What a backend of the window library provides: a peer for every form and image control, the
+// event loop and the standard message box. The plain classes in Forms.h own their peers and keep
+// all behaviour of their own; a peer only shows, and hands the window system's events back to its
+// control through TForm::KeyDown and friends and TImage::MouseDown and friends.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Forms.h"
+
+/// The backend's side of an image control.
+class TImagePeer {
+ public:
+  virtual ~TImagePeer() = default;
+
+  /// The control's place in its form's client area and its size, in pixels.
+  virtual void SetBounds(int left, int top, int width, int height) = 0;
+  /// Makes the bitmap, white, of width x height surface pixels, and returns its canvas, which the
+  /// peer owns. Called once.
+  virtual TCanvas& CreateCanvas(int width, int height) = 0;
+  /// Asks for the bitmap to be shown again once the running handler has returned; requests made
+  /// before that are merged into one.
+  virtual void Invalidate() = 0;
+  /// Shows that pointer over the control.
+  virtual void SetCursor(TCursor cursor) = 0;
+};
+
+/// The backend's side of a form.
+class TFormPeer {
+ public:
+  virtual ~TFormPeer() = default;
+
+  /// A peer for an image control on this form.
+  virtual std::unique_ptr<TImagePeer> CreateImage(TImage& image) = 0;
+  /// Shows the caption as the window title (UTF-8).
+  virtual void SetCaption(std::string_view caption) = 0;
+  /// Gives the client area that size, in pixels.
+  virtual void SetClientSize(int width, int height) = 0;
+  /// Shows the window; the first time, where the form's Position says.
+  virtual void Show() = 0;
+};
+
+/// A backend: the window system the forms are shown on.
+class TWidgetSet {
+ public:
+  virtual ~TWidgetSet() = default;
+
+  /// Starts the window system; called once, before any form is made.
+  virtual void Initialize() = 0;
+  /// A peer for a form that is being built.
+  virtual std::unique_ptr<TFormPeer> CreateForm(TForm& form) = 0;
+  /// Shows `mainForm` and runs the event loop until it is closed; returns the exit code.
+  virtual int Run(TForm& mainForm) = 0;
+  /// Shows an error message in the standard message box over `owner` (or none) and returns once
+  /// it is closed.
+  virtual void ShowError(TForm* owner, const std::string& message) = 0;
+};

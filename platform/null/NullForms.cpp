@@ -1,0 +1,96 @@
+#include "NullForms.h"
+
+#include <algorithm>
+
+#include "RecordingCanvas.h"
+
+std::unique_ptr<TFormPeer> TNullWidgetSet::CreateForm(TForm& form) {
+  return std::make_unique<TNullFormPeer>(form, *this);
+}
+
+int TNullWidgetSet::Run(TForm& mainForm) {
+  mainForm.Peer().Show();
+  return 0;
+}
+
+void TNullWidgetSet::ShowError(TForm*, const std::string& message) { Errors.push_back(message); }
+
+TNullImagePeer::TNullImagePeer(TImage& image, TNullWidgetSet& widgets, TNullFormPeer& form)
+    : image_(image), widgets_(widgets), form_(form) {
+  form_.images_.push_back(this);
+}
+
+TNullImagePeer::~TNullImagePeer() {
+  std::vector<TNullImagePeer*>& images = form_.images_;
+  images.erase(std::remove(images.begin(), images.end(), this), images.end());
+}
+
+void TNullImagePeer::SetBounds(int left, int top, int width, int height) {
+  bounds_ = Rect(left, top, left + width, top + height);
+}
+
+TCanvas& TNullImagePeer::CreateCanvas(int width, int height) {
+  canvas_ = widgets_.MakeCanvas ? widgets_.MakeCanvas(width, height)
+                                : std::make_unique<TRecordingCanvas>();
+  return *canvas_;
+}
+
+TShiftState TNullImagePeer::WithButtons(TShiftState shift) const {
+  if (held_.count(mbLeft) != 0) shift |= ssLeft;
+  if (held_.count(mbRight) != 0) shift |= ssRight;
+  if (held_.count(mbMiddle) != 0) shift |= ssMiddle;
+  return shift;
+}
+
+void TNullImagePeer::Press(int x, int y, TMouseButton button, TShiftState shift) {
+  held_.insert(button);
+  image_.MouseDown(button, WithButtons(shift), x, y);
+  form_.Paint();
+}
+
+void TNullImagePeer::Move(int x, int y, TShiftState shift) {
+  image_.MouseMove(WithButtons(shift), x, y, ButtonHeld());
+  form_.Paint();
+}
+
+void TNullImagePeer::Release(int x, int y, TMouseButton button, TShiftState shift) {
+  const auto it = held_.find(button);
+  if (it != held_.end()) held_.erase(it);
+  image_.MouseUp(button, WithButtons(shift), x, y);
+  form_.Paint();
+}
+
+void TNullImagePeer::Paint() {
+  if (!dirty_) return;
+  dirty_ = false;
+  ++paints_;
+}
+
+std::unique_ptr<TImagePeer> TNullFormPeer::CreateImage(TImage& image) {
+  return std::make_unique<TNullImagePeer>(image, widgets_, *this);
+}
+
+void TNullFormPeer::SetClientSize(int width, int height) {
+  client_width_ = width;
+  client_height_ = height;
+}
+
+void TNullFormPeer::KeyPress(int key, TShiftState shift, bool autoRepeat) {
+  form_.KeyDown(key, shift, autoRepeat);
+  Paint();
+}
+
+void TNullFormPeer::KeyRelease(int key, TShiftState shift, bool autoRepeat) {
+  form_.KeyUp(key, shift, autoRepeat);
+  Paint();
+}
+
+void TNullFormPeer::LoseFocus() { form_.Deactivate(); }
+
+void TNullFormPeer::Paint() {
+  for (TNullImagePeer* image : images_) image->Paint();
+}
+
+TNullFormPeer& NullPeer(TForm& form) { return static_cast<TNullFormPeer&>(form.Peer()); }
+
+TNullImagePeer& NullPeer(TImage& image) { return static_cast<TNullImagePeer&>(image.Peer()); }

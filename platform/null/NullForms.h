@@ -1,0 +1,130 @@
+// The window library's backend with no display: forms and image controls that exist only in
+// memory, driven by calls. Tests, the soak and the benchmarks run the program's real window on it:
+// they press, move and release the mouse and press and release keys by calling the peers, and
+// read back the caption, the pointer shape, the repaints and the canvas.
+//
+// Events are delivered as the Qt backend delivers them: a press of any button captures the mouse
+// until the last button is released, a move reaches the move handler only while a button is held,
+// and the repaints asked for during one event are merged into one, which happens when the event
+// has been handled.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Forms.h"
+#include "WidgetSet.h"
+
+/// The headless backend. Messages the guard would show in a box are kept in Errors instead.
+class TNullWidgetSet : public TWidgetSet {
+ public:
+  /// Makes the canvas of every image control, white, of width x height surface pixels. A
+  /// recording canvas (RecordingCanvas.h) unless set; a raster canvas paints real pixels.
+  std::function<std::unique_ptr<TCanvas>(int width, int height)> MakeCanvas;
+
+  /// Every message shown in the standard message box, in order.
+  std::vector<std::string> Errors;
+
+  void Initialize() override {}
+  std::unique_ptr<TFormPeer> CreateForm(TForm& form) override;
+  /// Shows the main form and returns 0 at once: there is no loop to run.
+  int Run(TForm& mainForm) override;
+  void ShowError(TForm* owner, const std::string& message) override;
+};
+
+/// The headless side of an image control, with the calls that stand for the mouse.
+class TNullFormPeer;
+
+class TNullImagePeer : public TImagePeer {
+ public:
+  TNullImagePeer(TImage& image, TNullWidgetSet& widgets, TNullFormPeer& form);
+  ~TNullImagePeer() override;
+
+  void SetBounds(int left, int top, int width, int height) override;
+  TCanvas& CreateCanvas(int width, int height) override;
+  void Invalidate() override { dirty_ = true; }
+  void SetCursor(TCursor cursor) override { cursor_ = cursor; }
+
+  /// A press of `button` at (x, y); `shift` names the modifier keys (ssShift, ssCtrl, ssAlt).
+  void Press(int x, int y, TMouseButton button = mbLeft, TShiftState shift = 0);
+  /// A move to (x, y) with the buttons that are held.
+  void Move(int x, int y, TShiftState shift = 0);
+  /// A release of `button` at (x, y).
+  void Release(int x, int y, TMouseButton button = mbLeft, TShiftState shift = 0);
+
+  /// The buttons held now.
+  bool ButtonHeld() const { return !held_.empty(); }
+  /// The pointer shape shown now.
+  TCursor Cursor() const { return cursor_; }
+  /// The times the bitmap was shown again since the control was made.
+  int Paints() const { return paints_; }
+  /// The control's place and size, as last set.
+  TRect Bounds() const { return bounds_; }
+  /// The canvas, or nullptr before the control made it.
+  TCanvas* Canvas() { return canvas_.get(); }
+
+ private:
+  friend class TNullFormPeer;
+  TShiftState WithButtons(TShiftState shift) const;
+  // Shows the bitmap again if anything was drawn while the event was handled.
+  void Paint();
+
+  TImage& image_;
+  TNullWidgetSet& widgets_;
+  TNullFormPeer& form_;
+  std::unique_ptr<TCanvas> canvas_;
+  std::multiset<TMouseButton> held_;
+  TRect bounds_;
+  TCursor cursor_ = crArrow;
+  bool dirty_ = false;
+  int paints_ = 0;
+};
+
+/// The headless side of a form, with the calls that stand for the keyboard.
+class TNullFormPeer : public TFormPeer {
+ public:
+  // The title has room for every readout, so showing one allocates nothing.
+  TNullFormPeer(TForm& form, TNullWidgetSet& widgets) : form_(form), widgets_(widgets) {
+    title_.reserve(64);
+  }
+
+  std::unique_ptr<TImagePeer> CreateImage(TImage& image) override;
+  void SetCaption(std::string_view caption) override { title_.assign(caption); }
+  void SetClientSize(int width, int height) override;
+  /// Shows the window, with every bitmap drawn so far.
+  void Show() override {
+    shown_ = true;
+    Paint();
+  }
+
+  /// A key press (or, with `autoRepeat`, its repeat) and a release, with the modifiers held.
+  void KeyPress(int key, TShiftState shift = 0, bool autoRepeat = false);
+  void KeyRelease(int key, TShiftState shift = 0, bool autoRepeat = false);
+  /// The window loses the keyboard.
+  void LoseFocus();
+
+  /// The window title as shown.
+  const std::string& Title() const { return title_; }
+  bool Shown() const { return shown_; }
+  int ClientWidth() const { return client_width_; }
+  int ClientHeight() const { return client_height_; }
+
+ private:
+  friend class TNullImagePeer;
+  // Shows again every bitmap of the form that was drawn into while the event was handled.
+  void Paint();
+
+  TForm& form_;
+  TNullWidgetSet& widgets_;
+  std::vector<TNullImagePeer*> images_;
+  std::string title_;
+  bool shown_ = false;
+  int client_width_ = 0, client_height_ = 0;
+};
+
+/// The headless peers of a form and an image control of the null backend.
+TNullFormPeer& NullPeer(TForm& form);
+TNullImagePeer& NullPeer(TImage& image);

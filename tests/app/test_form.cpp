@@ -1,0 +1,167 @@
+// The program's window on the backend with no display: the same TForm1 the program shows, driven
+// through its own events. What the Qt-side tests cannot see well is pinned here: the order in which
+// a move redraws, how often the surface is shown, and the held state of keys under repeats.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FigureUnit.h"
+#include "HeadlessProgram.h"
+#include "Keyboard.h"
+#include "RecordingCanvas.h"
+#include "Unit1.h"
+
+namespace {
+
+bool Held(int key) { return (GetKeyState(key) & 0x80) != 0; }
+
+class HeadlessWindow : public ::testing::Test {
+ protected:
+  void TearDown() override { FigureTypes.clear(); }
+
+  TRecordingCanvas& Recording() { return *dynamic_cast<TRecordingCanvas*>(program.Image().Canvas()); }
+
+  THeadlessProgram program;
+};
+
+TEST_F(HeadlessWindow, StartsAsDescribed) {
+  TForm1& form = program.Form();
+  EXPECT_EQ(form.Grip, GripNone);
+  EXPECT_EQ(form.Caption(), "Form1");
+  EXPECT_EQ(program.Window().Title(), "Form1");
+  EXPECT_TRUE(program.Window().Shown());
+  EXPECT_EQ(form.Position, poScreenCenter);
+  EXPECT_EQ(program.Window().ClientWidth(), 340);
+  EXPECT_EQ(program.Window().ClientHeight(), 340);
+  EXPECT_EQ(program.Image().Bounds(), Rect(0, 0, 340, 340));
+  EXPECT_EQ(Form1, &form);
+  EXPECT_EQ(MainForm(), &form);
+}
+
+// Clear, then for figure 0 and then figure 1 its segments and then its handles: figure 1 and its
+// handles lie over figure 0 and its handles.
+TEST_F(HeadlessWindow, AMoveRedrawsEachFigureWithItsHandlesInOrder) {
+  struct Case {
+    const char* name;
+    int pressX, pressY;
+    int moveX, moveY;
+  };
+  const Case cases[] = {
+      {"a joint of the chain", 63, 310, 40, 280},
+      {"the manikin's root", 170, 170, 180, 160},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program.Image().Press(c.pressX, c.pressY);
+    Recording().Calls.clear();
+    TRecordingCanvas expected;
+    expected.Pen = Recording().Pen;  // as the last redraw left it
+    program.Image().Move(c.moveX, c.moveY);
+    program.Image().Release(c.moveX, c.moveY);
+
+    expected.FillRect(Rect(0, 0, 340, 340));
+    for (const TFigure& f : program.Form().Figures) {
+      f.Draw(expected, 1.0f);
+      f.DrawHandles(expected, clRed, RootColor);
+    }
+    EXPECT_EQ(Recording().Calls, expected.Calls);
+  }
+}
+
+// The surface is shown once per move while something is held, and not at all otherwise.
+TEST_F(HeadlessWindow, ShowsTheSurfaceOncePerMoveWhileSomethingIsHeld) {
+  TNullImagePeer& image = program.Image();
+  const int atStart = image.Paints();
+  image.Move(63, 310);  // nothing held, no button
+  image.Press(300, 30);
+  image.Move(250, 40);  // a button, but no handle under the press
+  image.Release(250, 40);
+  EXPECT_EQ(image.Paints(), atStart);
+  EXPECT_EQ(image.Cursor(), crArrow);
+
+  image.Press(63, 310);
+  EXPECT_EQ(image.Cursor(), crClosedHand);
+  EXPECT_EQ(image.Paints(), atStart) << "a press draws nothing";
+  for (int i = 1; i <= 3; ++i) {
+    image.Move(40, 280);  // the same place again still redraws
+    EXPECT_EQ(image.Paints(), atStart + i);
+  }
+  image.Release(47, 273);
+  EXPECT_EQ(image.Paints(), atStart + 3);
+  EXPECT_EQ(image.Cursor(), crOpenHand) << "the joint, on (47.48, 272.52), is under the pointer";
+  EXPECT_EQ(program.Form().Caption(), "-45 , 0");
+}
+
+// X11 repeats a held key as release-press pairs: a repeat changes no held state either way.
+TEST_F(HeadlessWindow, KeyRepeatsLeaveTheHeldStateAsItIs) {
+  TNullFormPeer& window = program.Window();
+  struct Step {
+    const char* name;
+    bool press;
+    bool repeat;
+    bool heldAfter;
+  };
+  const Step steps[] = {
+      {"a repeat of a key that is up", true, true, false},
+      {"the press", true, false, true},
+      {"a repeated release", false, true, true},
+      {"a repeated press", true, true, true},
+      {"the release", false, false, false},
+      {"a repeated release of a key that is up", false, true, false},
+  };
+  for (const int key : {VK_CAPITAL, VK_SHIFT}) {
+    for (const Step& s : steps) {
+      SCOPED_TRACE(std::string(key == VK_CAPITAL ? "Caps Lock: " : "Shift: ") + s.name);
+      if (s.press) {
+        window.KeyPress(key, 0, s.repeat);
+      } else {
+        window.KeyRelease(key, 0, s.repeat);
+      }
+      EXPECT_EQ(Held(key), s.heldAfter);
+    }
+  }
+}
+
+// A Caps Lock held over the window bends; losing the keyboard lets go of it, so the next drag
+// turns.
+TEST_F(HeadlessWindow, KeysHeldWhenTheWindowLosesTheKeyboardAreReleased) {
+  TNullFormPeer& window = program.Window();
+  TNullImagePeer& image = program.Image();
+  window.KeyPress(VK_CAPITAL);
+  window.KeyPress(VK_SHIFT, ssShift);
+  image.Press(63, 310, mbLeft, ssShift);
+  image.Move(40, 280, ssShift);
+  image.Release(40, 280, mbLeft, ssShift);
+  EXPECT_EQ(program.Form().Caption(), "0 , -90");
+
+  window.LoseFocus();
+  EXPECT_FALSE(Held(VK_CAPITAL));
+  EXPECT_FALSE(Held(VK_SHIFT));
+  image.Press(44, 276);  // the bent joint's end
+  image.Move(70, 310);
+  image.Release(70, 310);
+  EXPECT_EQ(program.Form().Caption(), "45 , -90") << "the arc turned and kept its bend";
+}
+
+// An exception escaping a handler ends that handler and reaches the standard message; the next
+// event is handled as usual.
+TEST_F(HeadlessWindow, ErrorInAHandlerIsShownAndTheNextEventIsHandled) {
+  TImage& image = *program.Form().Image1;
+  const TMouseEvent down = image.OnMouseDown;
+  image.OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+    throw std::runtime_error("no such segment");
+  };
+  program.Image().Press(63, 310);
+  program.Image().Release(63, 310);
+  EXPECT_EQ(program.Errors(), std::vector<std::string>{"no such segment"});
+  image.OnMouseDown = down;
+
+  program.Image().Press(63, 310);
+  program.Image().Move(40, 280);
+  EXPECT_EQ(program.Form().Caption(), "-45 , 0");
+  program.Image().Release(40, 280);
+}
+
+}  // namespace

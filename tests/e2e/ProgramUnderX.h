@@ -1,0 +1,420 @@
+// The fixture of the end-to-end tests: the built program under a real X server (Xvfb, one per
+// test, on a display number it picks itself), real input events through XTest, the title and the
+// pixels read back from the server. Nothing here links the program's code; it sees only what the
+// X server sees.
+//
+// There is no window manager, so the program's top-level window is its client area: a point of
+// the drawing surface is the window's position on the root plus the point.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Xlib defines macros such as None and Status that clash with names inside GoogleTest's headers,
+// so it comes after them.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+extern char** environ;
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Generous: the machine may be busy building, and a first Qt start-up reads fonts and keymaps.
+constexpr auto kStartTimeout = 30s;
+constexpr auto kTimeout = 10s;
+
+// Polls until pred() holds or the time is up; returns the last answer.
+template <class Pred>
+bool WaitUntil(Pred pred, Clock::duration timeout = kTimeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (pred()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+// A child process that is stopped, and reaped, when this goes out of scope; it also dies with
+// the test process, so a crashed test leaves no X server behind.
+class Child {
+ public:
+  // Runs argv[0] with the given environment, stdout and stderr into logPath. keepFd stays open
+  // in the child (-1 for none).
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+        const std::string& logPath, int keepFd = -1) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (log >= 0) {
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+      }
+      if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
+      execve(args[0], args.data(), envp.data());
+      _exit(127);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() { Stop(); }
+
+  pid_t Pid() const { return pid_; }
+  bool Started() const { return pid_ > 0; }
+
+  bool Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return false;
+    }
+    return true;
+  }
+
+  void Stop() {
+    if (!Running()) return;
+    kill(pid_, SIGTERM);
+    if (!WaitUntil([&] { return !Running(); }, 5s)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+inline std::vector<std::string> CurrentEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  return env;
+}
+
+// The program on the given display through Qt's xcb platform. Settings that would scale or
+// redirect its window are dropped: the pixels checked below are surface pixels one to one.
+inline std::vector<std::string> ProgramEnvironment(const std::string& display) {
+  static const char* const dropped[] = {"DISPLAY=",
+                                        "WAYLAND_DISPLAY=",
+                                        "QT_QPA_PLATFORM=",
+                                        "QT_SCALE_FACTOR=",
+                                        "QT_SCREEN_SCALE_FACTORS=",
+                                        "QT_AUTO_SCREEN_SCALE_FACTOR=",
+                                        "QT_ENABLE_HIGHDPI_SCALING=",
+                                        "QT_FONT_DPI=",
+                                        "XAUTHORITY="};
+  std::vector<std::string> env;
+  for (const std::string& e : CurrentEnvironment()) {
+    bool keep = true;
+    for (const char* d : dropped) keep = keep && e.rfind(d, 0) != 0;
+    if (keep) env.push_back(e);
+  }
+  env.push_back("DISPLAY=" + display);
+  env.push_back("QT_QPA_PLATFORM=xcb");
+  return env;
+}
+
+// Xlib's default error handler ends the process. A window that goes away between two requests
+// only makes those requests fail, and the wait that made them times out and fails the test.
+inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// 0xRRGGBB, as the X server stores a pixel of a 24-bit TrueColor window.
+using Rgb = std::uint32_t;
+constexpr Rgb kWhite = 0xFFFFFF;
+constexpr Rgb kRed = 0xFF0000;
+constexpr Rgb kOrange = 0xFF8800;
+
+struct Picture {
+  int Width = 0;
+  int Height = 0;
+  std::vector<Rgb> Pixels;
+  bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < Width && y < Height; }
+  Rgb At(int x, int y) const { return Contains(x, y) ? Pixels[y * Width + x] : 0xFF000000u; }
+};
+
+inline std::string Hex(Rgb c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%06X", static_cast<unsigned>(c));
+  return buf;
+}
+
+struct Expected {
+  const char* What;
+  int X, Y;
+  Rgb Color;
+};
+
+// The start-up picture: both roots orange, the chain's first joint red, and points well away
+// from both figures white.
+inline const Expected kStartUp[] = {
+    {"manikin root", 170, 170, kOrange},
+    {"chain root", 10, 310, kOrange},
+    {"chain joint 1", 63, 310, kRed},
+    {"top left", 5, 5, kWhite},
+    {"top right", 334, 5, kWhite},
+    {"left of the manikin", 60, 200, kWhite},
+    {"right of the manikin", 300, 100, kWhite},
+    {"bottom right", 334, 334, kWhite},
+};
+
+class ProgramUnderX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    name_ = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name_) {
+      if (c == '/') c = '_';
+    }
+
+    std::remove(Screenshot().c_str());  // a stale one would mislead
+    StartServer();
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start; see " << Log("xvfb");
+    dpy_ = XOpenDisplay(display_.c_str());
+    ASSERT_NE(dpy_, nullptr) << "cannot open display " << display_;
+    XSetErrorHandler(IgnoreXError);
+    int ev = 0, err = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(dpy_, &ev, &err, &major, &minor)) << "no XTest on Xvfb";
+
+    program_.emplace(std::vector<std::string>{STICKPOSE_EXE}, ProgramEnvironment(display_),
+                     Log("stickpose"));
+    ASSERT_TRUE(program_->Started());
+    WaitUntil([&] { return FindWindow() || !program_->Running(); }, kStartTimeout);
+    ASSERT_NE(win_, 0u) << (program_->Running() ? "no mapped window of the program"
+                                                : "the program exited")
+                        << "; see " << Log("stickpose");
+    // Input is driven only once the first picture is on the screen, so the program is past
+    // start-up and its window takes events.
+    ASSERT_TRUE(WaitUntil([&] { return Grab().At(63, 310) == kRed; }, kStartTimeout))
+        << "the start-up picture did not appear";
+  }
+
+  void TearDown() override {
+    // A crash on the last event would otherwise pass unseen.
+    if (program_ && win_ != 0) {
+      EXPECT_TRUE(program_->Running()) << "the program died";
+    }
+    if (HasFailure() && win_ != 0) {
+      if (SavePpm(Grab(), Screenshot())) std::printf("screenshot: %s\n", Screenshot().c_str());
+      std::printf("logs: %s, %s\n", Log("stickpose").c_str(), Log("xvfb").c_str());
+    }
+    program_.reset();
+    if (dpy_ != nullptr) XCloseDisplay(dpy_);
+    dpy_ = nullptr;
+    server_.reset();
+  }
+
+  // What a failed test leaves behind, in the build tree wherever the tests are run from.
+  std::string Log(const char* what) const {
+    return std::string(STICKPOSE_E2E_OUTPUT_DIR) + "/" + name_ + "." + what + ".log";
+  }
+  std::string Screenshot() const {
+    return std::string(STICKPOSE_E2E_OUTPUT_DIR) + "/" + name_ + ".ppm";
+  }
+
+  // Starts Xvfb on a display number it chooses and reads that number back.
+  void StartServer() {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    server_.emplace(std::vector<std::string>{STICKPOSE_XVFB, "-displayfd", std::to_string(fds[1]),
+                                             "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                    CurrentEnvironment(), Log("xvfb"), fds[1]);
+    close(fds[1]);
+    std::string number;
+    const auto deadline = Clock::now() + kStartTimeout;
+    while (Clock::now() < deadline) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1) break;
+      if (c == '\n') {
+        display_ = ":" + number;
+        break;
+      }
+      number += c;
+    }
+    close(fds[0]);
+  }
+
+  // The program's top-level window that is mapped, known by its _NET_WM_PID; Qt's other windows
+  // (selection owner, client leader) are never mapped.
+  bool FindWindow() {
+    Window root = DefaultRootWindow(dpy_), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy_, root, &root, &parent, &children, &count)) return false;
+    const Atom pidAtom = XInternAtom(dpy_, "_NET_WM_PID", False);
+    for (unsigned i = 0; i < count && win_ == 0; ++i) {
+      XWindowAttributes a{};
+      if (!XGetWindowAttributes(dpy_, children[i], &a) || a.map_state != IsViewable) continue;
+      Atom type = 0;
+      int format = 0;
+      unsigned long n = 0, left = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(dpy_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                             &n, &left, &data) == Success &&
+          data != nullptr && format == 32 && n == 1 &&
+          static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == program_->Pid()) {
+        win_ = children[i];
+      }
+      if (data != nullptr) XFree(data);
+    }
+    if (children != nullptr) XFree(children);
+    return win_ != 0;
+  }
+
+  // The window's title as the server holds it: _NET_WM_NAME (UTF-8), else WM_NAME.
+  std::string Title() {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(dpy_, win_, XInternAtom(dpy_, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(dpy_, "UTF8_STRING", False), &type, &format, &n, &left,
+                           &data) == Success &&
+        data != nullptr && format == 8) {
+      title.assign(reinterpret_cast<char*>(data), n);
+    } else {
+      char* name = nullptr;
+      if (XFetchName(dpy_, win_, &name) && name != nullptr) title = name;
+      if (name != nullptr) XFree(name);
+    }
+    if (data != nullptr) XFree(data);
+    return title;
+  }
+
+  // Waits for the title and returns it, so a mismatch reports what the title ended as.
+  std::string TitleAfterWaiting(const std::string& wanted) {
+    std::string title;
+    WaitUntil([&] { return (title = Title()) == wanted; });
+    return title;
+  }
+
+  Picture Grab() {
+    Picture pic;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(dpy_, win_, &a)) return pic;
+    XImage* img = XGetImage(dpy_, win_, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (img == nullptr) return pic;
+    pic.Width = a.width;
+    pic.Height = a.height;
+    pic.Pixels.resize(static_cast<std::size_t>(a.width) * a.height);
+    for (int y = 0; y < a.height; ++y) {
+      for (int x = 0; x < a.width; ++x) {
+        pic.Pixels[y * a.width + x] = static_cast<Rgb>(XGetPixel(img, x, y) & 0xFFFFFF);
+      }
+    }
+    XDestroyImage(img);
+    return pic;
+  }
+
+  static bool SavePpm(const Picture& pic, const std::string& path) {
+    if (pic.Width == 0) return false;
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << pic.Width << ' ' << pic.Height << "\n255\n";
+    for (Rgb c : pic.Pixels) {
+      const char rgb[3] = {static_cast<char>(c >> 16), static_cast<char>(c >> 8),
+                           static_cast<char>(c)};
+      out.write(rgb, 3);
+    }
+    return static_cast<bool>(out);
+  }
+
+  // Waits until every expected pixel shows, then reports each one that does not.
+  template <std::size_t N>
+  void ExpectPixels(const Expected (&expected)[N]) {
+    Picture pic;
+    WaitUntil([&] {
+      pic = Grab();
+      for (const Expected& e : expected) {
+        if (pic.At(e.X, e.Y) != e.Color) return false;
+      }
+      return true;
+    });
+    for (const Expected& e : expected) {
+      EXPECT_EQ(Hex(pic.At(e.X, e.Y)), Hex(e.Color))
+          << e.What << " at (" << e.X << ", " << e.Y << ")";
+    }
+  }
+
+  // Puts the pointer on surface pixel (x, y).
+  void MoveTo(int x, int y) {
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy_, win_, DefaultRootWindow(dpy_), x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), rx, ry, CurrentTime);
+    XSync(dpy_, False);
+  }
+
+  void Button(unsigned button, bool down) {
+    XTestFakeButtonEvent(dpy_, button, down ? True : False, CurrentTime);
+    XSync(dpy_, False);
+  }
+
+  // Presses or releases the key of that keysym (XK_Caps_Lock, XK_Control_L, XK_z, ...).
+  void Key(KeySym sym, bool down) {
+    const KeyCode key = XKeysymToKeycode(dpy_, sym);
+    ASSERT_NE(key, 0) << "the server's keymap has no key for keysym " << sym;
+    XTestFakeKeyEvent(dpy_, key, down ? True : False, CurrentTime);
+    XSync(dpy_, False);
+  }
+
+  void CapsLock(bool down) { Key(XK_Caps_Lock, down); }
+
+  bool CapsLockLit() {
+    // The lock modifier is set exactly while the light is on.
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, &rx, &ry, &wx, &wy, &mask);
+    return (mask & LockMask) != 0;
+  }
+
+  // Presses at from, moves in a few steps to to and releases there, as a hand would.
+  void Drag(int fromX, int fromY, int toX, int toY, unsigned button = 1) {
+    MoveTo(fromX, fromY);
+    Button(button, true);
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i) {
+      MoveTo(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
+    }
+    Button(button, false);
+  }
+
+  std::string name_;
+  std::optional<Child> server_;
+  std::string display_;
+  Display* dpy_ = nullptr;
+  std::optional<Child> program_;
+  Window win_ = 0;
+};
+
+}  // namespace e2e
