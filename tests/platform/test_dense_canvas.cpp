@@ -11,19 +11,12 @@
 #include <string>
 #include <tuple>
 
+#include "Pixels.h"
 #include "QtCanvas.h"
 
 namespace {
 
 constexpr int Size = 100;
-
-double Ink(const QImage& image, int x, int y) {
-  const QRgb p = image.pixel(x, y);
-  const int darkest = std::min({qRed(p), qGreen(p), qBlue(p)});
-  return 1 - darkest / 255.0;
-}
-
-bool Inked(const QImage& image, int x, int y) { return Ink(image, x, y) > 0.5; }
 
 // Ink at a point given in surface pixels, read on the device pixel under it.
 bool InkedAt(const QImage& image, double x, double y, double ratio) {

@@ -10,15 +10,11 @@
 #include <memory>
 
 #include "Forms.h"
+#include "Pixels.h"
 #include "QtForms.h"
 #include "Unit1.h"
 
 namespace {
-
-TColor ColorAt(const QImage& image, int x, int y) {
-  const QRgb p = image.pixel(x, y);
-  return static_cast<TColor>(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
-}
 
 TEST(ScreenRatio, TheBitmapFollowsTheScreensRatio) {
   int argc = 1;
