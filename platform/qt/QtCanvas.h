@@ -50,8 +50,9 @@ class TBitmapCanvas : public TCanvas {
                     float startAngle, float sweepAngle) override;
 
  private:
-  /// Device pixel ratios at which a dot's centre falls on at most two places within a device
-  /// pixel, one for even and one for odd surface pixels, so two sprites per axis cover them all.
+  /// Sprites of one pen. At ratios of whole halves a dot's centre falls on one of at most two
+  /// places within a device pixel along each axis, one for even and one for odd surface pixels,
+  /// so four sprites cover every dot.
   static constexpr std::size_t SpritePhases = 4;
 
   /// What strokes and dots of one pen are painted with, made on the pen's first use so that a
