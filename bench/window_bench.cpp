@@ -373,15 +373,15 @@ int main(int argc, char** argv) {
     std::cerr << "the server reports damage for pointer moves alone; latencies are not valid\n";
     return 1;
   }
-  // Rounds alternate between the two windows, so that whatever else the machine does falls on
+  // kRounds alternate between the two windows, so that whatever else the machine does falls on
   // both alike; a first short round of each warms them up and is not counted.
   for (Subject& s : subjects) {
     MeasureLatency(dpy, damageEvent, s, path, 40);
     s.latencies.clear();
   }
-  constexpr int Rounds = 6;
-  for (int r = 0; r < Rounds; ++r) {
-    for (Subject& s : subjects) MeasureLatency(dpy, damageEvent, s, path, (moves + Rounds - 1) / Rounds);
+  constexpr int kRounds = 6;
+  for (int r = 0; r < kRounds; ++r) {
+    for (Subject& s : subjects) MeasureLatency(dpy, damageEvent, s, path, (moves + kRounds - 1) / kRounds);
   }
   double fps[2][2] = {};
   const double rates[2] = {1000, 8000};

@@ -8,10 +8,10 @@
 
 /// How far the chords may stray inside the circle, in device pixels: finer than Qt's own flattening
 /// of curves, so that they paint what a curve did.
-inline constexpr long double ArcTolerance = 1.0L / 16;
+inline constexpr long double kArcTolerance = 1.0L / 16;
 
 /// The number of chords that follow a circle of that radius over that sweep (radians) to within
-/// ArcTolerance, at least one; 0 where that would be more than `most`, or for a radius or sweep
+/// kArcTolerance, at least one; 0 where that would be more than `most`, or for a radius or sweep
 /// that is not a number.
 std::size_t Chords(long double radius, long double sweep, std::size_t most);
 

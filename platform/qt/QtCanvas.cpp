@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "ArcGeometry.h"
+#include "Numeric.h"
 
 // 1. Pixel centres, pens and limits ------------------------------------------------------------
 
@@ -32,19 +33,18 @@ QPen MakePen(TPen pen, Qt::PenCapStyle cap) {
 
 // Dots up to this width in surface pixels are stamped from a sprite; wider ones are filled where
 // they are.
-constexpr std::int32_t MaxSpriteWidth = 64;
+constexpr std::int32_t kMaxSpriteWidth = 64;
 // Enough for the few pen widths and colours that one scene uses.
-constexpr std::size_t MaxPens = 16;
-// Chords along one arc: enough for a full turn of radius 13000 device pixels at ArcTolerance.
-constexpr std::size_t MaxArcChords = 1024;
+constexpr std::size_t kMaxPens = 16;
+// Chords along one arc: enough for a full turn of radius 13000 device pixels at kArcTolerance.
+constexpr std::size_t kMaxArcChords = 1024;
 // Chords around one round end: enough for pens up to 6000 device pixels wide.
-constexpr std::size_t MaxEndChords = 256;
+constexpr std::size_t kMaxEndChords = 256;
 // The radius of the one circle path that every filled circle is scaled from. Qt flattens a curve
 // by a measure that changes below a pixel, so the path is made big enough that its pieces are
 // judged as those of a circle drawn in place would be, up to this radius.
-constexpr qreal CircleRadius = 65536;
-constexpr long double Pi = 3.141592653589793238462643383279502884L;
-constexpr long double Degree = Pi / 180;
+constexpr qreal kCircleRadius = 65536;
+constexpr long double kDegree = Pi / 180;
 
 // Whether a dot's centre, (x + 1/2) r device pixels in, sits in one of at most two places within a
 // device pixel, one for even x and one for odd: so for ratios of whole halves.
@@ -68,11 +68,11 @@ TBitmapCanvas::TBitmapCanvas(int width, int height, qreal devicePixelRatio)
       phases_differ_(devicePixelRatio != std::floor(devicePixelRatio)),
       white_(Qt::white),
       applied_pen_(Pen),
-      arc_points_(2 * MaxArcChords + 4 * MaxEndChords + 4) {
+      arc_points_(2 * kMaxArcChords + 4 * kMaxEndChords + 4) {
   image_.setDevicePixelRatio(devicePixelRatio);
   image_.fill(Qt::white);
-  circle_.addEllipse(QPointF(0, 0), CircleRadius, CircleRadius);
-  tools_.reserve(MaxPens);
+  circle_.addEllipse(QPointF(0, 0), kCircleRadius, kCircleRadius);
+  tools_.reserve(kMaxPens);
   ResetTools();
 }
 
@@ -125,7 +125,7 @@ TBitmapCanvas::TOpen TBitmapCanvas::Open() {
     if (known != tools_.end()) {
       current_ = static_cast<std::size_t>(known - tools_.begin());
     } else {
-      if (tools_.size() >= MaxPens) tools_.clear();
+      if (tools_.size() >= kMaxPens) tools_.clear();
       tools_.push_back(MakeTools());
       current_ = tools_.size() - 1;
     }
@@ -151,7 +151,7 @@ void TBitmapCanvas::ResetTools() {
 }
 
 bool TBitmapCanvas::SpriteDots() const {
-  return sprites_usable_ && Pen.Width > 1 && Pen.Width <= MaxSpriteWidth;
+  return sprites_usable_ && Pen.Width > 1 && Pen.Width <= kMaxSpriteWidth;
 }
 
 // 4. Dots ----------------------------------------------------------------------------------------
@@ -199,7 +199,7 @@ void TBitmapCanvas::MakeSprites(TPenTools& tools) const {
 void TBitmapCanvas::FillCircle(TOpen& open, QPointF centre, qreal radius, const QBrush& brush) {
   // A painter path keeps what it is filled from until it changes, so one circle, scaled and moved
   // into place, fills every circle without building anything new.
-  const qreal k = radius / CircleRadius;
+  const qreal k = radius / kCircleRadius;
   open.painter.setTransform(QTransform(k, 0, 0, k, centre.x(), centre.y()));
   open.painter.fillPath(circle_, brush);
   open.painter.resetTransform();
@@ -285,8 +285,8 @@ bool TBitmapCanvas::FillArc(TOpen& open, QPointF from, long double cx, long doub
   // The chords keep to the tolerance in device pixels.
   const long double h = Pen.Width / 2.0L;
   const long double ratio = ratio_;
-  const std::size_t chords = Chords((radius + h) * ratio, sweep, MaxArcChords);
-  const std::size_t endChords = Chords(h * ratio, Pi, MaxEndChords);
+  const std::size_t chords = Chords((radius + h) * ratio, sweep, kMaxArcChords);
+  const std::size_t endChords = Chords(h * ratio, Pi, kMaxEndChords);
   if (chords == 0 || endChords == 0) return false;
   const long double turn = sweep < 0 ? -Pi : Pi;  // round ends turn the way the arc does
   const long double last = first + sweep;
@@ -327,7 +327,7 @@ bool TBitmapCanvas::FillArc(TOpen& open, QPointF from, long double cx, long doub
 
 bool TBitmapCanvas::StrokeArc(TOpen& open, QPointF from, long double cx, long double cy,
                               long double radius, long double first, long double sweep) {
-  const std::size_t chords = Chords(radius * static_cast<long double>(ratio_), sweep, MaxArcChords);
+  const std::size_t chords = Chords(radius * static_cast<long double>(ratio_), sweep, kMaxArcChords);
   if (chords == 0) return false;
   QPointF* const begin = arc_points_.data();
   *begin = from;
@@ -356,9 +356,9 @@ TPoint TBitmapCanvas::DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, st
   // Sweeps beyond a full turn draw the same circle; the end point is computed apart.
   bool drawn = false;
   if (std::isfinite(startAngle) && std::isfinite(sweepAngle)) {
-    const long double first = startAngle * Degree;
+    const long double first = startAngle * kDegree;
     const long double sweep =
-        std::clamp(static_cast<long double>(sweepAngle), -360.0L, 360.0L) * Degree;
+        std::clamp(static_cast<long double>(sweepAngle), -360.0L, 360.0L) * kDegree;
     const long double r = radius;
     drawn = Pen.Width > 1 && Pen.Width / 2.0L < r && sweep != 0
                 ? FillArc(open, Centre(from), centre.x(), centre.y(), r, first, sweep)

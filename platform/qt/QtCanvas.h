@@ -53,7 +53,7 @@ class TBitmapCanvas : public TCanvas {
   /// Sprites of one pen. At ratios of whole halves a dot's centre falls on one of at most two
   /// places within a device pixel along each axis, one for even and one for odd surface pixels,
   /// so four sprites cover every dot.
-  static constexpr std::size_t SpritePhases = 4;
+  static constexpr std::size_t kSpritePhases = 4;
 
   /// What strokes and dots of one pen are painted with, made on the pen's first use so that a
   /// change of pen costs a look-up rather than new Qt objects.
@@ -64,7 +64,7 @@ class TBitmapCanvas : public TCanvas {
     QBrush brush;   // the pen's colour, for dots and the outlines of circles
     // The dot of the pen at device resolution, one for each place of its centre within a device
     // pixel (see SpritePhase), all made on first use; null where dots are not stamped.
-    std::array<QImage, SpritePhases> sprites;
+    std::array<QImage, kSpritePhases> sprites;
   };
 
   /// The painter, open on the image with the current pen's tools in it. Only Open() makes one,
@@ -114,7 +114,7 @@ class TBitmapCanvas : public TCanvas {
   qreal ratio_;
   QImage image_;
   bool antialiasing_ = true;
-  bool sprites_usable_;  // whether the ratio keeps to the places SpritePhases covers
+  bool sprites_usable_;  // whether the ratio keeps to the places kSpritePhases covers
   bool phases_differ_;   // whether dots on even and odd pixels sit differently on the device
   // Declared after the image: destroyed first, it ends painting before the image goes. Only
   // Open(), Finish() and the changes of image or antialiasing touch it.

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "ArcGeometry.h"
+#include "Numeric.h"
 
 namespace {
-
-constexpr long double Pi = 3.141592653589793238462643383279502884L;
 
 struct Pt {
   Pt() = default;
@@ -56,14 +55,14 @@ TEST(ArcGeometry, ChordsFollowTheCircleWithinTheTolerance) {
       const double mx = (a.X + b.X) / 2 - static_cast<double>(k.cx);
       const double my = (a.Y + b.Y) / 2 - static_cast<double>(k.cy);
       EXPECT_LE(static_cast<double>(k.radius) - std::hypot(mx, my),
-                static_cast<double>(ArcTolerance) + slack)
+                static_cast<double>(kArcTolerance) + slack)
           << "chord " << i;
     }
     // And no more chords than that needs: one fewer would stray too far. (A circle smaller than
     // the tolerance still takes one chord per half turn.)
-    if (n > 1 && k.radius > ArcTolerance) {
+    if (n > 1 && k.radius > kArcTolerance) {
       const long double angle = std::fabs(k.sweep) / static_cast<long double>(n - 1);
-      EXPECT_GT(k.radius * (1 - std::cos(angle / 2)), ArcTolerance);
+      EXPECT_GT(k.radius * (1 - std::cos(angle / 2)), kArcTolerance);
     }
   }
 }

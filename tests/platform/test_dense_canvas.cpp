@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int Size = 100;
+constexpr int kSize = 100;
 
 // Ink at a point given in surface pixels, read on the device pixel under it.
 bool InkedAt(const QImage& image, double x, double y, double ratio) {
@@ -37,13 +37,13 @@ TEST_P(DenseCanvas, DotIsRoundOfThePenWidthOnThePixel) {
   for (const int width : {4, 5, 9, 10, 28}) {
     for (const TPoint at : {TPoint{50, 50}, TPoint{51, 52}}) {
       SCOPED_TRACE(testing::Message() << "width " << width << " at " << at.X << ", " << at.Y);
-      TBitmapCanvas c(Size, Size, r);
+      TBitmapCanvas c(kSize, kSize, r);
       c.SetAntialiasing(Antialiased());
       c.Pen.Width = width;
       c.MoveTo(at.X, at.Y);
       c.LineTo(at.X, at.Y);
       const QImage& image = c.Finish();
-      ASSERT_EQ(image.width(), static_cast<int>(std::ceil(Size * r)));
+      ASSERT_EQ(image.width(), static_cast<int>(std::ceil(kSize * r)));
       // The device pixel row and column through the dot's centre.
       const int cx = static_cast<int>(std::floor((at.X + 0.5) * r));
       const int cy = static_cast<int>(std::floor((at.Y + 0.5) * r));
@@ -93,7 +93,7 @@ TEST_P(DenseCanvas, LinesHaveRoundEndsThatMeetTheLine) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.from.X << ", " << k.from.Y << " to " << k.to.X << ", "
                                     << k.to.Y);
-    TBitmapCanvas c(Size, Size, r);
+    TBitmapCanvas c(kSize, kSize, r);
     c.SetAntialiasing(Antialiased());
     c.Pen.Width = width;
     c.MoveTo(k.from.X, k.from.Y);
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(, DenseCanvas, testing::Combine(testing::Values(1.5, 2.
                          Name);
 
 TEST(DenseCanvasRatio, RebuildingKeepsThePictureAndDrawsAtTheNewRatio) {
-  TBitmapCanvas c(Size, Size);
+  TBitmapCanvas c(kSize, kSize);
   c.Pen.Width = 10;
   c.MoveTo(30, 30);
   c.LineTo(30, 30);
@@ -165,7 +165,7 @@ TEST(DenseCanvasRatio, RebuildingKeepsThePictureAndDrawsAtTheNewRatio) {
   c.LineTo(80, 80);
   double row = 0;
   for (int x = 60; x < 100; ++x) row += Ink(c.Finish(), x, 80);
-  EXPECT_EQ(c.Finish().size(), QSize(Size, Size));
+  EXPECT_EQ(c.Finish().size(), QSize(kSize, kSize));
   EXPECT_NEAR(row, 10, 1.0);
 }
 
