@@ -106,8 +106,10 @@ class ImageWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     if (!canvas_) return;
+    // Qt repaints a window that has moved to a screen of another ratio.
+    canvas_->SetDevicePixelRatio(devicePixelRatioF());
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), canvas_->Image());
+    painter.drawImage(QPoint(0, 0), canvas_->Finish());
   }
   void mousePressEvent(QMouseEvent* e) override {
     TakeHeldKeysOfX11Event(e->timestamp());
@@ -298,5 +300,5 @@ QWidget& Widget(TImage& image) { return static_cast<QtImagePeer&>(image.Peer()).
 
 const QImage& Bitmap(TImage& image) {
   image.Canvas();
-  return static_cast<QtImagePeer&>(image.Peer()).Widget().Canvas()->Image();
+  return static_cast<QtImagePeer&>(image.Peer()).Widget().Canvas()->Finish();
 }
