@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Forms.h"
+#include "Reach.h"
 
 class TForm1;
 
@@ -25,4 +26,5 @@ class TEditing {
 
  private:
   TForm1& form_;
+  TReach reach_;  // Ctrl held: a hand or a foot goes where the pointer is
 };

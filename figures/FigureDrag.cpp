@@ -51,6 +51,18 @@ char* PutDegrees(char* out, double radians) {
 
 }  // namespace
 
+void ShowReadout(double angle, double bend) {
+  // "-45 , 0". Three significant digits make each number a dozen bytes at most, so the text fits
+  // the caption's reserved room and a move allocates nothing.
+  if (TCustomForm* form = MainForm()) {
+    char caption[2 * FloatTextCapacity + 3];
+    char* end = PutDegrees(caption, angle);
+    end = std::copy_n(" , ", 3, end);
+    end = PutDegrees(end, bend);
+    form->SetCaption(std::string_view(caption, static_cast<std::size_t>(end - caption)));
+  }
+}
+
 void TFigure::DragHandle(std::uint8_t SegmentIndex, TRealPoint MousePoint, bool WasBent) {
   const TFigureType& type = FigureTypes[TypeIndex];
   const TSegmentStruct& seg = type.Segments[SegmentIndex];
@@ -82,15 +94,7 @@ void TFigure::DragHandle(std::uint8_t SegmentIndex, TRealPoint MousePoint, bool 
     }
   }
 
-  // "-45 , 0". Three significant digits make each number a dozen bytes at most, so the text fits
-  // the caption's reserved room and a move allocates nothing.
-  if (TCustomForm* form = MainForm()) {
-    char caption[2 * FloatTextCapacity + 3];
-    char* end = PutDegrees(caption, angle);
-    end = std::copy_n(" , ", 3, end);
-    end = PutDegrees(end, bend);
-    form->SetCaption(std::string_view(caption, static_cast<std::size_t>(end - caption)));
-  }
+  ShowReadout(angle, bend);
 
   Points[seg.EndVertex] = SegmentEnd(P, angle, bend, L);
   const TVertexStruct& end = type.Vertices[seg.EndVertex];
