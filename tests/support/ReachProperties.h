@@ -110,7 +110,13 @@ inline std::string Fault(const TFigure& base, const TFigure& now, std::uint8_t i
     return out.str();
   }
   const int side = Cross(upper0, held0) < 0 ? -1 : 1;
-  if (side * Cross(upper1, held1) < -1e-9L * a * b) return "the joint went over to the other side";
+  // Stretched or folded the three lie on one line, up to the rounding of the positions: the cross
+  // product over a chord is the distance of a vertex from the other chord's line.
+  if (side * Cross(upper1, held1) < -kLandingTolerance * (a + b)) {
+    out << "the joint went over to the other side: (J - S) x (E - J) was " << Cross(upper0, held0)
+        << ", is " << Cross(upper1, held1);
+    return out.str();
+  }
 
   // The end: on the pointer within reach, else on the line from S towards the pointer (or along
   // p's chord when the pointer is on S) at the nearest distance the chords span.
@@ -137,10 +143,11 @@ inline std::string Fault(const TFigure& base, const TFigure& now, std::uint8_t i
   }
 
   // Both subtrees rigid: every segment that hangs from p outside i's subtree turned by as much as
-  // p's chord, every one below i by as much as i's chord (angles may differ by whole turns), and
-  // each of them, p and i included, still ends where its start, angle and bend put it.
-  const Ext upper_turn = std::atan2(upper1.Y, upper1.X) - std::atan2(upper0.Y, upper0.X);
-  const Ext held_turn = std::atan2(held1.Y, held1.X) - std::atan2(held0.Y, held0.X);
+  // p, every one below i by as much as i (angles may differ by whole turns; a chord can be too
+  // short to measure a turn by), and each of them, p and i included, still ends where its start,
+  // angle and bend put it.
+  const Ext upper_turn = Ext{now.Angles[p]} - base.Angles[p];
+  const Ext held_turn = Ext{now.Angles[i]} - base.Angles[i];
   for (std::size_t k = 0; k < type.SegmentCount; ++k) {
     if (!upper[k]) continue;
     const Ext turn = held[k] ? held_turn : upper_turn;
