@@ -5,11 +5,10 @@
 #include <cstddef>
 
 #include "Keyboard.h"
+#include "Numeric.h"
 #include "Unit1.h"
 
 namespace {
-
-using Ext = long double;
 
 bool KeyHeld(int virtualKey) { return (GetKeyState(virtualKey) & 0x80) != 0; }
 
@@ -100,10 +99,10 @@ void TReach::Apply(TFigure& f, TRealPoint T) const {
   const Ext d = std::hypot(dx, dy);
   const Ext theta = d == 0 ? upper_direction_ : std::atan2(dy, dx);
   const Ext D = std::clamp(d, std::fabs(a - b), a + b);
-  Ext goal_x = T.X, goal_y = T.Y;
+  Ext goalX = T.X, goalY = T.Y;
   if (D != d) {
-    goal_x = S.X + D * std::cos(theta);
-    goal_y = S.Y + D * std::sin(theta);
+    goalX = S.X + D * std::cos(theta);
+    goalY = S.Y + D * std::sin(theta);
   }
 
   // The angle at S between p's chord and the line to the goal. The cosine is clamped because
@@ -116,7 +115,7 @@ void TReach::Apply(TFigure& f, TRealPoint T) const {
   f.TurnSubtree(upper_, static_cast<double>(theta - side_ * opening - upper_direction_));
 
   const TRealPoint J = f.Points[type.Segments[held_].StartVertex];
-  const Ext towards = std::atan2(goal_y - J.Y, goal_x - J.X);
+  const Ext towards = std::atan2(goalY - J.Y, goalX - J.X);
   f.TurnSubtree(held_, static_cast<double>(towards - ChordDirection(f, held_)));
 
   f.Angles[upper_] = WithinATurn(f.Angles[upper_]);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QWidget>
 #include <cstdlib>
 
 #include "QtForms.h"

@@ -13,13 +13,12 @@
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
 #include "Keyboard.h"
+#include "Numeric.h"
 #include "ReachProperties.h"
 #include "SysUtils.h"
 #include "Unit1.h"
 
 namespace {
-
-using Ext = long double;
 
 bool Held(int key) { return (GetKeyState(key) & 0x80) != 0; }
 

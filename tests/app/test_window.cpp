@@ -11,12 +11,12 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "BuiltinTypes.h"
 #include "Keyboard.h"
 #include "QtForms.h"
 #include "Unit1.h"
@@ -224,85 +224,92 @@ TEST_F(WindowTest, PressAndReleaseOnAHandleWithoutMovingChangesNothing) {
   EXPECT_TRUE(Marked());
 }
 
-// The chain's first joint, on (63, 310), dragged to (40, 280) about its root (10, 310).
-TEST_F(WindowTest, JointDragTurnsOrWithCapsLockHeldBendsAndWritesTheReadout) {
-  struct Case {
-    const char* name;
-    bool capsHeld;
-    bool capsLit;
-    const char* caption;
-    TRealPoint end;
-  };
-  const Case cases[] = {
-      {"turn", false, false, "-45 , 0", {47.477, 272.523}},
-      {"bend with Caps Lock held", true, false, "0 , -90", {43.741, 276.259}},
-      {"Caps Lock lit but not held turns", false, true, "-45 , 0", {47.477, 272.523}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    form().Figures[1].SetType(ChainType);
-    form().Figures[1].MoveBy(RealPoint(10, 310));
-    form().SetCaption("Form1");
-    SetKeyToggled(VK_CAPITAL, c.capsLit);
-    if (c.capsHeld) QTest::keyPress(&window(), Qt::Key_CapsLock);
-    Mark();
-    const int paints = painted_.paints;
+// The chain's first joint, on (63, 310), dragged to (40, 280) about its root (10, 310). Each row
+// runs on a window of its own.
+struct JointDragCase {
+  const char* name;
+  bool capsHeld;
+  bool capsLit;
+  const char* caption;
+  TRealPoint end;
+};
+void PrintTo(const JointDragCase& c, std::ostream* os) { *os << c.name; }
 
-    Press(63, 310);
-    Drag(40, 280);
-    EXPECT_EQ(form().Caption(), c.caption);
-    EXPECT_EQ(window().windowTitle().toStdString(), c.caption);
-    EXPECT_NEAR(Points(1)[1].X, c.end.X, 1e-3);
-    EXPECT_NEAR(Points(1)[1].Y, c.end.Y, 1e-3);
-    EXPECT_FALSE(Marked()) << "a move while a joint is held redraws";
-    EXPECT_TRUE(PaintedSince(paints)) << "and the image repaints from the bitmap";
-    Release(40, 280);
+class JointDragTest : public WindowTest, public ::testing::WithParamInterface<JointDragCase> {};
 
-    if (c.capsHeld) QTest::keyRelease(&window(), Qt::Key_CapsLock);
-    SetKeyToggled(VK_CAPITAL, false);
-  }
+TEST_P(JointDragTest, TurnsOrWithCapsLockHeldBendsAndWritesTheReadout) {
+  const JointDragCase& c = GetParam();
+  SetKeyToggled(VK_CAPITAL, c.capsLit);
+  if (c.capsHeld) QTest::keyPress(&window(), Qt::Key_CapsLock);
+  Mark();
+  const int paints = painted_.paints;
+
+  Press(63, 310);
+  Drag(40, 280);
+  EXPECT_EQ(form().Caption(), c.caption);
+  EXPECT_EQ(window().windowTitle().toStdString(), c.caption);
+  EXPECT_NEAR(Points(1)[1].X, c.end.X, 1e-3);
+  EXPECT_NEAR(Points(1)[1].Y, c.end.Y, 1e-3);
+  EXPECT_FALSE(Marked()) << "a move while a joint is held redraws";
+  EXPECT_TRUE(PaintedSince(paints)) << "and the image repaints from the bitmap";
+  Release(40, 280);
+
+  if (c.capsHeld) QTest::keyRelease(&window(), Qt::Key_CapsLock);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Chain, JointDragTest,
+    ::testing::Values(JointDragCase{"Turn", false, false, "-45 , 0", {47.477, 272.523}},
+                      JointDragCase{"BendWithCapsLockHeld", true, false, "0 , -90",
+                                    {43.741, 276.259}},
+                      JointDragCase{"CapsLockLitButNotHeldTurns", false, true, "-45 , 0",
+                                    {47.477, 272.523}}),
+    [](const ::testing::TestParamInfo<JointDragCase>& info) { return info.param.name; });
 
 // A root dragged in steps, ending where the pointer started plus (dx, dy); the pointer may leave
-// the surface while the button is held.
-TEST_F(WindowTest, RootDragMovesEveryVertexByExactlyThePointerMovement) {
-  struct Case {
-    const char* name;
-    int figure;
-    QPoint root;
-    std::vector<QPoint> path;
-  };
-  const Case cases[] = {
-      {"chain, inside", 1, {10, 310}, {{20, 300}, {35, 290}}},
-      {"chain, off the left and bottom", 1, {10, 310}, {{-20, 330}, {-45, 420}}},
-      {"manikin, beyond the right edge", 0, {170, 170}, {{300, 100}, {520, -30}, {400, 60}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto before = Points(c.figure);
-    Mark();
-    Press(c.root.x(), c.root.y());
-    EXPECT_EQ(form().Grip, GripRoot);
-    EXPECT_EQ(form().GripFigure, c.figure);
-    // Each move shifts by the integer step from the last position, added in double precision.
-    std::vector<TRealPoint> expected = before;
-    QPoint last = c.root;
-    for (QPoint p : c.path) {
-      Drag(p.x(), p.y());
-      for (TRealPoint& q : expected) q = TRealPoint{q.X + (p - last).x(), q.Y + (p - last).y()};
-      last = p;
-    }
-    EXPECT_EQ(form().LastX, last.x());
-    EXPECT_EQ(form().LastY, last.y());
-    Release(last.x(), last.y());
-    EXPECT_EQ(Points(c.figure), expected);
-    const QPoint d = last - c.root;
-    EXPECT_EQ(Points(c.figure)[0], (TRealPoint{before[0].X + d.x(), before[0].Y + d.y()}));
-    EXPECT_EQ(form().Caption(), "Form1");
-    EXPECT_FALSE(Marked());
-    form().Figures[c.figure].MoveBy(TRealPoint{-d.x() * 1.0, -d.y() * 1.0});  // for the next row
+// the surface while the button is held. Each row runs on a window of its own.
+struct RootDragCase {
+  const char* name;
+  int figure;
+  QPoint root;
+  std::vector<QPoint> path;
+};
+void PrintTo(const RootDragCase& c, std::ostream* os) { *os << c.name; }
+
+class RootDragTest : public WindowTest, public ::testing::WithParamInterface<RootDragCase> {};
+
+TEST_P(RootDragTest, MovesEveryVertexByExactlyThePointerMovement) {
+  const RootDragCase& c = GetParam();
+  const auto before = Points(c.figure);
+  Mark();
+  Press(c.root.x(), c.root.y());
+  EXPECT_EQ(form().Grip, GripRoot);
+  EXPECT_EQ(form().GripFigure, c.figure);
+  // Each move shifts by the integer step from the last position, added in double precision.
+  std::vector<TRealPoint> expected = before;
+  QPoint last = c.root;
+  for (QPoint p : c.path) {
+    Drag(p.x(), p.y());
+    for (TRealPoint& q : expected) q = TRealPoint{q.X + (p - last).x(), q.Y + (p - last).y()};
+    last = p;
   }
+  EXPECT_EQ(form().LastX, last.x());
+  EXPECT_EQ(form().LastY, last.y());
+  Release(last.x(), last.y());
+  EXPECT_EQ(Points(c.figure), expected);
+  const QPoint d = last - c.root;
+  EXPECT_EQ(Points(c.figure)[0], (TRealPoint{before[0].X + d.x(), before[0].Y + d.y()}));
+  EXPECT_EQ(form().Caption(), "Form1");
+  EXPECT_FALSE(Marked());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Roots, RootDragTest,
+    ::testing::Values(RootDragCase{"ChainInside", 1, {10, 310}, {{20, 300}, {35, 290}}},
+                      RootDragCase{"ChainOffTheLeftAndBottom", 1, {10, 310}, {{-20, 330}, {-45, 420}}},
+                      RootDragCase{"ManikinBeyondTheRightEdge", 0, {170, 170},
+                                   {{300, 100}, {520, -30}, {400, 60}}}),
+    [](const ::testing::TestParamInfo<RootDragCase>& info) { return info.param.name; });
 
 class ButtonTest : public WindowTest, public ::testing::WithParamInterface<Qt::MouseButton> {};
 

@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "FigureUnit.h"
+#include "Numeric.h"
 
 namespace reach {
-
-using Ext = long double;
 
 // Stored vertices of one segment placed by the start-up pass and by a turn differ by the rounding
 // of the arc length to single precision, a few millionths of a pixel; lengths are compared with
@@ -146,11 +145,11 @@ inline std::string Fault(const TFigure& base, const TFigure& now, std::uint8_t i
   // p, every one below i by as much as i (angles may differ by whole turns; a chord can be too
   // short to measure a turn by), and each of them, p and i included, still ends where its start,
   // angle and bend put it.
-  const Ext upper_turn = Ext{now.Angles[p]} - base.Angles[p];
-  const Ext held_turn = Ext{now.Angles[i]} - base.Angles[i];
+  const Ext upperTurn = Ext{now.Angles[p]} - base.Angles[p];
+  const Ext heldTurn = Ext{now.Angles[i]} - base.Angles[i];
   for (std::size_t k = 0; k < type.SegmentCount; ++k) {
     if (!upper[k]) continue;
-    const Ext turn = held[k] ? held_turn : upper_turn;
+    const Ext turn = held[k] ? heldTurn : upperTurn;
     if (k != p && k != i &&
         std::fabs(std::remainder(Ext{now.Angles[k]} - base.Angles[k] - turn, 2 * Pi)) > 1e-9L) {
       return "segment " + std::to_string(k) + " did not turn with segment " +
