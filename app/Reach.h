@@ -17,6 +17,10 @@ class TForm1;
 /// with Ctrl held; a move without Ctrl, or with Caps Lock held, ends it and goes to the window's
 /// own handler, and so does every move where reaching does not apply (see Applies). Everything a
 /// move needs lives here from construction on, so a move allocates nothing.
+///
+/// Precision: the chords, the side, the goal and both turns are computed in long double from the
+/// base pose and the pointer; each turn is rounded to double where TurnSubtree takes it, and p's
+/// and i's angles once more where they are stored after being brought within a turn.
 class TReach {
  public:
   /// Whether segment i of f can reach: it hangs from the end of another segment p, and neither
