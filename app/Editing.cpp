@@ -4,7 +4,7 @@
 
 #include "Unit1.h"
 
-TEditing::TEditing(TForm1& form) : form_(form) {
+TEditing::TEditing(TForm1& form) : form_(form), history_(form) {
   TImage& image = *form.Image1;
   image.OnMouseDown = std::bind_front(&TEditing::MouseDown, this);
   image.OnMouseMove = std::bind_front(&TEditing::MouseMove, this);
@@ -15,6 +15,7 @@ TEditing::TEditing(TForm1& form) : form_(form) {
 
 void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   form_.Image1MouseDown(sender, button, shift, x, y);
+  history_.FollowGrip();
   reach_.Press(form_);
 }
 
@@ -25,9 +26,13 @@ void TEditing::MouseMove(TObject* sender, TShiftState shift, int x, int y) {
 
 void TEditing::MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   form_.Image1MouseUp(sender, button, shift, x, y);
+  history_.FollowGrip();
   reach_.Release();
 }
 
-void TEditing::KeyDown(TObject*, int, TShiftState) {}
+void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
+  // A key that undid, redid or cancelled a drag means nothing more.
+  if (history_.KeyDown(key, shift)) return;
+}
 
 void TEditing::KeyUp(TObject*, int, TShiftState) {}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Forms.h"
+#include "History.h"
 #include "Reach.h"
 
 class TForm1;
@@ -24,7 +25,11 @@ class TEditing {
   void KeyDown(TObject* sender, int key, TShiftState shift);
   void KeyUp(TObject* sender, int key, TShiftState shift);
 
+  /// Undo, redo and cancel; a change of the pose outside a drag goes in through RecordChange.
+  TWindowHistory& History() { return history_; }
+
  private:
   TForm1& form_;
+  TWindowHistory history_;
   TReach reach_;  // Ctrl held: a hand or a foot goes where the pointer is
 };

@@ -219,6 +219,31 @@ TEST_F(Reach, AnInLineChainBendsItsJointClockwise) {
   drag.Release();
 }
 
+// A reach drag is a drag like any other to the history: Esc takes it back to the press, and once
+// let go it is one step that Ctrl+Z undoes. The same pointer from the same pose reaches the same
+// pose again.
+TEST_F(Reach, AReachDragIsCancelledAndUndoneAsOneStep) {
+  THeadlessProgram program;
+  const TFigure start = program.Form().Figures[0];
+  Drag drag(program, 0, 6);
+  drag.Press(true);
+  drag.Move({230, 150});
+  drag.Move({250, 90});
+  const TFigure reached = drag.Figure();
+  program.Window().KeyPress(VK_ESCAPE, ssCtrl);
+  EXPECT_TRUE(SamePose(drag.Figure(), start)) << "Esc";
+  drag.Move({200, 60});
+  EXPECT_TRUE(SamePose(drag.Figure(), start)) << "a move after Esc, nothing held";
+  drag.Release();
+
+  drag.Press(true);
+  drag.Move({250, 90});
+  drag.Release();
+  EXPECT_TRUE(SamePose(drag.Figure(), reached));
+  program.Window().KeyPress('Z', ssCtrl);
+  EXPECT_TRUE(SamePose(drag.Figure(), start)) << "Ctrl+Z";
+}
+
 struct PlainCase {
   const char* name;
   void (*scene)(TForm1& form);

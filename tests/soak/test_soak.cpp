@@ -1,8 +1,9 @@
 // Randomized soak of the program's real window, started headless: presses, moves and releases of
 // any button at integer pointer positions, key presses, repeats and releases of Caps Lock, Shift
-// and Ctrl, the window losing the keyboard, all delivered through the window's own events. After
-// every event the whole pose is checked, and with it the grip, the caption, the repaints and the
-// held keys.
+// and Ctrl, undo, redo and Esc, the window losing the keyboard, all delivered through the window's
+// own events. After every event the whole pose is checked, and with it the grip, the caption, the
+// repaints and the held keys; whenever nothing is held the pose is, bit for bit, the one a model
+// of the history says it must be.
 //
 // The run is deterministic: each scene has a fixed seed, printed with any failure together with
 // the event that broke the pose. STICKPOSE_SOAK_SEED replays another seed, STICKPOSE_SOAK_EVENTS
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -27,6 +29,7 @@
 
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
+#include "History.h"
 #include "Keyboard.h"
 #include "ReachProperties.h"
 #include "RecordingCanvas.h"
@@ -78,18 +81,28 @@ struct Pose {
   std::vector<double> Angles, Bends;
 };
 
-bool SamePose(const TFigure& f, const Pose& p) {
-  return std::equal(f.Points.begin(), f.Points.end(), p.Points.begin(), p.Points.end(),
-                    [](TRealPoint a, TRealPoint b) { return SameBits(a, b); }) &&
-         std::equal(f.Angles.begin(), f.Angles.end(), p.Angles.begin(), p.Angles.end(),
-                    [](double a, double b) { return SameBits(a, b); }) &&
-         std::equal(f.Bends.begin(), f.Bends.end(), p.Bends.begin(), p.Bends.end(),
-                    [](double a, double b) { return SameBits(a, b); });
+// Empty when the poses of all figures are the same bit for bit, else where they first differ.
+std::string Difference(const std::vector<Pose>& want, const std::vector<TFigure>& got) {
+  for (std::size_t f = 0; f < want.size(); ++f) {
+    const Pose& w = want[f];
+    const TFigure& g = got[f];
+    const std::string figure = "figure " + std::to_string(f) + " ";
+    for (std::size_t v = 0; v < w.Points.size(); ++v) {
+      if (!SameBits(w.Points[v], g.Points[v])) return figure + "vertex " + std::to_string(v);
+    }
+    for (std::size_t i = 0; i < w.Angles.size(); ++i) {
+      if (!SameBits(w.Angles[i], g.Angles[i])) return figure + "angle " + std::to_string(i);
+      if (!SameBits(w.Bends[i], g.Bends[i])) return figure + "bend " + std::to_string(i);
+    }
+  }
+  return {};
 }
 
 // What the last event did, kept for the failure message.
 struct Event {
-  enum Kind { kPress, kRelease, kIdleMove, kRootMove, kTurn, kBend, kReach, kKey, kFocusLost };
+  enum Kind {
+    kPress, kRelease, kIdleMove, kRootMove, kTurn, kBend, kReach, kKey, kFocusLost, kHistory
+  };
   Kind kind = kPress;
   std::size_t figure = 0;
   int segment = -1;
@@ -98,15 +111,21 @@ struct Event {
   int key = 0;
   bool down = false, repeat = false;
   bool caps = false, shift = false, ctrl = false, was_bent = false;
+  bool redraws = false;        // of an undo, redo or Esc: whether it had anything to do
   bool back_to_first = false;  // a reach move back to its run's first pointer
 };
 
 std::string Describe(const Event& e) {
-  static const char* const kNames[] = {"press", "release", "move with nothing held",
-                                       "root move", "turn", "bend", "reach", "key", "focus lost"};
+  static const char* const kNames[] = {"press", "release",    "move with nothing held",
+                                       "root move", "turn",   "bend",
+                                       "reach", "key",        "focus lost",
+                                       "history key"};
   std::ostringstream out;
   out << kNames[e.kind];
-  if (e.kind == Event::kKey) {
+  if (e.kind == Event::kHistory) {
+    out << (e.key == VK_ESCAPE ? " Esc" : e.key == 'Z' ? " Ctrl+Z" : " Ctrl+Y")
+        << (e.redraws ? " that did something" : " that did nothing");
+  } else if (e.kind == Event::kKey) {
     out << (e.key == VK_CAPITAL ? " Caps Lock" : e.key == VK_SHIFT ? " Shift" : " Ctrl")
         << (e.down ? " down" : " up")
         << (e.repeat ? " (repeat)" : "");
@@ -147,6 +166,8 @@ class Soak {
   Soak(THeadlessProgram& program, std::uint64_t seed) : program_(program), random_(seed) {
     for (const TFigure& f : Figures()) subtrees_.push_back(Subtrees(FigureTypes[f.TypeIndex]));
     before_.resize(Figures().size());
+    Remember();
+    states_.push_back(before_);
   }
 
   // Runs `events` events and returns the first broken invariant, or an empty string.
@@ -161,6 +182,7 @@ class Soak {
       const Event e = Step();
       std::string broken = Check(e, false);
       if (broken.empty()) broken = CheckWindow(e);
+      if (broken.empty()) broken = CheckHistory();
       if (!broken.empty()) {
         std::ostringstream out;
         out << "event " << i << " (" << Describe(e) << "): " << broken;
@@ -204,6 +226,8 @@ class Soak {
       Press(e);
     } else if (roll < 0.17 && !held_.empty()) {
       Release(e);
+    } else if (roll < 0.20) {
+      HistoryKey(e);
     } else {
       Move(e);
     }
@@ -235,6 +259,50 @@ class Soak {
     } else {
       window.KeyRelease(e.key, Modifiers());
     }
+  }
+
+  // Ctrl+Z, Ctrl+Y or Esc, with Shift as the soak holds it: Ctrl+Shift+Z redoes, Ctrl+Shift+Y is
+  // no history key. The model follows what the key must do.
+  void HistoryKey(Event& e) {
+    static const int kKeys[] = {'Z', 'Z', 'Y', VK_ESCAPE};
+    e.kind = Event::kHistory;
+    e.key = kKeys[random_.Int(0, 3)];
+    const bool held = Form().Grip != GripNone;
+    if (e.key == VK_ESCAPE) {
+      e.redraws = held;
+      dragging_ = false;  // what was dragged goes back: no step
+    } else if (!held && (e.key == 'Z' || !shift_)) {
+      const bool redo = e.key == 'Y' || shift_;
+      e.redraws = redo ? at_ + 1 < states_.size() : at_ > 0;
+      if (e.redraws) at_ = redo ? at_ + 1 : at_ - 1;
+    }
+    const TShiftState shift = Modifiers() | (e.key == VK_ESCAPE ? 0 : ssCtrl);
+    program_.Window().KeyPress(e.key, shift);
+    program_.Window().KeyRelease(e.key, shift);
+  }
+
+  // The history as a model: every pose a user can step back and forth through, oldest first, and
+  // the one the window is on. Nothing but the history keys changes the pose in the soak without a
+  // drag, so each step starts on the pose the one before it ended on. A drag that let go with any
+  // bit changed is a new step; with nothing held the pose is exactly the one the model is on.
+  std::string CheckHistory() {
+    const bool held = Form().Grip != GripNone;
+    if (dragging_ && !held && !Difference(states_[at_], Figures()).empty()) {
+      states_.resize(at_ + 1);
+      Remember();
+      states_.push_back(before_);
+      ++at_;
+      if (states_.size() > kHistorySteps + 1) {
+        states_.pop_front();
+        --at_;
+      }
+    }
+    dragging_ = held;
+    if (held) return {};
+    const std::string differs = Difference(states_[at_], Figures());
+    if (differs.empty()) return {};
+    return "the pose is not the one the history is on (" + std::to_string(at_) + " of " +
+           std::to_string(states_.size() - 1) + " steps): " + differs;
   }
 
   void Press(Event& e) {
@@ -316,8 +384,8 @@ class Soak {
     e.y = p.Y;
     program_.Image().Move(p.X, p.Y, Modifiers());
     if (e.kind == Event::kReach && !reaching) {
-      const TFigure& f = Figures()[e.figure];
-      reach_first_pose_ = Pose{f.Points, f.Angles, f.Bends};
+      reach_first_pose_.clear();
+      for (const TFigure& f : Figures()) reach_first_pose_.push_back({f.Points, f.Angles, f.Bends});
     }
   }
 
@@ -365,7 +433,7 @@ class Soak {
       }
     }
     const bool drag = e.kind == Event::kTurn || e.kind == Event::kBend || e.kind == Event::kReach;
-    const bool redraw = drag || e.kind == Event::kRootMove;
+    const bool redraw = drag || e.kind == Event::kRootMove || e.redraws;
     const int paints = program_.Image().Paints() - paints_before_;
     if (paints != (redraw ? 1 : 0)) {
       return "the surface was shown " + std::to_string(paints) + " times";
@@ -432,6 +500,8 @@ class Soak {
       if (!end.empty()) return end;
     }
 
+    // Undo, redo and Esc may change anything; the model of the history checks what.
+    if (e.kind == Event::kHistory) return {};
     const bool moved = fi == e.figure;
     if (moved && e.kind == Event::kTurn) {
       const double angle = f.Angles[static_cast<std::size_t>(e.segment)];
@@ -445,8 +515,9 @@ class Soak {
       // Judged against the run's base pose, which covers what stays and what moves.
       const TRealPoint T = RealPoint(static_cast<float>(e.x), static_cast<float>(e.y));
       std::string broken = reach::Fault(reach_base_, f, static_cast<std::uint8_t>(e.segment), T);
-      if (broken.empty() && e.back_to_first && !SamePose(f, reach_first_pose_)) {
-        broken = "back at its run's first pointer, the pose is not its first";
+      if (broken.empty() && e.back_to_first) {
+        const std::string differs = Difference(reach_first_pose_, Figures());
+        if (!differs.empty()) broken = "back at its run's first pointer, not its first pose: " + differs;
       }
       return broken;
     }
@@ -531,12 +602,15 @@ class Soak {
   std::string caption_before_;
   std::multiset<TMouseButton> held_;
   bool caps_ = false, shift_ = false, ctrl_ = false;
+  std::deque<std::vector<Pose>> states_;  // at most kHistorySteps + 1, the start among them
+  std::size_t at_ = 0;
+  bool dragging_ = false;
   // The run of reach moves going on: whether there is one, its base pose, its first pointer and
   // the pose that gave.
   bool reaching_ = false;
   TFigure reach_base_;
   TPoint reach_first_;
-  Pose reach_first_pose_;
+  std::vector<Pose> reach_first_pose_;
 };
 
 // The largest type an index byte allows: a chain of 255 segments, each hanging from the end of the
