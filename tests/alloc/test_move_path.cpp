@@ -276,4 +276,20 @@ INSTANTIATE_TEST_SUITE_P(Raster, MovePathAllocations,
                                                     }}),
                          CanvasName);
 
+// Dense screens: at 2 every dot has one sprite, at 1.5 dots on odd and even pixels have their own.
+INSTANTIATE_TEST_SUITE_P(Dense, MovePathAllocations,
+                         testing::Values(CanvasKind{"Ratio2",
+                                                    [](int width, int height) {
+                                                      return std::unique_ptr<TCanvas>(
+                                                          std::make_unique<TBitmapCanvas>(
+                                                              width, height, 2.0));
+                                                    }},
+                                         CanvasKind{"Ratio1_5",
+                                                    [](int width, int height) {
+                                                      return std::unique_ptr<TCanvas>(
+                                                          std::make_unique<TBitmapCanvas>(
+                                                              width, height, 1.5));
+                                                    }}),
+                         CanvasName);
+
 }  // namespace
