@@ -57,10 +57,10 @@ class TReach {
   std::array<double, 255> angles_{};
   // Which segments hang from p (p included), by index.
   std::array<bool, 255> upper_subtree_{};
-  std::uint8_t upper_ = 0;  // p
-  std::uint8_t held_ = 0;   // i
+  std::uint8_t upper_ = 0;                        // p
+  std::uint8_t held_ = 0;                         // i
   long double upper_chord_ = 0, held_chord_ = 0;  // a and b
-  long double upper_direction_ = 0;  // the direction of p's chord in the base pose
-  int side_ = 1;                     // sigma
+  long double upper_direction_ = 0;               // the direction of p's chord in the base pose
+  int side_ = 1;                                  // sigma
   bool running_ = false;
 };

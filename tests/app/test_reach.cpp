@@ -43,7 +43,8 @@ bool SamePose(const TFigure& a, const TFigure& b) {
 // The end vertex of a segment at whole pixels, where a press takes its handle.
 TPoint HandleOf(const TFigure& f, std::uint8_t segment) {
   const TRealPoint v = f.Points[FigureTypes[f.TypeIndex].Segments[segment].EndVertex];
-  return Point(static_cast<std::int32_t>(std::lrint(v.X)), static_cast<std::int32_t>(std::lrint(v.Y)));
+  return Point(static_cast<std::int32_t>(std::lrint(v.X)),
+               static_cast<std::int32_t>(std::lrint(v.Y)));
 }
 
 // A scene with a disc that has a handle and a segment hanging from the disc's far end, in place
@@ -131,6 +132,7 @@ struct ReachCase {
 // 53.2, forearms 56, thighs and shins 70 long. The chain's links are 53 long, along y = 310 from
 // (10, 310), its last two from (222, 310) over (275, 310) to (328, 310).
 TEST_F(Reach, EveryReachMoveLandsKeepsTheSideAndDependsOnThePointerAlone) {
+  // clang-format off
   const ReachCase cases[] = {
       {"right forearm, within reach",
        0, 6, false, true, {{230, 150}, {250, 90}, {190, 40}, {160, 120}, {236, 167}}, ""},
@@ -155,6 +157,7 @@ TEST_F(Reach, EveryReachMoveLandsKeepsTheSideAndDependsOnThePointerAlone) {
       {"a link in the middle of the chain, the links below it following",
        1, 3, false, true, {{150, 250}, {100, 340}, {400, 100}}, ""},
   };
+  // clang-format on
   for (const ReachCase& c : cases) {
     SCOPED_TRACE(c.name);
     THeadlessProgram program;

@@ -101,7 +101,16 @@ std::string Difference(const std::vector<Pose>& want, const std::vector<TFigure>
 // What the last event did, kept for the failure message.
 struct Event {
   enum Kind {
-    kPress, kRelease, kIdleMove, kRootMove, kTurn, kBend, kReach, kKey, kFocusLost, kHistory
+    kPress,
+    kRelease,
+    kIdleMove,
+    kRootMove,
+    kTurn,
+    kBend,
+    kReach,
+    kKey,
+    kFocusLost,
+    kHistory
   };
   Kind kind = kPress;
   std::size_t figure = 0;
@@ -116,9 +125,9 @@ struct Event {
 };
 
 std::string Describe(const Event& e) {
-  static const char* const kNames[] = {"press", "release",    "move with nothing held",
-                                       "root move", "turn",   "bend",
-                                       "reach", "key",        "focus lost",
+  static const char* const kNames[] = {"press",      "release", "move with nothing held",
+                                       "root move",  "turn",    "bend",
+                                       "reach",      "key",     "focus lost",
                                        "history key"};
   std::ostringstream out;
   out << kNames[e.kind];
@@ -126,9 +135,10 @@ std::string Describe(const Event& e) {
     out << (e.key == VK_ESCAPE ? " Esc" : e.key == 'Z' ? " Ctrl+Z" : " Ctrl+Y")
         << (e.redraws ? " that did something" : " that did nothing");
   } else if (e.kind == Event::kKey) {
-    out << (e.key == VK_CAPITAL ? " Caps Lock" : e.key == VK_SHIFT ? " Shift" : " Ctrl")
-        << (e.down ? " down" : " up")
-        << (e.repeat ? " (repeat)" : "");
+    out << (e.key == VK_CAPITAL ? " Caps Lock"
+            : e.key == VK_SHIFT ? " Shift"
+                                : " Ctrl")
+        << (e.down ? " down" : " up") << (e.repeat ? " (repeat)" : "");
   } else if (e.kind != Event::kFocusLost) {
     if (e.kind == Event::kPress || e.kind == Event::kRelease) out << " of button " << e.button;
     out << " on figure " << e.figure;
@@ -517,7 +527,9 @@ class Soak {
       std::string broken = reach::Fault(reach_base_, f, static_cast<std::uint8_t>(e.segment), T);
       if (broken.empty() && e.back_to_first) {
         const std::string differs = Difference(reach_first_pose_, Figures());
-        if (!differs.empty()) broken = "back at its run's first pointer, not its first pose: " + differs;
+        if (!differs.empty()) {
+          broken = "back at its run's first pointer, not its first pose: " + differs;
+        }
       }
       return broken;
     }

@@ -26,7 +26,9 @@ constexpr Ext kLengthTolerance = 1e-5L;
 inline bool SameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
-inline bool SameBits(TRealPoint a, TRealPoint b) { return SameBits(a.X, b.X) && SameBits(a.Y, b.Y); }
+inline bool SameBits(TRealPoint a, TRealPoint b) {
+  return SameBits(a.X, b.X) && SameBits(a.Y, b.Y);
+}
 
 struct Vec {
   Ext X = 0, Y = 0;
@@ -83,8 +85,8 @@ inline std::string Fault(const TFigure& base, const TFigure& now, std::uint8_t i
     if (!std::isfinite(now.Angles[k])) return "angle of segment " + std::to_string(k) + " is NaN";
     if (!SameBits(now.Bends[k], base.Bends[k])) return "bend of segment " + std::to_string(k);
     const std::size_t v = type.Segments[k].EndVertex;
-    if (!upper[k] && (!SameBits(now.Angles[k], base.Angles[k]) ||
-                      !SameBits(now.Points[v], base.Points[v]))) {
+    if (!upper[k] &&
+        (!SameBits(now.Angles[k], base.Angles[k]) || !SameBits(now.Points[v], base.Points[v]))) {
       return "segment " + std::to_string(k) + " outside the reach moved";
     }
   }
@@ -161,7 +163,8 @@ inline std::string Fault(const TFigure& base, const TFigure& now, std::uint8_t i
     const TRealPoint want = SegmentEnd(start, now.Angles[k], now.Bends[k], L);
     const Ext size = std::max({Ext{1}, std::fabs(Ext{start.X}), std::fabs(Ext{start.Y}), Ext{L}});
     if (Length(Minus(now.Points[seg.EndVertex], want)) > 1e-9L * size) {
-      return "segment " + std::to_string(k) + " does not end where its start, angle and bend put it";
+      return "segment " + std::to_string(k) +
+             " does not end where its start, angle and bend put it";
     }
   }
   return {};
