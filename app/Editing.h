@@ -6,6 +6,7 @@
 
 #include "Forms.h"
 #include "History.h"
+#include "Reach.h"
 
 class TForm1;
 
@@ -30,4 +31,5 @@ class TEditing {
  private:
   TForm1& form_;
   TWindowHistory history_;
+  TReach reach_;  // Ctrl held: a hand or a foot goes where the pointer is
 };

@@ -63,31 +63,23 @@ TCanvas& TImage::Canvas() {
   return *canvas_;
 }
 
-namespace {
-
-// Mouse events carry the modifiers as the window system saw them, which also covers a Shift or
-// Ctrl that went down while another window had the keyboard.
-void TrackModifiers(TShiftState shift) {
+void TImage::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   SetKeyDown(VK_SHIFT, (shift & ssShift) != 0);
   SetKeyDown(VK_CONTROL, (shift & ssCtrl) != 0);
-}
-
-}  // namespace
-
-void TImage::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  TrackModifiers(shift);
   GuardedCall(this, OnMouseDown, this, button, shift, x, y);
   UpdateCursor(x, y);
 }
 
 void TImage::MouseMove(TShiftState shift, int x, int y, bool buttonHeld) {
-  TrackModifiers(shift);
+  SetKeyDown(VK_SHIFT, (shift & ssShift) != 0);
+  SetKeyDown(VK_CONTROL, (shift & ssCtrl) != 0);
   if (buttonHeld) GuardedCall(this, OnMouseMove, this, shift, x, y);
   UpdateCursor(x, y);
 }
 
 void TImage::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  TrackModifiers(shift);
+  SetKeyDown(VK_SHIFT, (shift & ssShift) != 0);
+  SetKeyDown(VK_CONTROL, (shift & ssCtrl) != 0);
   GuardedCall(this, OnMouseUp, this, button, shift, x, y);
   UpdateCursor(x, y);
 }
@@ -125,7 +117,7 @@ void TForm::DoCreate() { GuardedCall(this, OnCreate, this); }
 
 namespace {
 
-// The keys whose held state is kept: a drag reads Caps Lock and Shift.
+// The keys whose held state a drag reads.
 bool Tracked(int key) { return key == VK_CAPITAL || key == VK_SHIFT || key == VK_CONTROL; }
 
 }  // namespace

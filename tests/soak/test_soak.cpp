@@ -1,6 +1,6 @@
 // Randomized soak of the program's real window, started headless: presses, moves and releases of
-// any button at integer pointer positions, key presses, repeats and releases of Caps Lock and
-// Shift, undo, redo and Esc, the window losing the keyboard, all delivered through the window's
+// any button at integer pointer positions, key presses, repeats and releases of Caps Lock, Shift
+// and Ctrl, undo, redo and Esc, the window losing the keyboard, all delivered through the window's
 // own events. After every event the whole pose is checked, and with it the grip, the caption, the
 // repaints and the held keys; whenever nothing is held the pose is, bit for bit, the one a model
 // of the history says it must be.
@@ -11,6 +11,7 @@
 // either refuses a value that is not a whole number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -30,6 +31,7 @@
 #include "HeadlessProgram.h"
 #include "History.h"
 #include "Keyboard.h"
+#include "ReachProperties.h"
 #include "RecordingCanvas.h"
 #include "SysUtils.h"
 
@@ -98,7 +100,18 @@ std::string Difference(const std::vector<Pose>& want, const std::vector<TFigure>
 
 // What the last event did, kept for the failure message.
 struct Event {
-  enum Kind { kPress, kRelease, kIdleMove, kRootMove, kTurn, kBend, kKey, kFocusLost, kHistory };
+  enum Kind {
+    kPress,
+    kRelease,
+    kIdleMove,
+    kRootMove,
+    kTurn,
+    kBend,
+    kReach,
+    kKey,
+    kFocusLost,
+    kHistory
+  };
   Kind kind = kPress;
   std::size_t figure = 0;
   int segment = -1;
@@ -106,29 +119,34 @@ struct Event {
   TMouseButton button = mbLeft;
   int key = 0;
   bool down = false, repeat = false;
-  bool caps = false, shift = false, was_bent = false;
-  bool redraws = false;  // of an undo, redo or Esc: whether it had anything to do
+  bool caps = false, shift = false, ctrl = false, was_bent = false;
+  bool redraws = false;        // of an undo, redo or Esc: whether it had anything to do
+  bool back_to_first = false;  // a reach move back to its run's first pointer
 };
 
 std::string Describe(const Event& e) {
-  static const char* const kNames[] = {"press",     "release",    "move with nothing held",
-                                       "root move", "turn",       "bend",
-                                       "key",       "focus lost", "history key"};
+  static const char* const kNames[] = {"press",      "release", "move with nothing held",
+                                       "root move",  "turn",    "bend",
+                                       "reach",      "key",     "focus lost",
+                                       "history key"};
   std::ostringstream out;
   out << kNames[e.kind];
   if (e.kind == Event::kHistory) {
     out << (e.key == VK_ESCAPE ? " Esc" : e.key == 'Z' ? " Ctrl+Z" : " Ctrl+Y")
         << (e.redraws ? " that did something" : " that did nothing");
   } else if (e.kind == Event::kKey) {
-    out << (e.key == VK_CAPITAL ? " Caps Lock" : " Shift") << (e.down ? " down" : " up")
-        << (e.repeat ? " (repeat)" : "");
+    out << (e.key == VK_CAPITAL ? " Caps Lock"
+            : e.key == VK_SHIFT ? " Shift"
+                                : " Ctrl")
+        << (e.down ? " down" : " up") << (e.repeat ? " (repeat)" : "");
   } else if (e.kind != Event::kFocusLost) {
     if (e.kind == Event::kPress || e.kind == Event::kRelease) out << " of button " << e.button;
     out << " on figure " << e.figure;
     if (e.segment >= 0) out << " segment " << e.segment;
     out << " pointer (" << e.x << ", " << e.y << ")";
   }
-  out << (e.caps ? " CapsLock" : "") << (e.shift ? " Shift" : "") << (e.was_bent ? " WasBent" : "");
+  out << (e.caps ? " CapsLock" : "") << (e.shift ? " Shift" : "") << (e.ctrl ? " Ctrl" : "")
+      << (e.was_bent ? " WasBent" : "");
   return out.str();
 }
 
@@ -188,7 +206,7 @@ class Soak {
   std::vector<TFigure>& Figures() { return program_.Form().Figures; }
   const std::vector<TFigure>& Figures() const { return program_.Form().Figures; }
   TForm1& Form() { return program_.Form(); }
-  TShiftState Modifiers() const { return shift_ ? ssShift : 0; }
+  TShiftState Modifiers() const { return (shift_ ? ssShift : 0) | (ctrl_ ? ssCtrl : 0); }
 
   void Remember() {
     for (std::size_t f = 0; f < Figures().size(); ++f) {
@@ -213,7 +231,7 @@ class Soak {
     } else if (roll < 0.065) {
       e.kind = Event::kFocusLost;
       program_.Window().LoseFocus();
-      caps_ = shift_ = false;
+      caps_ = shift_ = ctrl_ = false;
     } else if (roll < 0.14) {
       Press(e);
     } else if (roll < 0.17 && !held_.empty()) {
@@ -225,14 +243,16 @@ class Soak {
     }
     e.caps = caps_;
     e.shift = shift_;
+    e.ctrl = ctrl_;
     return e;
   }
 
-  // Caps Lock or Shift goes down or comes up, now and then with the repeats of a held key.
+  // Caps Lock, Shift or Ctrl goes down or comes up, now and then with the repeats of a held key.
   void Key(Event& e) {
     e.kind = Event::kKey;
-    e.key = random_.Chance(0.5) ? VK_CAPITAL : VK_SHIFT;
-    bool& held = e.key == VK_CAPITAL ? caps_ : shift_;
+    static constexpr int kKeys[] = {VK_CAPITAL, VK_SHIFT, VK_CONTROL};
+    e.key = kKeys[random_.Int(0, 2)];
+    bool& held = e.key == VK_CAPITAL ? caps_ : e.key == VK_SHIFT ? shift_ : ctrl_;
     TNullFormPeer& window = program_.Window();
     if (held && random_.Chance(0.3)) {
       // X11 repeats a held key as release-press pairs.
@@ -302,6 +322,7 @@ class Soak {
     e.x = p.X;
     e.y = p.Y;
     held_.insert(e.button);
+    reaching_ = false;
     program_.Image().Press(p.X, p.Y, e.button, Modifiers());
   }
 
@@ -311,6 +332,7 @@ class Soak {
     std::advance(it, random_.Int(0, static_cast<std::int64_t>(held_.size()) - 1));
     e.button = *it;
     held_.erase(it);
+    reaching_ = false;
     e.x = static_cast<int>(random_.Int(-50, 400));
     e.y = static_cast<int>(random_.Int(-50, 400));
     program_.Image().Release(e.x, e.y, e.button, Modifiers());
@@ -334,6 +356,8 @@ class Soak {
     TForm1& form = Form();
     e.figure = static_cast<std::size_t>(form.GripFigure);
     TPoint p = Far();
+    const bool reaching = reaching_;
+    reaching_ = false;
     if (held_.empty() || form.Grip == GripNone) {
       e.kind = Event::kIdleMove;
       if (!random_.Chance(0.1)) p = PressPoint();
@@ -352,10 +376,27 @@ class Soak {
       e.segment = segment;
       e.was_bent = form.GripWasBent;
       p = DragPointer(f, segment);
+      if (ctrl_ && !caps_ && reach::Reaches(f, segment)) {
+        // A run of reach moves starts from the pose before its first move, and now and then goes
+        // back to its first pointer, where it must find its first pose again.
+        e.kind = Event::kReach;
+        reaching_ = true;
+        if (!reaching) {
+          reach_base_ = f;
+          reach_first_ = p;
+        } else if (random_.Chance(0.15)) {
+          p = reach_first_;
+        }
+        e.back_to_first = reaching && p == reach_first_;
+      }
     }
     e.x = p.X;
     e.y = p.Y;
     program_.Image().Move(p.X, p.Y, Modifiers());
+    if (e.kind == Event::kReach && !reaching) {
+      reach_first_pose_.clear();
+      for (const TFigure& f : Figures()) reach_first_pose_.push_back({f.Points, f.Angles, f.Bends});
+    }
   }
 
   // A pointer where the drag geometry has its edges: on the start vertex, on or next to the
@@ -395,12 +436,13 @@ class Soak {
     const TForm1& form = Form();
     if (((GetKeyState(VK_CAPITAL) & 0x80) != 0) != caps_) return "Caps Lock's held state is wrong";
     if (((GetKeyState(VK_SHIFT) & 0x80) != 0) != shift_) return "Shift's held state is wrong";
+    if (((GetKeyState(VK_CONTROL) & 0x80) != 0) != ctrl_) return "Ctrl's held state is wrong";
     if (form.Grip != GripNone) {
       if (form.GripFigure < 0 || static_cast<std::size_t>(form.GripFigure) >= Figures().size()) {
         return "the grip names no figure";
       }
     }
-    const bool drag = e.kind == Event::kTurn || e.kind == Event::kBend;
+    const bool drag = e.kind == Event::kTurn || e.kind == Event::kBend || e.kind == Event::kReach;
     const bool redraw = drag || e.kind == Event::kRootMove || e.redraws;
     const int paints = program_.Image().Paints() - paints_before_;
     if (paints != (redraw ? 1 : 0)) {
@@ -479,6 +521,18 @@ class Soak {
       }
     }
     if (moved && e.kind == Event::kRootMove) return CheckTranslated(f, old);
+    if (moved && e.kind == Event::kReach) {
+      // Judged against the run's base pose, which covers what stays and what moves.
+      const TRealPoint T = RealPoint(static_cast<float>(e.x), static_cast<float>(e.y));
+      std::string broken = reach::Fault(reach_base_, f, static_cast<std::uint8_t>(e.segment), T);
+      if (broken.empty() && e.back_to_first) {
+        const std::string differs = Difference(reach_first_pose_, Figures());
+        if (!differs.empty()) {
+          broken = "back at its run's first pointer, not its first pose: " + differs;
+        }
+      }
+      return broken;
+    }
 
     // Every other event leaves a figure bit for bit as it was, except that a drag may change the
     // dragged segment's angle and bend, and the angles and end vertices of it and of the segments
@@ -559,10 +613,16 @@ class Soak {
   int paints_before_ = 0;
   std::string caption_before_;
   std::multiset<TMouseButton> held_;
-  bool caps_ = false, shift_ = false;
+  bool caps_ = false, shift_ = false, ctrl_ = false;
   std::deque<std::vector<Pose>> states_;  // at most kHistorySteps + 1, the start among them
   std::size_t at_ = 0;
   bool dragging_ = false;
+  // The run of reach moves going on: whether there is one, its base pose, its first pointer and
+  // the pose that gave.
+  bool reaching_ = false;
+  TFigure reach_base_;
+  TPoint reach_first_;
+  std::vector<Pose> reach_first_pose_;
 };
 
 // The largest type an index byte allows: a chain of 255 segments, each hanging from the end of the
