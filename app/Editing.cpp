@@ -9,6 +9,9 @@ TEditing::TEditing(TForm1& form) : form_(form), history_(form) {
   image.OnMouseDown = std::bind_front(&TEditing::MouseDown, this);
   image.OnMouseMove = std::bind_front(&TEditing::MouseMove, this);
   image.OnMouseUp = std::bind_front(&TEditing::MouseUp, this);
+  // A bitmap rebuilt for a denser or coarser screen holds its old picture scaled; drawn again it
+  // is as sharp as the screen allows.
+  image.OnResolutionChange = [this](TObject*) { form_.Redraw(); };
   form.OnKeyDown = std::bind_front(&TEditing::KeyDown, this);
   form.OnKeyUp = std::bind_front(&TEditing::KeyUp, this);
 }

@@ -84,6 +84,8 @@ void TImage::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   UpdateCursor(x, y);
 }
 
+void TImage::ResolutionChanged() { GuardedCall(this, OnResolutionChange, this); }
+
 void TImage::UpdateCursor(int x, int y) {
   TCursor wanted = crArrow;
   if (OnCursorAt) {

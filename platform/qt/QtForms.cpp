@@ -103,8 +103,9 @@ class ImageWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     if (!canvas_) return;
-    // Qt repaints a window that has moved to a screen of another ratio.
-    canvas_->SetDevicePixelRatio(devicePixelRatioF());
+    // Qt repaints a window that has moved to a screen of another ratio; the program then draws
+    // the picture again at the new ratio before it is shown.
+    if (canvas_->SetDevicePixelRatio(devicePixelRatioF())) image_.ResolutionChanged();
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), canvas_->Finish());
   }
