@@ -4,9 +4,12 @@
 // own and is called from here.
 #pragma once
 
+#include <vector>
+
 #include "Forms.h"
 
 class TForm1;
+struct TFigurePose;
 
 /// Stands between the window's events and its handlers. Made by the window, which it outlives
 /// never; with none of its keys used, every event reaches the window's handler unchanged.
@@ -23,6 +26,15 @@ class TEditing {
   void KeyDown(TObject* sender, int key, TShiftState shift);
   void KeyUp(TObject* sender, int key, TShiftState shift);
 
+  /// Makes `pose` the pose of every figure, which it must fit (CheckPose), and redraws once.
+  /// Every change of the whole pose goes through here.
+  void ReplacePose(std::vector<TFigurePose>& pose);
+
  private:
+  // The standard Copy and Paste keys; neither does anything while a handle is held. A pose that
+  // cannot be pasted is refused in a warning box and changes nothing.
+  void Copy();
+  void Paste();
+
   TForm1& form_;
 };
