@@ -40,10 +40,10 @@ inline constexpr double MaxPoseAngle = 1e9;
 inline constexpr double MaxPoseBend = static_cast<double>(2 * Pi);
 /// How far a point may lie from where its segment ends (SegmentEnd from the start point with the
 /// segment's angle, bend and scaled length), relative to the largest of 1 pixel, the start
-/// point's coordinates and the length. The program itself places ends within 1e-7 of that (the
-/// scaled length is a float in one place and a double in another, and moving a figure rounds
-/// every coordinate), so the bound is ten times what it needs; a point moved by hand by more
-/// than a few thousandths of a pixel on the surface is caught.
+/// point's coordinates and the length. The program itself leaves ends up to 6e-8 of that away:
+/// the scaled length is a float where a figure is placed or scaled and a double where it is
+/// dragged, and moving a figure rounds every coordinate. On the surface, where coordinates stay
+/// below 340, a point moved by hand by more than 3.4e-4 pixels is caught.
 inline constexpr double PoseEndTolerance = 1e-6;
 
 /// The pose of one figure as the text gives it.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -283,6 +284,63 @@ TEST_F(CopyPaste, AClipboardWithoutTextIsRefusedWithItsOwnMessage) {
   EXPECT_EQ(program.Warnings(), expected);
   EXPECT_EQ(Take(Form().Figures), start);
   EXPECT_EQ(program.Image().Paints(), 1);
+}
+
+// Numbers that a naive writer loses: a negative zero, the smallest subnormal, sums that are not
+// their decimal, values at the bounds. The text reads back to the same bits.
+TEST(PoseText, EveryNumberReadsBackToTheSameBits) {
+  THeadlessProgram program;
+  std::vector<TFigure> figures = program.Form().Figures;
+  const double odd[] = {-0.0,
+                        std::numeric_limits<double>::denorm_min(),
+                        0.1 + 0.2,
+                        1 / 3.0,
+                        -MaxPoseCoordinate,
+                        std::nextafter(MaxPoseCoordinate, 0.0),
+                        123456789.0 / 1024,
+                        1e-300};
+  std::size_t k = 0;
+  auto next = [&] { return odd[k++ % std::size(odd)]; };
+  for (TFigure& f : figures) {
+    for (TRealPoint& p : f.Points) p = {next(), next()};
+    for (double& a : f.Angles) a = k % 3 == 0 ? -MaxPoseAngle : next() / 10;
+    for (double& b : f.Bends) b = k % 2 == 0 ? MaxPoseBend : -next() * 1e-7;
+  }
+  const TPoseRead read = ParsePoseText(PoseText(figures));
+  ASSERT_EQ(read.Error, "");
+  ASSERT_EQ(read.Figures.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    TFigure back;
+    back.Points = read.Figures[i].Points;
+    back.Angles = read.Figures[i].Angles;
+    back.Bends = read.Figures[i].Bends;
+    EXPECT_EQ(Take({back}), Take({figures[i]}));
+    EXPECT_EQ(read.Figures[i].Scale, figures[i].Scale);
+    EXPECT_EQ(read.Figures[i].TypeIndex, figures[i].TypeIndex);
+  }
+}
+
+// An end point is taken up to PoseEndTolerance times the segment's size from where its segment
+// ends, and refused beyond.
+TEST(PoseText, AnEndPointIsTakenWithinTheToleranceAndRefusedBeyondIt) {
+  THeadlessProgram program;
+  const std::vector<TFigure>& figures = program.Form().Figures;
+  // The manikin's neck starts at its shoulders, (170, 80.4): the size is 170 pixels.
+  const TRealPoint shoulders = figures[0].Points[1];
+  ASSERT_NEAR(shoulders.X, 170, 1e-9);
+  const double allowed = PoseEndTolerance * 170;
+  for (const double factor : {0.9, 1.1}) {
+    SCOPED_TRACE(factor);
+    TPoseRead read = ParsePoseText(PoseText(figures));
+    ASSERT_EQ(read.Error, "");
+    read.Figures[0].Points[2].Y += allowed * factor;
+    const std::string error = CheckPose(read.Figures, figures);
+    if (factor < 1) {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_EQ(error.rfind("Figure 1, point 3: not where segment 2 ends (0.00018", 0), 0u) << error;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Randomized soak of the program's real window, started headless: presses, moves and releases of
 // any button at integer pointer positions, key presses, repeats and releases of Caps Lock and
-// Shift, the window losing the keyboard, all delivered through the window's own events. After
+// Shift, copy and paste, the window losing the keyboard, all delivered through the window's own
+// events. After
 // every event the whole pose is checked, and with it the grip, the caption, the repaints and the
 // held keys.
 //
@@ -78,7 +79,8 @@ struct Pose {
 
 // What the last event did, kept for the failure message.
 struct Event {
-  enum Kind { kPress, kRelease, kIdleMove, kRootMove, kTurn, kBend, kKey, kFocusLost } kind = kPress;
+  enum Kind { kPress, kRelease, kIdleMove, kRootMove, kTurn, kBend, kKey, kFocusLost, kCopy, kPaste };
+  Kind kind = kPress;
   std::size_t figure = 0;
   int segment = -1;
   int x = 0, y = 0;  // pointer
@@ -91,7 +93,7 @@ struct Event {
 std::string Describe(const Event& e) {
   static const char* const kNames[] = {"press",     "release", "move with nothing held",
                                        "root move", "turn",    "bend",
-                                       "key",       "focus lost"};
+                                       "key",       "focus lost", "Ctrl+C", "Ctrl+V"};
   std::ostringstream out;
   out << kNames[e.kind];
   if (e.kind == Event::kKey) {
@@ -182,6 +184,8 @@ class Soak {
     const double roll = random_.Real(0, 1);
     if (roll < 0.06) {
       Key(e);
+    } else if (roll < 0.07) {
+      ClipboardKey(e);
     } else if (roll < 0.065) {
       e.kind = Event::kFocusLost;
       program_.Window().LoseFocus();
@@ -219,6 +223,18 @@ class Soak {
     } else {
       window.KeyRelease(e.key, Modifiers());
     }
+  }
+
+  // Ctrl+C, or once something was copied Ctrl+V half the time. While a handle is held neither does
+  // anything; else a paste gives back the pose of the last copy that took effect, bit for bit.
+  void ClipboardKey(Event& e) {
+    e.kind = !copied_.empty() && random_.Chance(0.5) ? Event::kPaste : Event::kCopy;
+    e.figure = Figures().size();
+    const bool takes = Form().Grip == GripNone;
+    program_.Window().KeyPress(e.kind == Event::kCopy ? 'C' : 'V', ssCtrl);
+    program_.Window().KeyRelease(e.kind == Event::kCopy ? 'C' : 'V', ssCtrl);
+    if (e.kind == Event::kCopy && takes) copied_ = before_;
+    pasted_ = e.kind == Event::kPaste && takes;
   }
 
   void Press(Event& e) {
@@ -327,7 +343,8 @@ class Soak {
       }
     }
     const bool drag = e.kind == Event::kTurn || e.kind == Event::kBend;
-    const bool redraw = drag || e.kind == Event::kRootMove;
+    const bool redraw = drag || e.kind == Event::kRootMove || (e.kind == Event::kPaste && pasted_);
+    if (!program_.Warnings().empty()) return "a warning: " + program_.Warnings().back();
     const int paints = program_.Image().Paints() - paints_before_;
     if (paints != (redraw ? 1 : 0)) {
       return "the surface was shown " + std::to_string(paints) + " times";
@@ -392,6 +409,19 @@ class Soak {
       }
       std::string end = CheckEnd(f, i);
       if (!end.empty()) return end;
+    }
+
+    if (e.kind == Event::kPaste && pasted_) {
+      const Pose& want = copied_[fi];
+      for (std::size_t v = 0; v < f.Points.size(); ++v) {
+        if (!SameBits(f.Points[v], want.Points[v])) return "pasted vertex " + std::to_string(v);
+      }
+      for (std::size_t i = 0; i < type.SegmentCount; ++i) {
+        if (!SameBits(f.Angles[i], want.Angles[i]) || !SameBits(f.Bends[i], want.Bends[i])) {
+          return "pasted segment " + std::to_string(i);
+        }
+      }
+      return {};
     }
 
     const bool moved = fi == e.figure;
@@ -480,6 +510,8 @@ class Soak {
   Random random_;
   std::vector<std::vector<std::vector<bool>>> subtrees_;
   std::vector<Pose> before_;
+  std::vector<Pose> copied_;  // the pose at the last copy that took effect
+  bool pasted_ = false;       // the last event was a paste that took effect
   int paints_before_ = 0;
   std::string caption_before_;
   std::multiset<TMouseButton> held_;
