@@ -1,15 +1,13 @@
 #include "BuiltinTypes.h"
 
 #include "FigureTypeUnit.h"
+#include "Numeric.h"
 
 namespace {
 
 // The double nearest to num * pi / den. Plain double arithmetic (2 * pi / 3) can land one unit in
 // the last place off, so the product is formed in long double and rounded once.
-constexpr double PiTimes(int num, int den) {
-  constexpr long double pi = 3.141592653589793238462643383279502884L;
-  return static_cast<double>(pi * num / den);
-}
+constexpr double PiTimes(int num, int den) { return static_cast<double>(Pi * num / den); }
 
 // The first segment of each type is written straight into the table rather than added, so it is
 // not in the root's child list; nothing reads the root's children (a turn looks only at the

@@ -1,5 +1,6 @@
 // Handle dragging: turning and bending a segment, carrying its subtree, and the readout.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string_view>
@@ -7,28 +8,40 @@
 #include "FigureUnit.h"
 #include "Forms.h"
 #include "Keyboard.h"
+#include "Numeric.h"
 #include "SysUtils.h"
 
 namespace {
-
-using Ext = long double;
 
 // A pointer closer than this to the line along the segment leaves it straight.
 constexpr Ext kStraightDistance = 0.001L;
 // A drag that began on a bent segment straightens it below this bend, unless Shift is held.
 constexpr Ext kSnapBend = 5 * Pi / 180;
 
+// Two numbers of the readout and the " , " between them.
+constexpr std::size_t kReadoutCapacity = 2 * kFloatTextCapacity + 3;
+using TReadoutText = std::array<char, kReadoutCapacity>;
+
 bool KeyHeld(int virtualKey) { return (GetKeyState(virtualKey) & 0x80) != 0; }
+
+// Whether this drag bends rather than turns: a stroke with the Caps Lock key itself held down.
+bool BendChosen(const TSegmentStruct& seg) { return seg.Kind == skStroke && KeyHeld(VK_CAPITAL); }
+
+// The arc length of seg at the figure's scale, exact: two singles multiply exactly into a double.
+// Only the forward pass rounds it to single.
+double ScaledLength(const TSegmentStruct& seg, float scale) {
+  return static_cast<double>(seg.Length) * scale;
+}
 
 // The bend that makes an arc of the segment's direction a at P, of any length, end on the ray from
 // P through the pointer: twice the signed angle from the direction to the chord, computed from the
 // circle that touches the direction at P and passes through the pointer.
-double BendTowards(TRealPoint P, double a, TRealPoint MousePoint) {
-  const Ext cos_a = std::cos(Ext{a});
-  const Ext sin_a = std::sin(Ext{a});
-  const TRealPoint D = RealPoint(static_cast<float>(cos_a), static_cast<float>(sin_a));
-  const TRealPoint N = RealPoint(static_cast<float>(-sin_a), static_cast<float>(cos_a));
-  const TRealPoint C = SubPoints(MousePoint, P);
+double BendTowards(TRealPoint P, double a, TRealPoint mousePoint) {
+  const Ext cosA = std::cos(Ext{a});
+  const Ext sinA = std::sin(Ext{a});
+  const TRealPoint D = RealPoint(static_cast<float>(cosA), static_cast<float>(sinA));
+  const TRealPoint N = RealPoint(static_cast<float>(-sinA), static_cast<float>(cosA));
+  const TRealPoint C = SubPoints(mousePoint, P);
   const float h = DotProduct(N, C);
   if (std::fabs(Ext{h}) <= kStraightDistance) return 0;
   const float c2 = DotProduct(C, C);
@@ -42,11 +55,54 @@ double BendTowards(TRealPoint P, double a, TRealPoint MousePoint) {
   return static_cast<double>(theta);
 }
 
-// Appends the readout of one angle, in degrees, to the caption being built.
-char* PutDegrees(char* out, double radians) {
-  TFloatText text;
-  const std::string_view s = FloatToText(text, Ext{radians} * 180 / Pi, 3, 0);
-  return std::copy(s.begin(), s.end(), out);
+// bend, or 0 when a drag that began on a bent segment brings it within the snap of straight and
+// Shift is up.
+double SnappedBend(double bend, bool wasBent) {
+  if (wasBent && std::fabs(Ext{bend}) < kSnapBend && !KeyHeld(VK_SHIFT)) return 0;
+  return bend;
+}
+
+// The change of direction that turns the segment about P until it points at the pointer. A bent
+// segment turns as a rigid arc, so what must point at the pointer is its chord, to its end E.
+double TurnDelta(TRealPoint P, double angle, double bend, TRealPoint E, TRealPoint mousePoint) {
+  const double from = bend == 0 ? angle : DirectionTo(P, E);
+  return static_cast<double>(Ext{DirectionTo(P, mousePoint)} - from);
+}
+
+// angle less the whole turns that take it into [-pi, pi]; unchanged when it is already there.
+//
+// The wrap keeps the readout of the dragged segment within a turn; the children still turn by the
+// unwrapped delta, which puts them in the same places. One turn is all it takes unless the segment
+// is bent and its angle drifted by whole turns while it hung below another (TurnSubtree never
+// wraps): turning it by its chord keeps that drift, so every whole turn comes off at once. For a
+// single turn this is the same subtraction, to the bit.
+double WrapToOneTurn(double angle) {
+  if (std::fabs(Ext{angle}) > Pi) {
+    const Ext turns = std::max(1.0L, std::floor((std::fabs(Ext{angle}) + Pi) / (2 * Pi)));
+    return static_cast<double>(Ext{angle} - 2 * Pi * turns * (angle > 0 ? 1 : -1));
+  }
+  return angle;
+}
+
+// radians in degrees, kept in extended precision for the number format to round.
+Ext Degrees(double radians) { return Ext{radians} * 180 / Pi; }
+
+// The readout of a segment's angle and bend, "-45 , 0": each in degrees to three significant
+// digits, written into `text`. Three digits make each number a dozen bytes at most, so the readout
+// also fits the caption's reserved room and a move allocates nothing.
+std::string_view Readout(TReadoutText& text, double angle, double bend) {
+  TFloatText angleText;
+  TFloatText bendText;
+  const std::string_view parts[] = {FloatToText(angleText, Degrees(angle), 3, 0), " , ",
+                                    FloatToText(bendText, Degrees(bend), 3, 0)};
+  std::size_t length = 0;
+  for (const std::string_view part : parts) length += part.copy(&text[length], part.size());
+  return {text.data(), length};
+}
+
+// Turns every segment that starts at vertex v, and what hangs below it, by delta.
+void TurnChildren(TFigure& figure, const TVertexStruct& v, double delta) {
+  for (std::size_t i = 0; i < v.ChildCount; ++i) figure.TurnSubtree(v.Children[i], delta);
 }
 
 }  // namespace
@@ -55,46 +111,27 @@ void TFigure::DragHandle(std::uint8_t SegmentIndex, TRealPoint MousePoint, bool 
   const TFigureType& type = FigureTypes[TypeIndex];
   const TSegmentStruct& seg = type.Segments[SegmentIndex];
   const TRealPoint P = Points[seg.StartVertex];
-  // Two singles multiply exactly into a double; only the forward pass rounds this to single.
-  const double L = static_cast<double>(seg.Length) * Scale;
   double& angle = Angles[SegmentIndex];
   double& bend = Bends[SegmentIndex];
-  double delta;
 
-  if (seg.Kind == skStroke && KeyHeld(VK_CAPITAL)) {
-    double newBend = BendTowards(P, angle, MousePoint);
-    if (WasBent && std::fabs(Ext{newBend}) < kSnapBend && !KeyHeld(VK_SHIFT)) newBend = 0;
+  // The change of direction at the segment's end, by which everything below it turns.
+  double delta;
+  if (BendChosen(seg)) {
+    const double newBend = SnappedBend(BendTowards(P, angle, MousePoint), WasBent);
     delta = static_cast<double>(Ext{newBend} - bend);
     bend = newBend;
   } else {
-    // A bent segment turns as a rigid arc, so what must point at the pointer is its chord.
-    const double from = bend == 0 ? angle : DirectionTo(P, Points[seg.EndVertex]);
-    delta = static_cast<double>(Ext{DirectionTo(P, MousePoint)} - from);
-    angle = static_cast<double>(Ext{angle} + delta);
-    // The wrap keeps the readout of the dragged segment within a turn; the children still turn by
-    // the unwrapped delta, which puts them in the same places. One turn is all it takes unless
-    // the segment is bent and its angle drifted by whole turns while it hung below another
-    // (TurnSubtree never wraps): turning it by its chord keeps that drift, so take off every
-    // whole turn at once. For a single turn this is the same subtraction, to the bit.
-    if (std::fabs(Ext{angle}) > Pi) {
-      const Ext turns = std::max(1.0L, std::floor((std::fabs(Ext{angle}) + Pi) / (2 * Pi)));
-      angle = static_cast<double>(Ext{angle} - 2 * Pi * turns * (angle > 0 ? 1 : -1));
-    }
+    delta = TurnDelta(P, angle, bend, Points[seg.EndVertex], MousePoint);
+    angle = WrapToOneTurn(static_cast<double>(Ext{angle} + delta));
   }
 
-  // "-45 , 0". Three significant digits make each number a dozen bytes at most, so the text fits
-  // the caption's reserved room and a move allocates nothing.
   if (TCustomForm* form = MainForm()) {
-    char caption[2 * FloatTextCapacity + 3];
-    char* end = PutDegrees(caption, angle);
-    end = std::copy_n(" , ", 3, end);
-    end = PutDegrees(end, bend);
-    form->SetCaption(std::string_view(caption, static_cast<std::size_t>(end - caption)));
+    TReadoutText text;
+    form->SetCaption(Readout(text, angle, bend));
   }
 
-  Points[seg.EndVertex] = SegmentEnd(P, angle, bend, L);
-  const TVertexStruct& end = type.Vertices[seg.EndVertex];
-  for (std::size_t i = 0; i < end.ChildCount; ++i) TurnSubtree(end.Children[i], delta);
+  Points[seg.EndVertex] = SegmentEnd(P, angle, bend, ScaledLength(seg, Scale));
+  TurnChildren(*this, type.Vertices[seg.EndVertex], delta);
 }
 
 void TFigure::TurnSubtree(std::uint8_t SegmentIndex, double DeltaAngle) {
@@ -102,7 +139,6 @@ void TFigure::TurnSubtree(std::uint8_t SegmentIndex, double DeltaAngle) {
   const TSegmentStruct& seg = type.Segments[SegmentIndex];
   Angles[SegmentIndex] = static_cast<double>(Ext{Angles[SegmentIndex]} + DeltaAngle);
   Points[seg.EndVertex] = SegmentEnd(Points[seg.StartVertex], Angles[SegmentIndex],
-                                     Bends[SegmentIndex], static_cast<double>(seg.Length) * Scale);
-  const TVertexStruct& end = type.Vertices[seg.EndVertex];
-  for (std::size_t i = 0; i < end.ChildCount; ++i) TurnSubtree(end.Children[i], DeltaAngle);
+                                     Bends[SegmentIndex], ScaledLength(seg, Scale));
+  TurnChildren(*this, type.Vertices[seg.EndVertex], DeltaAngle);
 }

@@ -7,10 +7,9 @@
 #include <cstddef>
 
 #include "FigureUnit.h"
+#include "Numeric.h"
 
 namespace {
-
-using Ext = long double;
 
 std::int32_t Round(Ext v) { return static_cast<std::int32_t>(std::lrint(v)); }
 

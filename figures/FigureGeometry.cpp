@@ -2,10 +2,7 @@
 #include <cmath>
 
 #include "FigureUnit.h"
-
-namespace {
-using Ext = long double;
-}
+#include "Numeric.h"
 
 TRealPoint RealPoint(float x, float y) { return TRealPoint{x, y}; }
 

@@ -2,10 +2,9 @@
 #include <cstddef>
 
 #include "FigureUnit.h"
+#include "Numeric.h"
 
 namespace {
-
-using Ext = long double;
 
 // The open square of half-size h about q. The edges are compared in extended precision, so a
 // point exactly h away along either axis is outside.

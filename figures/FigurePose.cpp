@@ -4,10 +4,7 @@
 #include <cstddef>
 
 #include "FigureUnit.h"
-
-namespace {
-using Ext = long double;
-}
+#include "Numeric.h"
 
 TRealPoint SegmentEnd(TRealPoint S, double a, double b, double L) {
   const Ext sa = std::sin(Ext{a});
@@ -18,9 +15,9 @@ TRealPoint SegmentEnd(TRealPoint S, double a, double b, double L) {
   // Signed radius, positive when the arc curves towards positive angles; its centre is
   // S + R (-sin a, cos a), and the end is that centre plus R (sin(a + b), -cos(a + b)).
   const double R = static_cast<double>(Ext{L} / b);
-  const Ext end_angle = Ext{a} + b;
-  return TRealPoint{static_cast<double>(S.X + (std::sin(end_angle) - sa) * R),
-                    static_cast<double>(S.Y - (std::cos(end_angle) - ca) * R)};
+  const Ext endAngle = Ext{a} + b;
+  return TRealPoint{static_cast<double>(S.X + (std::sin(endAngle) - sa) * R),
+                    static_cast<double>(S.Y - (std::cos(endAngle) - ca) * R)};
 }
 
 void TFigure::SetType(std::uint8_t typeIndex) {

@@ -20,9 +20,7 @@
 
 #include "FigureTypeUnit.h"
 #include "Graphics.h"
-
-/// Pi to the precision of long double.
-inline constexpr long double Pi = 3.141592653589793238462643383279502884L;
+#include "Numeric.h"
 
 /// A point or vector in surface pixels.
 struct TRealPoint {

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "Numeric.h"
+
 TPoint AngleArcEnd(std::int32_t x, std::int32_t y, std::uint32_t radius, float startAngle,
                    float sweepAngle) {
-  constexpr long double degree = 3.141592653589793238462643383279502884L / 180;
-  const long double end = (static_cast<long double>(startAngle) + sweepAngle) * degree;
-  const long double r = radius;
+  constexpr Ext kDegree = Pi / 180;
+  const Ext end = (Ext{startAngle} + sweepAngle) * kDegree;
+  const Ext r = radius;
   return TPoint{static_cast<std::int32_t>(std::lrint(x + r * std::cos(end))),
                 static_cast<std::int32_t>(std::lrint(y - r * std::sin(end)))};
 }

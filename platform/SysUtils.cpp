@@ -138,12 +138,12 @@ std::string_view FloatToText(TFloatText& buffer, long double value, int precisio
     out.PutZeros(-d.exponent);
     out.Put(all);
   } else {
-    const auto integer_digits = static_cast<std::size_t>(d.exponent);
-    out.Put(all.substr(0, integer_digits));
-    if (all.size() < integer_digits) out.PutZeros(static_cast<int>(integer_digits - all.size()));
-    if (all.size() > integer_digits) {
+    const auto integerDigits = static_cast<std::size_t>(d.exponent);
+    out.Put(all.substr(0, integerDigits));
+    if (all.size() < integerDigits) out.PutZeros(static_cast<int>(integerDigits - all.size()));
+    if (all.size() > integerDigits) {
       out.Put(separator);
-      out.Put(all.substr(integer_digits));
+      out.Put(all.substr(integerDigits));
     }
   }
   return out.Text();

@@ -27,8 +27,8 @@ TFormatSettings LocaleFormatSettings(const char* localeName);
 extern TFormatSettings FormatSettings;
 
 /// Room for every text that FloatToText writes, whatever its arguments.
-inline constexpr std::size_t FloatTextCapacity = 32;
-using TFloatText = std::array<char, FloatTextCapacity>;
+inline constexpr std::size_t kFloatTextCapacity = 32;
+using TFloatText = std::array<char, kFloatTextCapacity>;
 
 /// Writes `value` in general format into `buffer` and returns the text; allocates nothing.
 ///

@@ -2,20 +2,24 @@
 // mode, the rigid turn of everything below, and the caption readout.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BuiltinTypes.h"
 #include "FigureUnit.h"
 #include "Forms.h"
 #include "Keyboard.h"
+#include "Numeric.h"
 #include "SysUtils.h"
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+constexpr double kPi = std::numbers::pi;
 
 enum Keys { kNone = 0, kCaps = 1, kShift = 2 };
 
@@ -69,8 +73,8 @@ struct DragCase {
   float length;
   TRealPoint pointer;
   int keys;
-  bool was_bent;
-  double angle_after, bend_after, delta;
+  bool wasBent;
+  double angleAfter, bendAfter, delta;
   TRealPoint end;
   const char* readout;
 };
@@ -121,7 +125,7 @@ const DragCase kWorkedCases[] = {
    {100, 100}, 0,   0.3,   40, {150, 102}, kCaps | kShift, true,
    0,        0.0800,  -0.2200, {139.957, 101.598}, "0 , 4.58"},
   {"13 a bent segment turns until its chord points at the pointer",
-   {100, 100}, 0,   pi / 2, 53, {100, 150}, kNone,         false,
+   {100, 100}, 0,   kPi / 2, 53, {100, 150}, kNone,         false,
    0.7854,   1.5708,  0.7854,  {100.000, 147.717}, "45 , 90"},
   {"14 a turned arc past pi is wrapped once",
    {100, 100}, 2.5, -2.0,  40, {51, 112},  kNone,          false,
@@ -132,54 +136,80 @@ const DragCase kWorkedCases[] = {
 };
 // clang-format on
 
-TEST_F(DragTest, WorkedCases) {
-  for (const DragCase& c : kWorkedCases) {
-    SCOPED_TRACE(c.name);
-    TFigure f = Probe(c.start, c.angle, c.bend, c.length);
-    PressOnly(c.keys);
-    f.DragHandle(0, c.pointer, c.was_bent);
-    EXPECT_NEAR(f.Angles[0], c.angle_after, kAngleTolerance);
-    EXPECT_NEAR(f.Bends[0], c.bend_after, kAngleTolerance);
-    EXPECT_NEAR(f.Angles[1], c.delta, kAngleTolerance);
-    EXPECT_NEAR(f.Points[1].X, c.end.X, kPointTolerance);
-    EXPECT_NEAR(f.Points[1].Y, c.end.Y, kPointTolerance);
-    EXPECT_EQ(form_.Caption(), c.readout);
-    // Bending leaves the angle alone and turning the bend; a straightened segment is exactly
-    // straight, since drawing tells lines from arcs by an exact comparison.
-    if (c.keys & kCaps) {
-      EXPECT_EQ(f.Angles[0], c.angle);
-    } else {
-      EXPECT_EQ(f.Bends[0], c.bend);
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
+// "Row07_JustBelowTheLineBehindTheStartNearlyAFullCircle" from "7 just below the line ...": the
+// row number, two digits so that a filter on Row07 finds one row, then the words run together.
+std::string RowName(const ::testing::TestParamInfo<DragCase>& info) {
+  const std::string_view text = info.param.name;
+  const std::size_t digits = text.find(' ');
+  std::string name =
+      "Row" + std::string(digits < 2 ? 1 : 0, '0') + std::string(text.substr(0, digits)) + '_';
+  bool wordStart = true;
+  for (std::size_t i = digits; i < text.size(); ++i) {
+    const char c = text[i];
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+      wordStart = false;
+    } else if (c == '-' && wordStart) {
+      name += "Minus";  // a sign, as in "-45" or "-pi"
+    } else if (c != '\'') {
+      wordStart = true;
     }
-    if (c.bend_after == 0) {
-      EXPECT_EQ(f.Bends[0], 0.0);
-    }
-    EXPECT_EQ(f.Points[0], c.start);
   }
+  return name;
 }
+
+class WorkedRowTest : public DragTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(WorkedRowTest, DragGivesTheRowsPose) {
+  const DragCase& c = GetParam();
+  TFigure f = Probe(c.start, c.angle, c.bend, c.length);
+  PressOnly(c.keys);
+  f.DragHandle(0, c.pointer, c.wasBent);
+  EXPECT_NEAR(f.Angles[0], c.angleAfter, kAngleTolerance);
+  EXPECT_NEAR(f.Bends[0], c.bendAfter, kAngleTolerance);
+  EXPECT_NEAR(f.Angles[1], c.delta, kAngleTolerance);
+  EXPECT_NEAR(f.Points[1].X, c.end.X, kPointTolerance);
+  EXPECT_NEAR(f.Points[1].Y, c.end.Y, kPointTolerance);
+  EXPECT_EQ(form_.Caption(), c.readout);
+  // Bending leaves the angle alone and turning the bend; a straightened segment is exactly
+  // straight, since drawing tells lines from arcs by an exact comparison.
+  if (c.keys & kCaps) {
+    EXPECT_EQ(f.Angles[0], c.angle);
+  } else {
+    EXPECT_EQ(f.Bends[0], c.bend);
+  }
+  if (c.bendAfter == 0) {
+    EXPECT_EQ(f.Bends[0], 0.0);
+  }
+  EXPECT_EQ(f.Points[0], c.start);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkedRows, WorkedRowTest, ::testing::ValuesIn(kWorkedCases), RowName);
 
 TEST_F(DragTest, SquarePointerWhereRoundingCarriesTheArcCosineBelowMinusOne) {
   // A segment at pi/4 from (100, 100), pointer 20 px square to it at (80, 120). In single
   // precision the direction is a hair short of unit length, and r = c2 / (2 h) rounds to just
   // under half the chord, so 1 - c2 / (2 r^2) comes out 6.8e-8 below -1.
   const TRealPoint P{100, 100}, pointer{80, 120};
-  const double a = pi / 4;
+  const double a = kPi / 4;
   {
-    const long double s = std::sin(static_cast<long double>(a));
-    const long double co = std::cos(static_cast<long double>(a));
+    const Ext s = std::sin(Ext{a});
+    const Ext co = std::cos(Ext{a});
     const TRealPoint N = RealPoint(static_cast<float>(-s), static_cast<float>(co));
     const TRealPoint C = SubPoints(pointer, P);
     const float h = DotProduct(N, C), c2 = DotProduct(C, C);
-    const float r = static_cast<float>(static_cast<long double>(c2) / (2.0L * h));
-    ASSERT_LT(1 - static_cast<long double>(c2) / (2.0L * r * r), -1.0L)
+    const float r = static_cast<float>(Ext{c2} / (2.0L * h));
+    ASSERT_LT(1 - Ext{c2} / (2.0L * r * r), -1.0L)
         << "this case no longer exercises the arc cosine's range";
   }
   TFigure f = Probe(P, a, 0, 40);
   PressOnly(kCaps);
   f.DragHandle(0, pointer, false);
-  EXPECT_EQ(f.Bends[0], pi);
+  EXPECT_EQ(f.Bends[0], kPi);
   // A half circle ends on the ray to the pointer, 2L/pi from the start.
-  const double reach = 2 * 40 / pi;
+  const double reach = 2 * 40 / kPi;
   EXPECT_NEAR(f.Points[1].X, 100 - reach / std::sqrt(2.0), 1e-9);
   EXPECT_NEAR(f.Points[1].Y, 100 + reach / std::sqrt(2.0), 1e-9);
   EXPECT_EQ(form_.Caption(), "45 , 180");
@@ -202,7 +232,7 @@ TEST_F(DragTest, SnapBoundaryAtFiveDegrees) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const double half = c.degrees / 2 * pi / 180;
+    const double half = c.degrees / 2 * kPi / 180;
     const TRealPoint pointer = RealPoint(static_cast<float>(100 + 50 * std::cos(half)),
                                          static_cast<float>(100 + 50 * std::sin(half)));
     TFigure f = Probe({100, 100}, 0, 0.3, 40);
@@ -211,7 +241,7 @@ TEST_F(DragTest, SnapBoundaryAtFiveDegrees) {
     if (c.snaps) {
       EXPECT_EQ(f.Bends[0], 0.0);
     } else {
-      EXPECT_NEAR(f.Bends[0], c.degrees * pi / 180, 1e-6);
+      EXPECT_NEAR(f.Bends[0], c.degrees * kPi / 180, 1e-6);
     }
     EXPECT_EQ(form_.Caption(), c.readout);
   }
@@ -220,7 +250,7 @@ TEST_F(DragTest, SnapBoundaryAtFiveDegrees) {
 TEST_F(DragTest, TurnsWhereCapsLockDoesNotBend) {
   struct Case {
     const char* name;
-    bool caps_down, caps_toggled;
+    bool capsDown, capsToggled;
     std::uint8_t kind;
   };
   const Case cases[] = {
@@ -230,10 +260,10 @@ TEST_F(DragTest, TurnsWhereCapsLockDoesNotBend) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TFigure f = Probe({10, 310}, 0, 0, 53, c.kind);
-    SetKeyDown(VK_CAPITAL, c.caps_down);
-    SetKeyToggled(VK_CAPITAL, c.caps_toggled);
+    SetKeyDown(VK_CAPITAL, c.capsDown);
+    SetKeyToggled(VK_CAPITAL, c.capsToggled);
     f.DragHandle(0, {40, 280}, false);
-    EXPECT_NEAR(f.Angles[0], -pi / 4, 1e-15);
+    EXPECT_NEAR(f.Angles[0], -kPi / 4, 1e-15);
     EXPECT_EQ(f.Bends[0], 0.0);
     EXPECT_EQ(form_.Caption(), "-45 , 0");
   }
@@ -248,17 +278,17 @@ TEST_F(DragTest, ReadoutIsWrittenOnEveryCallAndSkippedWithoutAMainForm) {
 
   SetMainForm(nullptr);
   f.DragHandle(0, {10, 250}, false);
-  EXPECT_NEAR(f.Angles[0], -pi / 2, 1e-15);
+  EXPECT_NEAR(f.Angles[0], -kPi / 2, 1e-15);
   EXPECT_EQ(form_.Caption(), "-45 , 0");
 }
 
 TEST_F(DragTest, BendingShowsADriftedAngleAsStored) {
   // A segment turned along with its parent can hold an angle far outside one turn; only the
   // dragged segment's own turn wraps it.
-  TFigure f = Probe({100, 100}, 6 * pi, 0, 40);
+  TFigure f = Probe({100, 100}, 6 * kPi, 0, 40);
   PressOnly(kCaps);
   f.DragHandle(0, {140, 100}, false);
-  EXPECT_EQ(f.Angles[0], 6 * pi);
+  EXPECT_EQ(f.Angles[0], 6 * kPi);
   EXPECT_EQ(form_.Caption(), "1.08E3 , 0");
 }
 
@@ -270,8 +300,8 @@ TEST_F(DragTest, TurningABentSegmentWithADriftedAngleWrapsItIntoOneTurn) {
     const char* name;
     double drift;
   };
-  const Case cases[] = {{"two turns up", 4 * pi}, {"three turns down", -6 * pi},
-                        {"one turn, the single wrap", 2 * pi}};
+  const Case cases[] = {{"two turns up", 4 * kPi}, {"three turns down", -6 * kPi},
+                        {"one turn, the single wrap", 2 * kPi}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TFigure plain = Probe({100, 100}, 0.5, 1.0, 40);
@@ -279,7 +309,7 @@ TEST_F(DragTest, TurningABentSegmentWithADriftedAngleWrapsItIntoOneTurn) {
     PressOnly(kNone);
     plain.DragHandle(0, {60, 130}, true);
     drifted.DragHandle(0, {60, 130}, true);
-    EXPECT_LE(std::fabs(drifted.Angles[0]), pi);
+    EXPECT_LE(std::fabs(drifted.Angles[0]), kPi);
     EXPECT_NEAR(drifted.Angles[0], plain.Angles[0], 1e-12);
     EXPECT_NEAR(drifted.Points[2].X, plain.Points[2].X, 1e-9);
     EXPECT_NEAR(drifted.Points[2].Y, plain.Points[2].Y, 1e-9);
@@ -339,7 +369,7 @@ TEST_F(SubtreeTest, EverythingBelowTurnsRigidlyAndNothingElseMoves) {
       // Same bend, same direction relative to the dragged segment (angles agree up to whole
       // turns), and the same place relative to the dragged segment's end, turned by delta.
       EXPECT_EQ(f.Bends[s], manikin_.Bends[s]);
-      EXPECT_NEAR(std::remainder(f.Angles[s] - manikin_.Angles[s] - delta, 2 * pi), 0, 1e-12);
+      EXPECT_NEAR(std::remainder(f.Angles[s] - manikin_.Angles[s] - delta, 2 * kPi), 0, 1e-12);
       const std::uint8_t v = type.Segments[s].EndVertex;
       const double bx = manikin_.Points[v].X - manikin_.Points[joint].X;
       const double by = manikin_.Points[v].Y - manikin_.Points[joint].Y;

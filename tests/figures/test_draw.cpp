@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-constexpr TColor Orange = 0x0088FF;  // the root handles' colour in the window
+constexpr double kPi = std::numbers::pi;
+constexpr TColor kOrange = 0x0088FF;  // the root handles' colour in the window
 
 using Calls = std::vector<TCanvasCall>;
 
@@ -63,7 +63,7 @@ struct OneSegment {
 };
 
 TEST(Draw, OneSegmentCalls) {
-  constexpr TColor Blue = 0xFF0000;
+  constexpr TColor kBlue = 0xFF0000;
   const TPen before = PenOf(clRed, 7);
   struct Case {
     const char* name;
@@ -76,44 +76,44 @@ TEST(Draw, OneSegmentCalls) {
       {"straight: one line between the rounded vertices",
        {.width = 1},
        1,
-       {MoveToCall(10, 20, PenOf(Blue, 1)), LineToCall(30, 20, PenOf(Blue, 1))},
+       {MoveToCall(10, 20, PenOf(kBlue, 1)), LineToCall(30, 20, PenOf(kBlue, 1))},
        1},
       {"width 0 draws nothing and leaves the pen's width", {.width = 0}, 1, {}, 7},
       {"width 2.5 rounds half to even, to 2",
        {.width = 2.5f},
        1,
-       {MoveToCall(10, 20, PenOf(Blue, 2)), LineToCall(30, 20, PenOf(Blue, 2))},
+       {MoveToCall(10, 20, PenOf(kBlue, 2)), LineToCall(30, 20, PenOf(kBlue, 2))},
        2},
       {"width 3.5 rounds half to even, to 4",
        {.width = 3.5f},
        1,
-       {MoveToCall(10, 20, PenOf(Blue, 4)), LineToCall(30, 20, PenOf(Blue, 4))},
+       {MoveToCall(10, 20, PenOf(kBlue, 4)), LineToCall(30, 20, PenOf(kBlue, 4))},
        4},
       {"a width that rounds to 0 is still drawn",
        {.width = 0.25f},
        1,
-       {MoveToCall(10, 20, PenOf(Blue, 0)), LineToCall(30, 20, PenOf(Blue, 0))},
+       {MoveToCall(10, 20, PenOf(kBlue, 0)), LineToCall(30, 20, PenOf(kBlue, 0))},
        0},
       {"width scales with Scale: 14 at 1.4 is 19.6, drawn 20",
        {.width = 14, .scale = 1.4f},
        1,
-       {MoveToCall(10, 20, PenOf(Blue, 20)), LineToCall(30, 20, PenOf(Blue, 20))},
+       {MoveToCall(10, 20, PenOf(kBlue, 20)), LineToCall(30, 20, PenOf(kBlue, 20))},
        20},
       {"zoom 2 doubles coordinates and width about the origin",
        {.width = 3, .A = {10, 20}, .B = {30, 20}},
        2,
-       {MoveToCall(20, 40, PenOf(Blue, 6)), LineToCall(60, 40, PenOf(Blue, 6))},
+       {MoveToCall(20, 40, PenOf(kBlue, 6)), LineToCall(60, 40, PenOf(kBlue, 6))},
        6},
       {"a bend whose radius passes 2^31 pixels is drawn as its chord",
        {.width = 1, .length = 50, .A = {100, 100}, .B = {150, 100.0000001}, .bend = 1e-8},
        1,
-       {MoveToCall(100, 100, PenOf(Blue, 1)), LineToCall(150, 100, PenOf(Blue, 1))},
+       {MoveToCall(100, 100, PenOf(kBlue, 1)), LineToCall(150, 100, PenOf(kBlue, 1))},
        1},
       {"an unknown kind draws nothing but sets the pen's width", {.kind = 7, .width = 3}, 1, {}, 3},
       {"disc: the halves 110.5, 120.5, 90.5, 100.5 round to even, lower right corner first",
        {.kind = skDisc, .width = 2, .length = 20, .A = {100.5, 100.5}, .B = {100.5, 120.5}},
        1,
-       {EllipseCall(110, 120, 90, 100, PenOf(Blue, 2))},
+       {EllipseCall(110, 120, 90, 100, PenOf(kBlue, 2))},
        2},
       {"disc: the bend is not consulted",
        {.kind = skDisc,
@@ -123,13 +123,13 @@ TEST(Draw, OneSegmentCalls) {
         .B = {100.5, 120.5},
         .bend = 1},
        1,
-       {EllipseCall(110, 120, 90, 100, PenOf(Blue, 2))},
+       {EllipseCall(110, 120, 90, 100, PenOf(kBlue, 2))},
        2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TFigure f = c.seg.Make();
-    f.Color = Blue;
+    f.Color = kBlue;
     TRecordingCanvas canvas;
     canvas.Pen = before;
     f.Draw(canvas, c.zoom);
@@ -150,25 +150,25 @@ TEST(Draw, ArcCentreRadiusAndAngles) {
       // Unrounded centre (100, 131.831), radius 31.831.
       {"positive bend curves clockwise",
        0,
-       pi / 2,
+       kPi / 2,
        1,
        AngleArcCall(100, 132, 32, 90, -90),
        {132, 132}},
       {"negative bend curves counterclockwise",
        0,
-       -pi / 2,
+       -kPi / 2,
        1,
        AngleArcCall(100, 68, 32, 270, 90),
        {132, 68}},
       {"half circle from a segment pointing down",
-       pi / 2,
-       pi,
+       kPi / 2,
+       kPi,
        1,
        AngleArcCall(84, 100, 16, 0, -180),
        {68, 100}},
       {"zoom 2 doubles centre and radius",
        0,
-       pi / 2,
+       kPi / 2,
        2,
        AngleArcCall(200, 264, 64, 90, -90),
        {264, 264}},
@@ -242,7 +242,7 @@ TEST_F(StartupDraw, ManikinSegmentsInIndexOrder) {
 
 TEST_F(StartupDraw, EveryHandleIsTenWideRootFirstThenJointsFromTheLastSegment) {
   // Chain joints 6 x 1.6 = 9.6 round to 10; manikin joints 31.36 clamp to 10; roots 10 and 14.
-  const TPen root = PenOf(Orange, 10);
+  const TPen root = PenOf(kOrange, 10);
   const TPen joint = PenOf(clRed, 10);
   Calls manikinDots;
   AddDot(manikinDots, {170, 170}, root);
@@ -257,10 +257,10 @@ TEST_F(StartupDraw, EveryHandleIsTenWideRootFirstThenJointsFromTheLastSegment) {
   for (std::int32_t x : {328, 275, 222, 169, 116, 63}) AddDot(chainDots, {x, 310}, joint);
 
   TRecordingCanvas canvas;
-  manikin.DrawHandles(canvas, clRed, Orange);
+  manikin.DrawHandles(canvas, clRed, kOrange);
   EXPECT_EQ(canvas.Calls, manikinDots);
   canvas.Calls.clear();
-  chain.DrawHandles(canvas, clRed, Orange);
+  chain.DrawHandles(canvas, clRed, kOrange);
   EXPECT_EQ(canvas.Calls, chainDots);
 }
 
@@ -269,7 +269,7 @@ TEST_F(StartupDraw, DrawLeavesThePenAndPositionOnTheLastThingDrawn) {
   chain.Draw(canvas, 1);
   EXPECT_EQ(canvas.Pen.Width, 6);
   EXPECT_EQ(canvas.PenPos(), (TPoint{328, 310}));
-  chain.DrawHandles(canvas, clRed, Orange);
+  chain.DrawHandles(canvas, clRed, kOrange);
   EXPECT_EQ(canvas.Pen.Color, clRed);
   EXPECT_EQ(canvas.PenPos(), (TPoint{63, 310}));
 }
@@ -294,7 +294,7 @@ TEST(DrawHandles, JointDotsClampBeforeTheyRound) {
     SCOPED_TRACE(c.name);
     const TFigure f = OneSegment{.width = c.width, .scale = c.scale}.Make();
     TRecordingCanvas canvas;
-    f.DrawHandles(canvas, clRed, Orange);
+    f.DrawHandles(canvas, clRed, kOrange);
     ASSERT_EQ(canvas.Calls.size(), 4u);
     EXPECT_EQ(canvas.Calls[3], LineToCall(30, 20, PenOf(clRed, c.dot)));
   }
@@ -316,19 +316,19 @@ TEST(DrawHandles, RootDotRoundsThenClamps) {
     SCOPED_TRACE(c.name);
     const TFigure f = OneSegment{.scale = c.scale}.Make();
     TRecordingCanvas canvas;
-    f.DrawHandles(canvas, clRed, Orange);
+    f.DrawHandles(canvas, clRed, kOrange);
     ASSERT_GE(canvas.Calls.size(), 2u);
-    EXPECT_EQ(canvas.Calls[0], MoveToCall(10, 20, PenOf(Orange, c.dot)));
-    EXPECT_EQ(canvas.Calls[1], LineToCall(10, 20, PenOf(Orange, c.dot)));
+    EXPECT_EQ(canvas.Calls[0], MoveToCall(10, 20, PenOf(kOrange, c.dot)));
+    EXPECT_EQ(canvas.Calls[1], LineToCall(10, 20, PenOf(kOrange, c.dot)));
   }
 }
 
 TEST(DrawHandles, ASegmentWithoutHandleGetsNoDot) {
   const TFigure f = OneSegment{.noHandle = 1}.Make();
   TRecordingCanvas canvas;
-  f.DrawHandles(canvas, clRed, Orange);
+  f.DrawHandles(canvas, clRed, kOrange);
   Calls rootOnly;
-  AddDot(rootOnly, {10, 20}, PenOf(Orange, 10));
+  AddDot(rootOnly, {10, 20}, PenOf(kOrange, 10));
   EXPECT_EQ(canvas.Calls, rootOnly);
 }
 
@@ -336,9 +336,9 @@ TEST(DrawHandles, IgnoresZoomAndBendsAndSitsOnThePoints) {
   // Handles lie where the hit test looks: on Points, whatever the segment's shape.
   const TFigure f = OneSegment{.A = {10.5, 21.5}, .B = {41.7, 9.2}, .bend = 2}.Make();
   TRecordingCanvas canvas;
-  f.DrawHandles(canvas, clRed, Orange);
+  f.DrawHandles(canvas, clRed, kOrange);
   ASSERT_EQ(canvas.Calls.size(), 4u);
-  EXPECT_EQ(canvas.Calls[1], LineToCall(10, 22, PenOf(Orange, 10)));
+  EXPECT_EQ(canvas.Calls[1], LineToCall(10, 22, PenOf(kOrange, 10)));
   EXPECT_EQ(canvas.Calls[3], LineToCall(42, 9, PenOf(clRed, 4)));
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+constexpr double kPi = std::numbers::pi;
 
 TEST(RealPoint, StoresTheNearestSingle) {
   EXPECT_EQ(RealPoint(0.1f, 0).X, 0.100000001490116119384765625);
@@ -60,12 +60,12 @@ struct DirectionCase {
 TEST(DirectionTo, QuadrantsFollowTheYDownConvention) {
   const DirectionCase cases[] = {
       {"right", {5, 0}, 0},
-      {"down and right", {1, 1}, pi / 4},
-      {"down", {0, 5}, pi / 2},
-      {"up", {0, -5}, -pi / 2},
-      {"left is +pi, never -pi", {-5, 0}, pi},
-      {"up and left", {-1, -1}, -3 * pi / 4},
-      {"down and left", {-1, 1}, 3 * pi / 4},
+      {"down and right", {1, 1}, kPi / 4},
+      {"down", {0, 5}, kPi / 2},
+      {"up", {0, -5}, -kPi / 2},
+      {"left is +pi, never -pi", {-5, 0}, kPi},
+      {"up and left", {-1, -1}, -3 * kPi / 4},
+      {"down and left", {-1, 1}, 3 * kPi / 4},
       {"same point", {0, 0}, 0},
   };
   for (const DirectionCase& c : cases) {
@@ -75,11 +75,11 @@ TEST(DirectionTo, QuadrantsFollowTheYDownConvention) {
 }
 
 TEST(DirectionTo, StaysInsideMinusPiToPi) {
-  const double just_above = DirectionTo({0, 0}, {-5, -0.001});
-  EXPECT_GT(just_above, -pi);
-  EXPECT_LT(just_above, -pi + 0.001);
+  const double justAbove = DirectionTo({0, 0}, {-5, -0.001});
+  EXPECT_GT(justAbove, -kPi);
+  EXPECT_LT(justAbove, -kPi + 0.001);
   // The difference of two zeros of opposite sign is still taken as +0.
-  EXPECT_EQ(DirectionTo({0, 0.0}, {-5, -0.0}), pi);
+  EXPECT_EQ(DirectionTo({0, 0.0}, {-5, -0.0}), kPi);
   EXPECT_EQ(DirectionTo({7.25, -3}, {7.25, -3}), 0.0);
 }
 

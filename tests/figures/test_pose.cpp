@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+constexpr double kPi = std::numbers::pi;
 
 struct SegmentEndCase {
   const char* name;
@@ -24,7 +24,7 @@ TEST(SegmentEnd, StraightQuarterHalfAndFullCircle) {
   const SegmentEndCase cases[] = {
       {"straight up: the manikin's torso",
        {170, 170},
-       3 * pi / 2,
+       3 * kPi / 2,
        0,
        89.5999984741211,
        {170, 80.4000015258789},
@@ -32,20 +32,20 @@ TEST(SegmentEnd, StraightQuarterHalfAndFullCircle) {
       {"quarter, positive bend curves clockwise",
        {10, 310},
        0,
-       pi / 2,
+       kPi / 2,
        53,
        {43.7408479354818, 343.740847935482},
        1e-12},
       {"quarter, negative bend",
        {10, 310},
        0,
-       -pi / 2,
+       -kPi / 2,
        53,
        {43.7408479354818, 276.259152064518},
        1e-12},
-      {"half circle ends at (0, 2R)", {0, 0}, 0, pi, 100, {0, 63.6619772367581}, 1e-13},
-      {"full circle closes", {0, 0}, 0, 2 * pi, 100, {0, 0}, 1e-14},
-      {"negative zero bend is straight", {1, 2}, pi / 2, -0.0, 10, {1, 12}, 1e-14},
+      {"half circle ends at (0, 2R)", {0, 0}, 0, kPi, 100, {0, 63.6619772367581}, 1e-13},
+      {"full circle closes", {0, 0}, 0, 2 * kPi, 100, {0, 0}, 1e-14},
+      {"negative zero bend is straight", {1, 2}, kPi / 2, -0.0, 10, {1, 12}, 1e-14},
   };
   for (const SegmentEndCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,7 +56,7 @@ TEST(SegmentEnd, StraightQuarterHalfAndFullCircle) {
 }
 
 TEST(SegmentEnd, TorsoEndsOneUnitInTheLastPlaceLeftOf170) {
-  const TRealPoint e = SegmentEnd({170, 170}, 3 * pi / 2, 0, 89.5999984741211);
+  const TRealPoint e = SegmentEnd({170, 170}, 3 * kPi / 2, 0, 89.5999984741211);
   EXPECT_EQ(e.X, std::nextafter(170.0, 0.0));
 }
 
@@ -70,7 +70,7 @@ TEST(SegmentEnd, ChordHasHalfTheBendAndTheSincLength) {
     const TRealPoint e = SegmentEnd(s, a, b, L);
     const double chord = std::hypot(e.X - s.X, e.Y - s.Y);
     EXPECT_NEAR(chord, L * std::sin(std::fabs(b) / 2) / (std::fabs(b) / 2), 1e-9);
-    EXPECT_NEAR(std::remainder(std::atan2(e.Y - s.Y, e.X - s.X) - (a + b / 2), 2 * pi), 0, 1e-9);
+    EXPECT_NEAR(std::remainder(std::atan2(e.Y - s.Y, e.X - s.X) - (a + b / 2), 2 * kPi), 0, 1e-9);
   }
 }
 
@@ -147,7 +147,7 @@ TEST_F(PoseTest, ChainBindsMovesAndScales) {
 
 TEST_F(PoseTest, ForwardPassCarriesLaterSegmentsWithoutTurningThem) {
   TFigure f = StartupChain();
-  f.Bends[0] = pi / 2;
+  f.Bends[0] = kPi / 2;
   f.SetScale(1.0f);
   EXPECT_NEAR(f.Points[1].X, 43.7408479354818, 1e-9);
   EXPECT_NEAR(f.Points[1].Y, 343.740847935482, 1e-9);
@@ -207,11 +207,11 @@ TEST_F(PoseTest, SetScaleWithTheSameScaleKeepsThePose) {
 
 TEST_F(PoseTest, PlaceAtRebuildsFromTheRootKeepingAnglesAndBends) {
   TFigure f = StartupChain();
-  f.Angles[2] = pi / 2;
+  f.Angles[2] = kPi / 2;
   f.Bends[3] = -1.0;
   f.PlaceAt({50, 60});
   EXPECT_EQ(f.Points[0], (TRealPoint{50, 60}));
-  EXPECT_EQ(f.Angles[2], pi / 2);
+  EXPECT_EQ(f.Angles[2], kPi / 2);
   EXPECT_EQ(f.Bends[3], -1.0);
   const TFigureType& t = FigureTypes[ChainType];
   for (std::size_t i = 0; i < 6; ++i) {

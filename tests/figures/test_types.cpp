@@ -98,7 +98,7 @@ struct SegmentRow {
   double angle;  // the double nearest the exact multiple of pi
   float width;
   std::uint8_t kind;
-  std::uint8_t no_handle;
+  std::uint8_t noHandle;
 };
 
 TEST(BuiltinTypes, ManikinSegmentsAreTheTable) {
@@ -125,7 +125,7 @@ TEST(BuiltinTypes, ManikinSegmentsAreTheTable) {
     EXPECT_EQ(s.Angle, rows[k].angle);  // bit for bit
     EXPECT_EQ(s.Width, rows[k].width);
     EXPECT_EQ(s.Kind, rows[k].kind);
-    EXPECT_EQ(s.NoHandle, rows[k].no_handle);
+    EXPECT_EQ(s.NoHandle, rows[k].noHandle);
   }
 }
 

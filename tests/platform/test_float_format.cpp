@@ -136,10 +136,10 @@ TEST_F(LocaleTest, DigitsDoNotDependOnTheCLocale) {
 TEST_F(LocaleTest, UserLocaleComesFromTheEnvironment) {
   struct Case {
     const char* name;
-    const char* lc_all;
-    const char* lc_numeric;
+    const char* lcAll;
+    const char* lcNumeric;
     const char* lang;
-    const char* c_locale;
+    const char* cLocale;
     const char* separator;
   };
   const Case cases[] = {
@@ -155,10 +155,10 @@ TEST_F(LocaleTest, UserLocaleComesFromTheEnvironment) {
     const auto value = [](const char* v) {
       return v ? std::optional<std::string>(v) : std::nullopt;
     };
-    Set("LC_ALL", value(c.lc_all));
-    Set("LC_NUMERIC", value(c.lc_numeric));
+    Set("LC_ALL", value(c.lcAll));
+    Set("LC_NUMERIC", value(c.lcNumeric));
     Set("LANG", value(c.lang));
-    ASSERT_NE(std::setlocale(LC_ALL, c.c_locale), nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, c.cLocale), nullptr);
     EXPECT_EQ(LocaleFormatSettings("").DecimalSeparatorText(), c.separator);
   }
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int Size = 100;
+constexpr int kSize = 100;
 
 // How much of a pixel is covered by ink of a colour drawn on white: 0 (white) to 1 (pure ink).
 // Measured on the channel the ink darkens most, so it works for black and red alike.
@@ -33,26 +33,26 @@ TColor ColorAt(const QImage& image, int x, int y) {
 
 class QtCanvas : public testing::TestWithParam<bool> {
  protected:
-  QtCanvas() { canvas.SetAntialiasing(GetParam()); }
+  QtCanvas() { canvas_.SetAntialiasing(GetParam()); }
 
   // A stroke from a point to itself, the way handles are drawn.
   void Dot(int x, int y, int width) {
-    canvas.Pen.Width = width;
-    canvas.MoveTo(x, y);
-    canvas.LineTo(x, y);
+    canvas_.Pen.Width = width;
+    canvas_.MoveTo(x, y);
+    canvas_.LineTo(x, y);
   }
 
   // A black band over the whole width, rows `top` to `top + height - 1`, so that white paint
   // shows.
   void BlackBand(int top, int height) {
-    canvas.Pen = TPen{clBlack, 1};
+    canvas_.Pen = TPen{clBlack, 1};
     for (int y = top; y < top + height; ++y) {
-      canvas.MoveTo(0, y);
-      canvas.LineTo(Size - 1, y);
+      canvas_.MoveTo(0, y);
+      canvas_.LineTo(kSize - 1, y);
     }
   }
 
-  TBitmapCanvas canvas{Size, Size};
+  TBitmapCanvas canvas_{kSize, kSize};
 };
 
 INSTANTIATE_TEST_SUITE_P(, QtCanvas, testing::Bool(),
@@ -63,15 +63,15 @@ INSTANTIATE_TEST_SUITE_P(, QtCanvas, testing::Bool(),
 TEST_P(QtCanvas, DotIsRoundOfThePenWidthOnThePixel) {
   for (const int width : {4, 5, 9, 10, 28}) {
     SCOPED_TRACE(width);
-    TBitmapCanvas c(Size, Size);
+    TBitmapCanvas c(kSize, kSize);
     c.SetAntialiasing(GetParam());
     c.Pen.Width = width;
     c.MoveTo(50, 50);
     c.LineTo(50, 50);
     const QImage& image = c.Image();
     double row = 0, column = 0, area = 0, sx = 0, sy = 0;
-    for (int y = 0; y < Size; ++y) {
-      for (int x = 0; x < Size; ++x) {
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
         const double ink = Ink(image, x, y);
         area += ink;
         sx += ink * (x + 0.5);
@@ -99,7 +99,7 @@ TEST_P(QtCanvas, DotIsRoundOfThePenWidthOnThePixel) {
 TEST_P(QtCanvas, PenOfWidthZeroOrOneCoversOnePixel) {
   for (const int width : {0, 1}) {
     SCOPED_TRACE(width);
-    TBitmapCanvas c(Size, Size);
+    TBitmapCanvas c(kSize, kSize);
     c.SetAntialiasing(GetParam());
     c.Pen.Width = width;
     c.MoveTo(20, 10);
@@ -138,12 +138,12 @@ TEST_P(QtCanvas, LinesAndArcsHaveRoundEnds) {
       {"line", false, {20, 50, -1, 0}, {80, 50, 1, 0}},
       {"arc", true, {80, 50, 0, 1}, {50, 20, -1, 0}},
   };
-  constexpr int width = 12;  // round ends reach 6 pixels past the end point
+  constexpr int kWidth = 12;  // round ends reach 6 pixels past the end point
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    TBitmapCanvas c(Size, Size);
+    TBitmapCanvas c(kSize, kSize);
     c.SetAntialiasing(GetParam());
-    c.Pen.Width = width;
+    c.Pen.Width = kWidth;
     c.MoveTo(k.first.x, k.first.y);
     if (k.arc) {
       AngleArc(c.Handle(), 50, 50, 30, 0, 90);
@@ -182,7 +182,7 @@ TEST_P(QtCanvas, AngleArcDirectionAndConnectingLine) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    TBitmapCanvas c(Size, Size);
+    TBitmapCanvas c(kSize, kSize);
     c.SetAntialiasing(GetParam());
     c.Pen.Width = 3;
     c.MoveTo(5, 50);
@@ -212,7 +212,7 @@ TEST_P(QtCanvas, AngleArcLeavesThePenOnItsLastPoint) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    TBitmapCanvas c(Size, Size);
+    TBitmapCanvas c(kSize, kSize);
     c.SetAntialiasing(GetParam());
     c.MoveTo(5, 5);
     AngleArc(c.Handle(), 50, 50, 30, k.start, k.sweep);
@@ -251,7 +251,7 @@ TEST_P(QtCanvas, BentSegmentEndsNextToItsEndVertex) {
     f.Angles = {k.angle};
     f.Bends = {k.bend};
 
-    TBitmapCanvas c(Size, Size);
+    TBitmapCanvas c(kSize, kSize);
     c.SetAntialiasing(GetParam());
     f.Draw(c, 1);
     const QImage& image = c.Image();
@@ -296,7 +296,7 @@ TEST_P(QtCanvas, ArcsOfAnySizeAreBandsOfThePenWidthOnTheirCircle) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    TBitmapCanvas c(Size, Size);
+    TBitmapCanvas c(kSize, kSize);
     c.SetAntialiasing(GetParam());
     c.Pen.Width = k.width;
     c.MoveTo(k.from.X, k.from.Y);
@@ -351,7 +351,7 @@ TEST_P(QtCanvas, EllipseFillsWithWhiteAndCentresItsOutline) {
       SCOPED_TRACE(testing::Message() << shape.name << ", "
                                       << (lowerRightFirst ? "lower right" : "upper left")
                                       << " corner first");
-      TBitmapCanvas c(Size, Size);
+      TBitmapCanvas c(kSize, kSize);
       c.SetAntialiasing(GetParam());
       c.Pen = TPen{clBlack, 30};
       c.MoveTo(0, 50);
@@ -374,11 +374,11 @@ TEST_P(QtCanvas, EllipseFillsWithWhiteAndCentresItsOutline) {
 
 TEST_P(QtCanvas, FillRectPaintsItsPixelsWhite) {
   BlackBand(0, 40);
-  canvas.FillRect(Rect(10, 5, 20, 15));
-  canvas.FillRect(Rect(60, 20, 50, 30));  // right of left: nothing
-  const QImage& image = canvas.Image();
+  canvas_.FillRect(Rect(10, 5, 20, 15));
+  canvas_.FillRect(Rect(60, 20, 50, 30));  // right of left: nothing
+  const QImage& image = canvas_.Image();
   for (int y = 0; y < 40; ++y) {
-    for (int x = 0; x < Size; ++x) {
+    for (int x = 0; x < kSize; ++x) {
       const bool inside = x >= 10 && x < 20 && y >= 5 && y < 15;
       ASSERT_EQ(ColorAt(image, x, y), inside ? clWhite : clBlack) << x << ", " << y;
     }
@@ -389,22 +389,22 @@ TEST_P(QtCanvas, StrokesFarOffTheImagePaintNothingThere) {
   const std::int32_t far = std::numeric_limits<std::int32_t>::max();
   Dot(-far - 1, -far - 1, 10);
   Dot(far, far, 10);
-  canvas.MoveTo(-far - 1, 50);
-  canvas.LineTo(far, 50);  // crosses the image
-  const QImage& image = canvas.Image();
+  canvas_.MoveTo(-far - 1, 50);
+  canvas_.LineTo(far, 50);  // crosses the image
+  const QImage& image = canvas_.Image();
   EXPECT_TRUE(Inked(image, 50, 50));
   EXPECT_FALSE(Inked(image, 50, 40));
   EXPECT_FALSE(Inked(image, 0, 0));
-  EXPECT_FALSE(Inked(image, Size - 1, Size - 1));
+  EXPECT_FALSE(Inked(image, kSize - 1, kSize - 1));
 }
 
 TEST_P(QtCanvas, ImageIsCompleteAndCopiesStayAsTheyWere) {
   Dot(30, 30, 10);
-  const QImage before = canvas.Image();
+  const QImage before = canvas_.Image();
   Dot(70, 70, 10);
   EXPECT_TRUE(Inked(before, 30, 30));
   EXPECT_FALSE(Inked(before, 70, 70));
-  EXPECT_TRUE(Inked(canvas.Image(), 70, 70));
+  EXPECT_TRUE(Inked(canvas_.Image(), 70, 70));
 }
 
 TEST_P(QtCanvas, DevicePixelRatioTwoKeepsSurfaceCoordinates) {

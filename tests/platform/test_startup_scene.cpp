@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int Side = 340;
+constexpr int kSide = 340;
 
 TColor ColorAt(const QImage& image, int x, int y) {
   const QRgb p = image.pixel(x, y);
@@ -29,7 +29,7 @@ TEST(StartupScene, RendersBothFiguresWithTheirHandles) {
       return made;
     });
     ASSERT_NE(canvas, nullptr);
-    ASSERT_EQ(canvas->Image().size(), QSize(Side, Side));
+    ASSERT_EQ(canvas->Image().size(), QSize(kSide, kSide));
     const QImage& image = canvas->Image();
     if (antialiased) {
       EXPECT_TRUE(image.save(QStringLiteral(STICKPOSE_STARTUP_SCENE_PNG)));
