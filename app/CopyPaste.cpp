@@ -20,15 +20,15 @@ std::string ScenePicture(const TForm1& form) {
 
 void CopyScene(TForm1& form, TClipboard& clipboard) {
   std::string pose = PoseText(form.Figures);
-  clipboard.Assign(form.Image1, {{std::string(PoseMimeType), pose},
+  clipboard.Assign(form.Image1, {{std::string(kPoseMimeType), pose},
                                  {"text/plain", std::move(pose)},
                                  {"image/svg+xml", ScenePicture(form)}});
 }
 
 TPoseRead PastedPose(const TForm1& form, TClipboard& clipboard) {
   std::string text;
-  if (clipboard.HasFormat(PoseMimeType)) {
-    text = clipboard.Data(PoseMimeType);
+  if (clipboard.HasFormat(kPoseMimeType)) {
+    text = clipboard.Data(kPoseMimeType);
   } else if (clipboard.HasFormat("text/plain")) {
     text = clipboard.Data("text/plain");
   } else {

@@ -1,4 +1,5 @@
-// Sections: writing, the JSON reader, reading a pose from the JSON, checking it against the figures.
+// Sections: writing, the JSON reader, reading a pose from the JSON, checking it against the
+// figures.
 #include "PoseText.h"
 
 #include <algorithm>
@@ -8,9 +9,9 @@
 #include <set>
 #include <system_error>
 
-namespace {
+#include "Numeric.h"
 
-using Ext = long double;
+namespace {
 
 // ---- Writing ----
 
@@ -91,22 +92,35 @@ std::string Unescape(std::string_view raw) {
     }
     const char e = raw[++i];
     switch (e) {
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'u': {
         std::uint32_t c = static_cast<std::uint32_t>(Hex4(raw, i + 1));
         i += 4;
         if (c >= 0xD800 && c < 0xDC00) {  // the reader took only whole pairs
-          c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint32_t>(Hex4(raw, i + 3)) - 0xDC00);
+          c = 0x10000 + ((c - 0xD800) << 10) +
+              (static_cast<std::uint32_t>(Hex4(raw, i + 3)) - 0xDC00);
           i += 6;
         }
         PutUtf8(out, c);
         break;
       }
-      default: out += e; break;  // " \ /
+      default:
+        out += e;
+        break;  // " \ /
     }
   }
   return out;
@@ -153,7 +167,8 @@ class JsonReader {
   char Peek() const { return AtEnd() ? '\0' : s_[pos_]; }
 
   void Space() {
-    while (!AtEnd() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) {
+    while (!AtEnd() &&
+           (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) {
       ++pos_;
     }
   }
@@ -168,7 +183,7 @@ class JsonReader {
     if (AtEnd()) return Fail("the text ends too soon");
     const char c = s_[pos_];
     if (c == '{' || c == '[') {
-      if (depth >= MaxPoseNesting) return Fail("nested too deep");
+      if (depth >= kMaxPoseNesting) return Fail("nested too deep");
       return c == '{' ? ReadObject(out, depth + 1) : ReadArray(out, depth + 1);
     }
     if (c == '"') {
@@ -410,7 +425,7 @@ bool ReadPoints(const Value& list, const std::string& where, std::vector<TRealPo
     double* const xy[2] = {&out[i].X, &out[i].Y};
     for (int k = 0; k < 2; ++k) {
       const char* wrong = ReadNumber(pair.items[k], *xy[k]);
-      if (wrong == nullptr && !(std::fabs(*xy[k]) <= MaxPoseCoordinate)) {
+      if (wrong == nullptr && !(std::fabs(*xy[k]) <= kMaxPoseCoordinate)) {
         wrong = "beyond 10000000 pixels";
       }
       if (wrong != nullptr) {
@@ -448,9 +463,9 @@ bool ReadFigure(const Value& v, std::size_t index, TFigurePose& out, std::string
     return false;
   }
   return ReadPoints(*members[2], where, out.Points, error) &&
-         ReadDoubles(*members[3], where, "Angles", "angle", MaxPoseAngle,
+         ReadDoubles(*members[3], where, "Angles", "angle", kMaxPoseAngle,
                      "beyond 1000000000 radians", out.Angles, error) &&
-         ReadDoubles(*members[4], where, "Bends", "bend", MaxPoseBend, "more than a full turn",
+         ReadDoubles(*members[4], where, "Bends", "bend", kMaxPoseBend, "more than a full turn",
                      out.Bends, error);
 }
 
@@ -505,13 +520,12 @@ std::string CheckFigure(const TFigurePose& pose, const TFigure& figure, std::siz
     const TRealPoint E = pose.Points[seg.EndVertex];
     const double L = static_cast<double>(seg.Length) * figure.Scale;
     const TRealPoint want = SegmentEnd(S, pose.Angles[i], pose.Bends[i], L);
-    const double off = static_cast<double>(
-        std::max(std::fabs(Ext{E.X} - want.X), std::fabs(Ext{E.Y} - want.Y)));
+    const double off =
+        static_cast<double>(std::max(std::fabs(Ext{E.X} - want.X), std::fabs(Ext{E.Y} - want.Y)));
     const double size = std::max({1.0, std::fabs(S.X), std::fabs(S.Y), L});
-    if (!(off <= PoseEndTolerance * size)) {
-      return where + ", point " + std::to_string(seg.EndVertex + 1) +
-             ": not where segment " + std::to_string(i + 1) + " ends (" + Pixels(off) +
-             " pixels away)";
+    if (!(off <= kPoseEndTolerance * size)) {
+      return where + ", point " + std::to_string(seg.EndVertex + 1) + ": not where segment " +
+             std::to_string(i + 1) + " ends (" + Pixels(off) + " pixels away)";
     }
   }
   return {};
@@ -521,9 +535,9 @@ std::string CheckFigure(const TFigurePose& pose, const TFigure& figure, std::siz
 
 std::string PoseText(const std::vector<TFigure>& figures) {
   std::string out = "{\n  \"format\": \"";
-  out += PoseFormatName;
+  out += kPoseFormatName;
   out += "\",\n  \"version\": ";
-  out += std::to_string(PoseFormatVersion);
+  out += std::to_string(kPoseFormatVersion);
   out += ",\n  \"figures\": [\n";
   for (std::size_t k = 0; k < figures.size(); ++k) {
     const TFigure& f = figures[k];
@@ -550,9 +564,9 @@ std::string PoseText(const std::vector<TFigure>& figures) {
 }
 
 TPoseRead ParsePoseText(std::string_view text) {
-  if (text.size() > MaxPoseTextBytes) {
+  if (text.size() > kMaxPoseTextBytes) {
     return Refused("The text is too long for a pose (" + std::to_string(text.size()) +
-                   " bytes; a pose has at most " + std::to_string(MaxPoseTextBytes) + ")");
+                   " bytes; a pose has at most " + std::to_string(kMaxPoseTextBytes) + ")");
   }
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     return Refused(std::string(kNotAPose) + ": the text is empty");
@@ -564,15 +578,16 @@ TPoseRead ParsePoseText(std::string_view text) {
   }
   if (doc.kind != Kind::Object) return Refused(kNotAPose);
   const Value* format = Member(doc, "format");
-  if (format == nullptr || format->kind != Kind::String || Unescape(format->text) != PoseFormatName) {
+  if (format == nullptr || format->kind != Kind::String ||
+      Unescape(format->text) != kPoseFormatName) {
     return Refused(kNotAPose);
   }
   const Value* version = Member(doc, "version");
   if (version == nullptr) return Refused("The pose has no version");
   std::int64_t v = 0;
   const bool whole = ReadWhole(*version, v);
-  const std::string readable = " this one reads version " + std::to_string(PoseFormatVersion);
-  if (whole && v > PoseFormatVersion) {
+  const std::string readable = " this one reads version " + std::to_string(kPoseFormatVersion);
+  if (whole && v > kPoseFormatVersion) {
     return Refused("Made by a newer version (" + std::to_string(v) + ");" + readable);
   }
   if (!whole || v < 1) {

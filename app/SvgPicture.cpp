@@ -5,10 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Numeric.h"
+
 namespace {
 
-constexpr long double Pi = 3.141592653589793238462643383279502884L;
-constexpr long double Degree = Pi / 180;
+constexpr Ext kDegree = Pi / 180;
 
 // #rrggbb of a $00BBGGRR colour.
 std::string Hex(TColor c) {
@@ -24,8 +25,8 @@ TSvgCanvas::TSvgCanvas(int width, int height) : width_(width), height_(height) {
 std::string TSvgCanvas::Document() const {
   const std::string w = std::to_string(width_), h = std::to_string(height_);
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
-         "\" viewBox=\"0 0 " + w + " " + h + "\">\n" + body_ + "</svg>\n";
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+         w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">\n" + body_ + "</svg>\n";
 }
 
 void TSvgCanvas::PutNumber(double v) {
@@ -104,10 +105,10 @@ TPoint TSvgCanvas::DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, std::
   }
   // The same points as the raster canvas computes: on the circle about the centre pixel's centre,
   // angles counterclockwise on the screen, sweeps beyond a full turn drawing the full circle.
-  const long double cx = x + 0.5L, cy = y + 0.5L, r = radius;
-  const long double first = startAngle * Degree;
-  const long double sweep = std::clamp(static_cast<long double>(sweepAngle), -360.0L, 360.0L) * Degree;
-  auto put = [this, cx, cy, r](long double a) {
+  const Ext cx = x + 0.5L, cy = y + 0.5L, r = radius;
+  const Ext first = startAngle * kDegree;
+  const Ext sweep = std::clamp(static_cast<Ext>(sweepAngle), -360.0L, 360.0L) * kDegree;
+  auto put = [this, cx, cy, r](Ext a) {
     PutNumber(static_cast<double>(cx + r * std::cos(a)));
     body_ += ' ';
     PutNumber(static_cast<double>(cy - r * std::sin(a)));

@@ -107,10 +107,11 @@ void ExpectAgreement(const char* renderer, bool bent, qreal ratio, const QImage&
   SCOPED_TRACE(renderer);
   ASSERT_EQ(svg.size(), png.size());
   const Agreement a = Compare(png, svg.convertToFormat(QImage::Format_RGB32));
-  std::printf("%s, %s scene at ratio %g: worst channel off by %d outside the edge band, %d inside "
-              "it; %ld of %ld band pixels off by more than %d\n",
-              renderer, bent ? "bent" : "start-up", ratio, a.flatWorst, a.edgeWorst, a.offPixels,
-              a.edgePixels, kFlatTolerance);
+  std::printf(
+      "%s, %s scene at ratio %g: worst channel off by %d outside the edge band, %d inside "
+      "it; %ld of %ld band pixels off by more than %d\n",
+      renderer, bent ? "bent" : "start-up", ratio, a.flatWorst, a.edgeWorst, a.offPixels,
+      a.edgePixels, kFlatTolerance);
   EXPECT_LE(a.flatWorst, kFlatTolerance);
   EXPECT_LE(a.edgeWorst, kEdgeTolerance);
 }
@@ -121,8 +122,8 @@ QImage Rsvg(const QByteArray& svg, qreal ratio) {
   if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) return {};
   const std::string base = std::string(STICKPOSE_TEST_TMP_DIR) + "/clipboard_rsvg";
   std::ofstream(base + ".svg", std::ios::binary) << svg.toStdString();
-  const std::string command = "rsvg-convert -b white -z " + std::to_string(ratio) + " -o '" +
-                              base + ".png' '" + base + ".svg'";
+  const std::string command = "rsvg-convert -b white -z " + std::to_string(ratio) + " -o '" + base +
+                              ".png' '" + base + ".svg'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return QImage(QString::fromStdString(base + ".png"));
 }
@@ -143,7 +144,9 @@ class Clipboard : public ::testing::Test {
   }
 
   static TImage& image() { return *Form1->Image1; }
-  static void Key(Qt::Key key, Qt::KeyboardModifiers m) { QTest::keyClick(&Widget(*Form1), key, m); }
+  static void Key(Qt::Key key, Qt::KeyboardModifiers m) {
+    QTest::keyClick(&Widget(*Form1), key, m);
+  }
   // Drags the joint at the end of segment i of figure f by (dx, dy) through the image's events.
   static void Drag(int f, int i, int dx, int dy) {
     const TFigure& fig = Form1->Figures[f];
@@ -192,7 +195,7 @@ TEST_F(Clipboard, ThePngIsTheBitmapAndTheSvgAgreesWithIt) {
     const QMimeData& mime = Mime();
     ASSERT_TRUE(mime.hasFormat("image/png"));
     ASSERT_TRUE(mime.hasFormat("image/svg+xml"));
-    ASSERT_TRUE(mime.hasFormat(QString::fromLatin1(PoseMimeType.data(), PoseMimeType.size())));
+    ASSERT_TRUE(mime.hasFormat(QString::fromLatin1(kPoseMimeType.data(), kPoseMimeType.size())));
     EXPECT_EQ(mime.text().toStdString(), PoseText(Form1->Figures));
 
     const QImage& bitmap = Bitmap(image());
@@ -200,7 +203,8 @@ TEST_F(Clipboard, ThePngIsTheBitmapAndTheSvgAgreesWithIt) {
     const QImage png = QImage::fromData(mime.data("image/png"), "PNG");
     ASSERT_FALSE(png.isNull());
     ASSERT_EQ(png.size(), QSize(340, 340) * ratio);
-    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), bitmap.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32),
+              bitmap.convertToFormat(QImage::Format_RGB32));
     // Placed at the size the window shows: 96 dots per inch times the ratio.
     EXPECT_NEAR(png.dotsPerMeterX(), 96 * ratio / 0.0254, 1);
 

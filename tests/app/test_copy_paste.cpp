@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <limits>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -73,7 +73,7 @@ TEST_F(CopyPaste, CopyOffersThePicturePoseAndSvgAsOneEntry) {
   TNullClipboard& clip = program.Clipboard();
   EXPECT_EQ(clip.Assignments(), 1);
   EXPECT_EQ(clip.Picture(), Form().Image1);
-  const std::string pose = clip.Data(PoseMimeType);
+  const std::string pose = clip.Data(kPoseMimeType);
   EXPECT_EQ(clip.Data("text/plain"), pose);
   EXPECT_EQ(pose, PoseText(Form().Figures));
   EXPECT_NE(clip.Data("image/svg+xml").find("<svg"), std::string::npos);
@@ -101,7 +101,7 @@ TEST_F(CopyPaste, PasteGivesBackTheCopiedPoseBitForBitAndRedrawsOnce) {
   EXPECT_EQ(program.Image().Paints(), paints + 1);
   EXPECT_TRUE(program.Warnings().empty());
   // The text written from the pasted pose is the text that was copied.
-  EXPECT_EQ(PoseText(Form().Figures), program.Clipboard().Data(PoseMimeType));
+  EXPECT_EQ(PoseText(Form().Figures), program.Clipboard().Data(kPoseMimeType));
 }
 
 TEST_F(CopyPaste, PastePrefersItsOwnTypeAndElseReadsPlainText) {
@@ -111,7 +111,7 @@ TEST_F(CopyPaste, PastePrefersItsOwnTypeAndElseReadsPlainText) {
   const std::string bent = PoseText(Form().Figures);
   const Snapshot bentBits = Take(Form().Figures);
 
-  program.Clipboard().Assign(nullptr, {{"text/plain", bent}, {std::string(PoseMimeType), start}});
+  program.Clipboard().Assign(nullptr, {{"text/plain", bent}, {std::string(kPoseMimeType), start}});
   Paste();
   EXPECT_EQ(Take(Form().Figures), startBits);
   program.Clipboard().SetData("text/plain", bent);
@@ -127,17 +127,22 @@ TEST_F(CopyPaste, TheStandardKeysAndNoOthers) {
     bool copies, pastes;
   };
   const Case cases[] = {
-      {'C', ssCtrl, true, false},          {VK_INSERT, ssCtrl, true, false},
-      {'V', ssCtrl, false, true},          {VK_INSERT, ssShift, false, true},
-      {'C', 0, false, false},              {'C', ssCtrl | ssShift, false, false},
-      {'C', ssCtrl | ssAlt, false, false}, {'V', ssCtrl | ssShift, false, false},
-      {'X', ssCtrl, false, false},         {VK_INSERT, 0, false, false},
+      {'C', ssCtrl, true, false},
+      {VK_INSERT, ssCtrl, true, false},
+      {'V', ssCtrl, false, true},
+      {VK_INSERT, ssShift, false, true},
+      {'C', 0, false, false},
+      {'C', ssCtrl | ssShift, false, false},
+      {'C', ssCtrl | ssAlt, false, false},
+      {'V', ssCtrl | ssShift, false, false},
+      {'X', ssCtrl, false, false},
+      {VK_INSERT, 0, false, false},
   };
   const std::string start = PoseText(Form().Figures);
   Bend();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "key " << c.key << " shift " << int{c.shift});
-    program.Clipboard().SetData(std::string(PoseMimeType), start);
+    program.Clipboard().SetData(std::string(kPoseMimeType), start);
     const Snapshot before = Take(Form().Figures);
     program.Window().KeyPress(c.key, c.shift);
     EXPECT_EQ(program.Clipboard().Picture() != nullptr, c.copies);
@@ -149,7 +154,7 @@ TEST_F(CopyPaste, TheStandardKeysAndNoOthers) {
 TEST_F(CopyPaste, NeitherKeyDoesAnythingWhileAHandleIsHeld) {
   const std::string start = PoseText(Form().Figures);
   Bend();
-  program.Clipboard().SetData(std::string(PoseMimeType), start);
+  program.Clipboard().SetData(std::string(kPoseMimeType), start);
   const Snapshot bent = Take(Form().Figures);
   program.Image().Press(10, 310);  // the chain's root
   const int paints = program.Image().Paints();
@@ -188,7 +193,7 @@ TEST_F(CopyPaste, UnsoundTextsAreRefusedWithTheirMessageAndChangeNothing) {
   const std::string point3 = good.substr(p3, good.find(']', p3) - p3 + 1);
   const std::string x3 = point3.substr(1, point3.find(',') - 1);
   const std::string tooLong(2u << 20, ' ');
-  const std::string nearlyTooLong = good + std::string(MaxPoseTextBytes - good.size(), ' ');
+  const std::string nearlyTooLong = good + std::string(kMaxPoseTextBytes - good.size(), ' ');
 
   struct Case {
     const char* name;
@@ -203,7 +208,8 @@ TEST_F(CopyPaste, UnsoundTextsAreRefusedWithTheirMessageAndChangeNothing) {
            std::to_string(std::count(good.begin(), good.begin() + good.size() / 2, '\n') + 1) +
            ", column "},
       {"empty text", "  \n", "This is not a stickpose pose: the text is empty"},
-      {"another format", Edit(good, "stickpose pose", "sketch pose"), "This is not a stickpose pose"},
+      {"another format", Edit(good, "stickpose pose", "sketch pose"),
+       "This is not a stickpose pose"},
       {"no format", Edit(good, "\"format\"", "\"kind\""), "This is not a stickpose pose"},
       {"a list, not an object", "[1, 2]", "This is not a stickpose pose"},
       {"newer version", Edit(good, "\"version\": 1", "\"version\": 3"),
@@ -238,8 +244,10 @@ TEST_F(CopyPaste, UnsoundTextsAreRefusedWithTheirMessageAndChangeNothing) {
        "Figure 2, TypeIndex: not a whole number from 0 to 255"},
       {"another scale", Edit(good, "\"Scale\": 1.4", "\"Scale\": 2"),
        "Figure 1 has scale 1.4; the pose gives 2"},
-      {"a moved point", Edit(good, point3, "[0, 0]"), "Figure 2, point 3: not where segment 2 ends ("},
-      {"three figures", Edit(good, "\"figures\": [", "\"figures\": [{}, "), "Figure 1: no \"TypeIndex\""},
+      {"a moved point", Edit(good, point3, "[0, 0]"),
+       "Figure 2, point 3: not where segment 2 ends ("},
+      {"three figures", Edit(good, "\"figures\": [", "\"figures\": [{}, "),
+       "Figure 1: no \"TypeIndex\""},
       {"one figure", "{\"format\": \"stickpose pose\", \"version\": 1, \"figures\": []}",
        "The pose holds 0 figures; the window has 2"},
       {"2 MiB of text", tooLong,
@@ -247,7 +255,7 @@ TEST_F(CopyPaste, UnsoundTextsAreRefusedWithTheirMessageAndChangeNothing) {
       {"deeply nested arrays", Nested(100000),
        "This is not a stickpose pose: not JSON (line 1, column 17: nested too deep)"},
       {"nested one level too deep inside a pose",
-       Edit(good, "\"version\": 1,", "\"version\": 1, \"note\": " + Nested(MaxPoseNesting) + ","),
+       Edit(good, "\"version\": 1,", "\"version\": 1, \"note\": " + Nested(kMaxPoseNesting) + ","),
        "This is not a stickpose pose: not JSON (line 3, column 40: nested too deep)"},
   };
   const Snapshot bent = Take(Form().Figures);
@@ -266,7 +274,8 @@ TEST_F(CopyPaste, UnsoundTextsAreRefusedWithTheirMessageAndChangeNothing) {
   }
   // Up to the limit, blanks and all, a sound pose is read; unknown members are passed over.
   for (const std::string& text :
-       {nearlyTooLong, Edit(good, "\"version\": 1,", "\"version\": 1, \"note\": [[\"a\\u00e9\"]],")}) {
+       {nearlyTooLong,
+        Edit(good, "\"version\": 1,", "\"version\": 1, \"note\": [[\"a\\u00e9\"]],")}) {
     program.Clipboard().SetData("text/plain", text);
     Paste();
     EXPECT_EQ(program.Warnings().size(), warnings);
@@ -295,16 +304,16 @@ TEST(PoseText, EveryNumberReadsBackToTheSameBits) {
                         std::numeric_limits<double>::denorm_min(),
                         0.1 + 0.2,
                         1 / 3.0,
-                        -MaxPoseCoordinate,
-                        std::nextafter(MaxPoseCoordinate, 0.0),
+                        -kMaxPoseCoordinate,
+                        std::nextafter(kMaxPoseCoordinate, 0.0),
                         123456789.0 / 1024,
                         1e-300};
   std::size_t k = 0;
   auto next = [&] { return odd[k++ % std::size(odd)]; };
   for (TFigure& f : figures) {
     for (TRealPoint& p : f.Points) p = {next(), next()};
-    for (double& a : f.Angles) a = k % 3 == 0 ? -MaxPoseAngle : next() / 10;
-    for (double& b : f.Bends) b = k % 2 == 0 ? MaxPoseBend : -next() * 1e-7;
+    for (double& a : f.Angles) a = k % 3 == 0 ? -kMaxPoseAngle : next() / 10;
+    for (double& b : f.Bends) b = k % 2 == 0 ? kMaxPoseBend : -next() * 1e-7;
   }
   const TPoseRead read = ParsePoseText(PoseText(figures));
   ASSERT_EQ(read.Error, "");
@@ -320,7 +329,7 @@ TEST(PoseText, EveryNumberReadsBackToTheSameBits) {
   }
 }
 
-// An end point is taken up to PoseEndTolerance times the segment's size from where its segment
+// An end point is taken up to kPoseEndTolerance times the segment's size from where its segment
 // ends, and refused beyond.
 TEST(PoseText, AnEndPointIsTakenWithinTheToleranceAndRefusedBeyondIt) {
   THeadlessProgram program;
@@ -328,7 +337,7 @@ TEST(PoseText, AnEndPointIsTakenWithinTheToleranceAndRefusedBeyondIt) {
   // The manikin's neck starts at its shoulders, (170, 80.4): the size is 170 pixels.
   const TRealPoint shoulders = figures[0].Points[1];
   ASSERT_NEAR(shoulders.X, 170, 1e-9);
-  const double allowed = PoseEndTolerance * 170;
+  const double allowed = kPoseEndTolerance * 170;
   for (const double factor : {0.9, 1.1}) {
     SCOPED_TRACE(factor);
     TPoseRead read = ParsePoseText(PoseText(figures));
@@ -338,7 +347,8 @@ TEST(PoseText, AnEndPointIsTakenWithinTheToleranceAndRefusedBeyondIt) {
     if (factor < 1) {
       EXPECT_EQ(error, "");
     } else {
-      EXPECT_EQ(error.rfind("Figure 1, point 3: not where segment 2 ends (0.00018", 0), 0u) << error;
+      EXPECT_EQ(error.rfind("Figure 1, point 3: not where segment 2 ends (0.00018", 0), 0u)
+          << error;
     }
   }
 }

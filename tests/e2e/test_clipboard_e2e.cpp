@@ -23,8 +23,8 @@ class Clipboard : public ProgramUnderX {
  protected:
   // What xclip reads from the clipboard under that target; empty when it offers none.
   std::string ClipboardData(const std::string& target) {
-    const std::string command = "DISPLAY=" + display_ + " xclip -selection clipboard -t '" +
-                                target + "' -o 2>/dev/null";
+    const std::string command =
+        "DISPLAY=" + display_ + " xclip -selection clipboard -t '" + target + "' -o 2>/dev/null";
     std::string bytes;
     if (FILE* pipe = popen(command.c_str(), "r")) {
       char buf[4096];
@@ -36,7 +36,8 @@ class Clipboard : public ProgramUnderX {
 
   // Makes xclip own the clipboard with that text, as a text editor's copy would.
   void SetClipboardText(const std::string& text) {
-    const std::string command = "DISPLAY=" + display_ + " xclip -selection clipboard -i 2>/dev/null";
+    const std::string command =
+        "DISPLAY=" + display_ + " xclip -selection clipboard -i 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "w");
     ASSERT_NE(pipe, nullptr);
     std::fwrite(text.data(), 1, text.size(), pipe);
@@ -110,8 +111,8 @@ TEST_F(Clipboard, CtrlCOffersTheSurfaceAsPngAndThePoseAsJson) {
   EXPECT_EQ(ClipboardData("UTF8_STRING"), pose);
 
   const std::string png = ClipboardData("image/png");
-  const QImage image = QImage::fromData(
-      QByteArray(png.data(), static_cast<qsizetype>(png.size())), "PNG");
+  const QImage image =
+      QImage::fromData(QByteArray(png.data(), static_cast<qsizetype>(png.size())), "PNG");
   ASSERT_FALSE(image.isNull()) << "no PNG on the clipboard (" << png.size() << " bytes)";
   EXPECT_EQ(image.width(), 340);
   EXPECT_EQ(image.height(), 340);
