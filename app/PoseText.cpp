@@ -276,42 +276,46 @@ class JsonReader {
     return true;
   }
 
-  bool ReadArray(Value& out, int depth) {
-    out.kind = Kind::Array;
+  // Takes a list's or an object's opening bracket, and its closing one if it comes next: whether
+  // the list is empty.
+  bool Open(char close) {
     ++pos_;
     Space();
-    if (Peek() == ']') {
-      ++pos_;
-      return true;
+    if (Peek() != close) return false;
+    ++pos_;
+    return true;
+  }
+
+  // After an item: takes the ',' that says more follow, or the closing bracket; fails on
+  // anything else.
+  bool Next(char close, bool& more) {
+    Space();
+    more = Peek() == ',';
+    if (!more && Peek() != close) {
+      if (AtEnd()) return Fail("the text ends too soon");
+      return Fail(close == ']' ? "expected ',' or ']'" : "expected ',' or '}'");
     }
-    for (;;) {
+    ++pos_;
+    Space();
+    return true;
+  }
+
+  bool ReadArray(Value& out, int depth) {
+    out.kind = Kind::Array;
+    if (Open(']')) return true;
+    for (bool more = true; more;) {
       out.items.emplace_back();
-      if (!ReadValue(out.items.back(), depth)) return false;
-      Space();
-      if (Peek() == ',') {
-        ++pos_;
-        Space();
-        continue;
-      }
-      if (Peek() == ']') {
-        ++pos_;
-        return true;
-      }
-      return Fail(AtEnd() ? "the text ends too soon" : "expected ',' or ']'");
+      if (!ReadValue(out.items.back(), depth) || !Next(']', more)) return false;
     }
+    return true;
   }
 
   bool ReadObject(Value& out, int depth) {
     out.kind = Kind::Object;
-    ++pos_;
-    Space();
-    if (Peek() == '}') {
-      ++pos_;
-      return true;
-    }
+    if (Open('}')) return true;
     // Two members of one name would leave it open which one counts.
     std::set<std::string, std::less<>> keys;
-    for (;;) {
+    for (bool more = true; more;) {
       if (AtEnd()) return Fail("the text ends too soon");
       if (Peek() != '"') return Fail("expected a member name in quotes");
       Value key;
@@ -328,19 +332,9 @@ class JsonReader {
       Space();
       out.items.push_back(std::move(key));
       out.items.emplace_back();
-      if (!ReadValue(out.items.back(), depth)) return false;
-      Space();
-      if (Peek() == ',') {
-        ++pos_;
-        Space();
-        continue;
-      }
-      if (Peek() == '}') {
-        ++pos_;
-        return true;
-      }
-      return Fail(AtEnd() ? "the text ends too soon" : "expected ',' or '}'");
+      if (!ReadValue(out.items.back(), depth) || !Next('}', more)) return false;
     }
+    return true;
   }
 
   std::string_view s_;

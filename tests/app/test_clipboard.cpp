@@ -35,6 +35,7 @@
 #include "FigureUnit.h"
 #include "Keyboard.h"
 #include "PoseText.h"
+#include "QtApplication.h"
 #include "QtForms.h"
 #include "Unit1.h"
 
@@ -42,29 +43,6 @@ namespace {
 
 constexpr int kFlatTolerance = 2;
 constexpr int kEdgeTolerance = 128;
-
-class AppEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    widgets_ = std::make_unique<TQtWidgetSet>(argc_, argv_);
-    app_ = std::make_unique<TApplication>(*widgets_);
-    Application->Initialize();
-  }
-  void TearDown() override {
-    app_.reset();
-    widgets_.reset();
-  }
-
- private:
-  int argc_ = 1;
-  char name_[16] = "clipboard_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<TQtWidgetSet> widgets_;
-  std::unique_ptr<TApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 struct Agreement {
   int flatWorst = 0, edgeWorst = 0;
@@ -128,7 +106,7 @@ QImage Rsvg(const QByteArray& svg, qreal ratio) {
   return QImage(QString::fromStdString(base + ".png"));
 }
 
-class Clipboard : public ::testing::Test {
+class ClipboardThroughQt : public ::testing::Test {
  protected:
   void SetUp() override {
     ReleaseAllKeys();
@@ -187,7 +165,7 @@ class Clipboard : public ::testing::Test {
   static const QMimeData& Mime() { return *QGuiApplication::clipboard()->mimeData(); }
 };
 
-TEST_F(Clipboard, ThePngIsTheBitmapAndTheSvgAgreesWithIt) {
+TEST_F(ClipboardThroughQt, ThePngIsTheBitmapAndTheSvgAgreesWithIt) {
   for (const bool bent : {false, true}) {
     SCOPED_TRACE(bent ? "bent scene" : "start-up scene");
     if (bent) Bend();
@@ -232,7 +210,7 @@ TEST_F(Clipboard, ThePngIsTheBitmapAndTheSvgAgreesWithIt) {
 }
 
 // Through Qt's own key events: Ctrl+Insert copies, Shift+Insert pastes what was copied.
-TEST_F(Clipboard, PasteGivesBackTheCopiedPoseThroughQClipboard) {
+TEST_F(ClipboardThroughQt, PasteGivesBackTheCopiedPoseThroughQClipboard) {
   Bend();
   const std::vector<TFigure> bent = Form1->Figures;
   Key(Qt::Key_Insert, Qt::ControlModifier);
@@ -248,7 +226,7 @@ TEST_F(Clipboard, PasteGivesBackTheCopiedPoseThroughQClipboard) {
   }
 }
 
-TEST_F(Clipboard, ARefusedPasteShowsAWarningBoxAndChangesNothing) {
+TEST_F(ClipboardThroughQt, ARefusedPasteShowsAWarningBoxAndChangesNothing) {
   QGuiApplication::clipboard()->setText("{\"format\": \"stickpose pose\", \"version\": 3}");
   const std::vector<TFigure> before = Form1->Figures;
   QString shown;

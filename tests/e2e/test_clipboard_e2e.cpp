@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -56,31 +57,9 @@ class Clipboard : public ProgramUnderX {
 
   // The program's mapped top-level windows other than its main window: the warning box.
   std::vector<Window> OtherWindows() {
-    std::vector<Window> found;
-    Window root = DefaultRootWindow(dpy_), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(dpy_, root, &root, &parent, &children, &count)) return found;
-    const Atom pidAtom = XInternAtom(dpy_, "_NET_WM_PID", False);
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes a{};
-      if (children[i] == win_ || !XGetWindowAttributes(dpy_, children[i], &a) ||
-          a.map_state != IsViewable) {
-        continue;
-      }
-      Atom type = 0;
-      int format = 0;
-      unsigned long n = 0, left = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(dpy_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                             &n, &left, &data) == Success &&
-          data != nullptr && format == 32 && n == 1 &&
-          static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == program_->Pid()) {
-        found.push_back(children[i]);
-      }
-      if (data != nullptr) XFree(data);
-    }
-    if (children != nullptr) XFree(children);
-    return found;
+    std::vector<Window> others = ProgramWindows();
+    others.erase(std::remove(others.begin(), others.end(), win_), others.end());
+    return others;
   }
 
   // Asks a window to close, as a window manager's close button does.
