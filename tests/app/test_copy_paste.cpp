@@ -7,7 +7,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,17 @@ Snapshot Take(const std::vector<TFigure>& figures) {
     for (double b : f.Bends) s.bits.push_back(std::bit_cast<std::uint64_t>(b));
   }
   return s;
+}
+
+// Figures holding those poses, for Take.
+std::vector<TFigure> AsFigures(const std::vector<TFigurePose>& poses) {
+  std::vector<TFigure> figures(poses.size());
+  for (std::size_t k = 0; k < poses.size(); ++k) {
+    figures[k].Points = poses[k].Points;
+    figures[k].Angles = poses[k].Angles;
+    figures[k].Bends = poses[k].Bends;
+  }
+  return figures;
 }
 
 class CopyPaste : public ::testing::Test {
@@ -282,6 +295,54 @@ TEST_F(CopyPaste, UnsoundTextsAreRefusedWithTheirMessageAndChangeNothing) {
   }
 }
 
+// Texts broken at random, a few bytes at a time: each is either pasted whole, as the pose the
+// text gives, or refused, leaving every bit and the surface as they were.
+TEST_F(CopyPaste, ATextBrokenAnywhereIsPastedWholeOrRefusedWhole) {
+  Bend();
+  const std::string good = PoseText(Form().Figures);
+  const std::string bytes = "{}[],:\"\\-+.eE0123456789 \nNaInfity";
+  std::mt19937_64 random(0x5eed0011);
+  auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::size_t refused = 0;
+  for (int round = 0; round < 2000; ++round) {
+    std::string text = good;
+    for (std::size_t edits = 1 + below(3); edits-- > 0;) {
+      const std::size_t at = below(text.size());
+      switch (below(3)) {
+        case 0:
+          text[at] = bytes[below(bytes.size())];
+          break;
+        case 1:
+          text.erase(at, 1 + below(8));
+          break;
+        default:
+          text.insert(at, text.substr(below(text.size()), 1 + below(8)));
+          break;
+      }
+    }
+    const Snapshot before = Take(Form().Figures);
+    const int paints = program.Image().Paints();
+    const std::size_t warnings = program.Warnings().size();
+    program.Clipboard().SetData("text/plain", text);
+    Paste();
+    if (program.Warnings().size() != warnings) {
+      ++refused;
+      ASSERT_EQ(Take(Form().Figures), before) << text;
+      ASSERT_EQ(program.Image().Paints(), paints) << text;
+    } else {
+      // What was taken is what the text says, and sound.
+      const TPoseRead read = ReadPose(text, Form().Figures);
+      ASSERT_EQ(read.Error, "") << text;
+      ASSERT_EQ(Take(Form().Figures), Take(AsFigures(read.Figures))) << text;
+      ASSERT_EQ(program.Image().Paints(), paints + 1) << text;
+    }
+  }
+  // Most edits break the text, some (a digit in a bend of 0, a blank) leave it sound.
+  std::printf("%zu of 2000 broken texts refused\n", refused);
+  EXPECT_GT(refused, 1000u);
+  EXPECT_LT(refused, 2000u);
+}
+
 TEST_F(CopyPaste, AClipboardWithoutTextIsRefusedWithItsOwnMessage) {
   const Snapshot start = Take(Form().Figures);
   program.Clipboard().Clear();
@@ -308,22 +369,18 @@ TEST(PoseText, EveryNumberReadsBackToTheSameBits) {
                         std::nextafter(kMaxPoseCoordinate, 0.0),
                         123456789.0 / 1024,
                         1e-300};
-  std::size_t k = 0;
+  std::size_t k = 0, turns = 0;
   auto next = [&] { return odd[k++ % std::size(odd)]; };
   for (TFigure& f : figures) {
     for (TRealPoint& p : f.Points) p = {next(), next()};
-    for (double& a : f.Angles) a = k % 3 == 0 ? -kMaxPoseAngle : next() / 10;
-    for (double& b : f.Bends) b = k % 2 == 0 ? kMaxPoseBend : -next() * 1e-7;
+    for (double& a : f.Angles) a = ++turns % 3 == 0 ? -kMaxPoseAngle : next() / 10;
+    for (double& b : f.Bends) b = ++turns % 2 == 0 ? kMaxPoseBend : -next() * 1e-7;
   }
   const TPoseRead read = ParsePoseText(PoseText(figures));
   ASSERT_EQ(read.Error, "");
   ASSERT_EQ(read.Figures.size(), 2u);
+  EXPECT_EQ(Take(AsFigures(read.Figures)), Take(figures));
   for (std::size_t i = 0; i < 2; ++i) {
-    TFigure back;
-    back.Points = read.Figures[i].Points;
-    back.Angles = read.Figures[i].Angles;
-    back.Bends = read.Figures[i].Bends;
-    EXPECT_EQ(Take({back}), Take({figures[i]}));
     EXPECT_EQ(read.Figures[i].Scale, figures[i].Scale);
     EXPECT_EQ(read.Figures[i].TypeIndex, figures[i].TypeIndex);
   }
