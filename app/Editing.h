@@ -26,8 +26,9 @@ class TEditing {
   void KeyDown(TObject* sender, int key, TShiftState shift);
   void KeyUp(TObject* sender, int key, TShiftState shift);
 
-  /// Makes `pose` the pose of every figure, which it must fit (CheckPose), and redraws once.
-  /// Every change of the whole pose goes through here.
+  /// Makes `pose` the pose of every figure, which it must fit (CheckPose), and redraws once;
+  /// `pose` is left holding the pose it replaced. A paste changes the pose only through here, so
+  /// it is one step of the history.
   void ReplacePose(std::vector<TFigurePose>& pose);
 
  private:
