@@ -6,7 +6,7 @@
 #include "CopyPaste.h"
 #include "Unit1.h"
 
-TEditing::TEditing(TForm1& form) : form_(form) {
+TEditing::TEditing(TForm1& form) : form_(form), history_(form) {
   TImage& image = *form.Image1;
   image.OnMouseDown = std::bind_front(&TEditing::MouseDown, this);
   image.OnMouseMove = std::bind_front(&TEditing::MouseMove, this);
@@ -17,6 +17,7 @@ TEditing::TEditing(TForm1& form) : form_(form) {
 
 void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   form_.Image1MouseDown(sender, button, shift, x, y);
+  history_.FollowGrip();
 }
 
 void TEditing::MouseMove(TObject* sender, TShiftState shift, int x, int y) {
@@ -25,9 +26,12 @@ void TEditing::MouseMove(TObject* sender, TShiftState shift, int x, int y) {
 
 void TEditing::MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   form_.Image1MouseUp(sender, button, shift, x, y);
+  history_.FollowGrip();
 }
 
 void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
+  // A key that undid, redid or cancelled a drag means nothing more.
+  if (history_.KeyDown(key, shift)) return;
   if (IsCopyKey(key, shift)) Copy();
   if (IsPasteKey(key, shift)) Paste();
 }
@@ -50,12 +54,14 @@ void TEditing::Paste() {
 }
 
 void TEditing::ReplacePose(std::vector<TFigurePose>& pose) {
-  // Swaps cannot fail, so no figure is ever left half replaced.
-  for (std::size_t k = 0; k < pose.size(); ++k) {
-    TFigure& f = form_.Figures[k];
-    std::swap(f.Points, pose[k].Points);
-    std::swap(f.Angles, pose[k].Angles);
-    std::swap(f.Bends, pose[k].Bends);
-  }
+  history_.RecordChange([&] {
+    // Swaps cannot fail, so no figure is ever left half replaced.
+    for (std::size_t k = 0; k < pose.size(); ++k) {
+      TFigure& f = form_.Figures[k];
+      std::swap(f.Points, pose[k].Points);
+      std::swap(f.Angles, pose[k].Angles);
+      std::swap(f.Bends, pose[k].Bends);
+    }
+  });
   form_.Redraw();
 }

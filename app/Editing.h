@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Forms.h"
+#include "History.h"
 
 class TForm1;
 struct TFigurePose;
@@ -30,6 +31,8 @@ class TEditing {
   /// `pose` is left holding the pose it replaced. A paste changes the pose only through here, so
   /// it is one step of the history.
   void ReplacePose(std::vector<TFigurePose>& pose);
+  /// Undo, redo and cancel; a change of the pose outside a drag goes in through RecordChange.
+  TWindowHistory& History() { return history_; }
 
  private:
   // The standard Copy and Paste keys; neither does anything while a handle is held. A pose that
@@ -38,4 +41,5 @@ class TEditing {
   void Paste();
 
   TForm1& form_;
+  TWindowHistory history_;
 };

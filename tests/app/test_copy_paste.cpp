@@ -117,6 +117,28 @@ TEST_F(CopyPaste, PasteGivesBackTheCopiedPoseBitForBitAndRedrawsOnce) {
   EXPECT_EQ(PoseText(Form().Figures), program.Clipboard().Data(kPoseMimeType));
 }
 
+// A paste is one step of the history: Ctrl+Z puts back the pose before it, Ctrl+Y the pasted one;
+// pasting the pose the window already has is no step.
+TEST_F(CopyPaste, APasteIsOneUndoStep) {
+  const Snapshot start = Take(Form().Figures);
+  Bend();
+  const Snapshot bent = Take(Form().Figures);
+  Copy();
+  program.Window().KeyPress(VK_ESCAPE);  // nothing held: changes nothing
+  for (int i = 0; i < 6; ++i) CtrlKey('Z');
+  ASSERT_EQ(Take(Form().Figures), start);
+  Paste();
+  ASSERT_EQ(Take(Form().Figures), bent);
+  EXPECT_EQ(Form().Editing->History().History().UndoCount(), 1u);
+  EXPECT_EQ(Form().Editing->History().History().RedoCount(), 0u) << "the paste dropped the redo";
+  Paste();
+  EXPECT_EQ(Form().Editing->History().History().UndoCount(), 1u);
+  CtrlKey('Z');
+  EXPECT_EQ(Take(Form().Figures), start);
+  CtrlKey('Y');
+  EXPECT_EQ(Take(Form().Figures), bent);
+}
+
 TEST_F(CopyPaste, PastePrefersItsOwnTypeAndElseReadsPlainText) {
   const std::string start = PoseText(Form().Figures);
   const Snapshot startBits = Take(Form().Figures);

@@ -442,6 +442,32 @@ TEST_F(WindowTest, KeysCountAsHeldFromPressToReleaseAndUntilTheWindowIsLeft) {
   EXPECT_FALSE(Held(VK_SHIFT));
 }
 
+// Qt's key events with their modifiers reach the history: Ctrl+Z, Ctrl+Shift+Z (Shift pressed
+// and released around it, as QtTest does) and Ctrl+Y, with Caps Lock held through all of them;
+// none leaves a key counted as held that was let go.
+TEST_F(WindowTest, UndoAndRedoKeysWorkThroughQtAndLeaveShiftReleased) {
+  const std::vector<TRealPoint> start = form().Figures[1].Points;
+  Press(63, 310);
+  Drag(40, 280);
+  Release(40, 280);
+  const std::vector<TRealPoint> turned = form().Figures[1].Points;
+  ASSERT_NE(turned, start);
+
+  QTest::keyPress(&window(), Qt::Key_CapsLock);
+  QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(form().Figures[1].Points, start);
+  QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(form().Figures[1].Points, turned);
+  EXPECT_FALSE(Held(VK_SHIFT));
+  QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(&window(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(form().Figures[1].Points, turned);
+  EXPECT_TRUE(Held(VK_CAPITAL));
+  QTest::keyRelease(&window(), Qt::Key_CapsLock);
+  EXPECT_FALSE(Held(VK_CAPITAL));
+  EXPECT_EQ(form().Caption(), "-45 , 0");
+}
+
 // A handler that throws, then an ordinary press: the error is reported with its message and the
 // next event is handled as usual.
 TEST_F(WindowTest, ErrorInAHandlerIsReportedAndTheLoopCarriesOn) {

@@ -1,9 +1,9 @@
 // Randomized soak of the program's real window, started headless: presses, moves and releases of
 // any button at integer pointer positions, key presses, repeats and releases of Caps Lock and
-// Shift, copy and paste, the window losing the keyboard, all delivered through the window's own
-// events. After
-// every event the whole pose is checked, and with it the grip, the caption, the repaints and the
-// held keys.
+// Shift, undo, redo and Esc, copy and paste, the window losing the keyboard, all delivered through
+// the window's own events. After every event the whole pose is checked, and with it the grip, the
+// caption, the repaints and the held keys; whenever nothing is held the pose is, bit for bit, the
+// one a model of the history says it must be.
 //
 // The run is deterministic: each scene has a fixed seed, printed with any failure together with
 // the event that broke the pose. STICKPOSE_SOAK_SEED replays another seed, STICKPOSE_SOAK_EVENTS
@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -27,6 +28,7 @@
 
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
+#include "History.h"
 #include "Keyboard.h"
 #include "RecordingCanvas.h"
 #include "SysUtils.h"
@@ -77,9 +79,38 @@ struct Pose {
   std::vector<double> Angles, Bends;
 };
 
+// Empty when the poses of all figures are the same bit for bit, else where they first differ.
+std::string Difference(const std::vector<Pose>& want, const std::vector<TFigure>& got) {
+  for (std::size_t f = 0; f < want.size(); ++f) {
+    const Pose& w = want[f];
+    const TFigure& g = got[f];
+    const std::string figure = "figure " + std::to_string(f) + " ";
+    for (std::size_t v = 0; v < w.Points.size(); ++v) {
+      if (!SameBits(w.Points[v], g.Points[v])) return figure + "vertex " + std::to_string(v);
+    }
+    for (std::size_t i = 0; i < w.Angles.size(); ++i) {
+      if (!SameBits(w.Angles[i], g.Angles[i])) return figure + "angle " + std::to_string(i);
+      if (!SameBits(w.Bends[i], g.Bends[i])) return figure + "bend " + std::to_string(i);
+    }
+  }
+  return {};
+}
+
 // What the last event did, kept for the failure message.
 struct Event {
-  enum Kind { kPress, kRelease, kIdleMove, kRootMove, kTurn, kBend, kKey, kFocusLost, kCopy, kPaste };
+  enum Kind {
+    kPress,
+    kRelease,
+    kIdleMove,
+    kRootMove,
+    kTurn,
+    kBend,
+    kKey,
+    kFocusLost,
+    kHistory,
+    kCopy,
+    kPaste
+  };
   Kind kind = kPress;
   std::size_t figure = 0;
   int segment = -1;
@@ -88,15 +119,20 @@ struct Event {
   int key = 0;
   bool down = false, repeat = false;
   bool caps = false, shift = false, was_bent = false;
+  bool redraws = false;  // of an undo, redo, Esc or paste: whether it had anything to do
 };
 
 std::string Describe(const Event& e) {
-  static const char* const kNames[] = {"press",     "release", "move with nothing held",
-                                       "root move", "turn",    "bend",
-                                       "key",       "focus lost", "Ctrl+C", "Ctrl+V"};
+  static const char* const kNames[] = {"press",     "release",    "move with nothing held",
+                                       "root move", "turn",       "bend",
+                                       "key",       "focus lost", "history key",
+                                       "Ctrl+C",    "Ctrl+V"};
   std::ostringstream out;
   out << kNames[e.kind];
-  if (e.kind == Event::kKey) {
+  if (e.kind == Event::kHistory) {
+    out << (e.key == VK_ESCAPE ? " Esc" : e.key == 'Z' ? " Ctrl+Z" : " Ctrl+Y")
+        << (e.redraws ? " that did something" : " that did nothing");
+  } else if (e.kind == Event::kKey) {
     out << (e.key == VK_CAPITAL ? " Caps Lock" : " Shift") << (e.down ? " down" : " up")
         << (e.repeat ? " (repeat)" : "");
   } else if (e.kind != Event::kFocusLost) {
@@ -135,6 +171,8 @@ class Soak {
   Soak(THeadlessProgram& program, std::uint64_t seed) : program_(program), random_(seed) {
     for (const TFigure& f : Figures()) subtrees_.push_back(Subtrees(FigureTypes[f.TypeIndex]));
     before_.resize(Figures().size());
+    Remember();
+    states_.push_back(before_);
   }
 
   // Runs `events` events and returns the first broken invariant, or an empty string.
@@ -149,6 +187,7 @@ class Soak {
       const Event e = Step();
       std::string broken = Check(e, false);
       if (broken.empty()) broken = CheckWindow(e);
+      if (broken.empty()) broken = CheckHistory();
       if (!broken.empty()) {
         std::ostringstream out;
         out << "event " << i << " (" << Describe(e) << "): " << broken;
@@ -184,8 +223,6 @@ class Soak {
     const double roll = random_.Real(0, 1);
     if (roll < 0.06) {
       Key(e);
-    } else if (roll < 0.07) {
-      ClipboardKey(e);
     } else if (roll < 0.065) {
       e.kind = Event::kFocusLost;
       program_.Window().LoseFocus();
@@ -194,6 +231,10 @@ class Soak {
       Press(e);
     } else if (roll < 0.17 && !held_.empty()) {
       Release(e);
+    } else if (roll < 0.20) {
+      HistoryKey(e);
+    } else if (roll < 0.21) {
+      ClipboardKey(e);
     } else {
       Move(e);
     }
@@ -225,16 +266,70 @@ class Soak {
     }
   }
 
+  // Ctrl+Z, Ctrl+Y or Esc, with Shift as the soak holds it: Ctrl+Shift+Z redoes, Ctrl+Shift+Y is
+  // no history key. The model follows what the key must do.
+  void HistoryKey(Event& e) {
+    static const int kKeys[] = {'Z', 'Z', 'Y', VK_ESCAPE};
+    e.kind = Event::kHistory;
+    e.key = kKeys[random_.Int(0, 3)];
+    const bool held = Form().Grip != GripNone;
+    if (e.key == VK_ESCAPE) {
+      e.redraws = held;
+      dragging_ = false;  // what was dragged goes back: no step
+    } else if (!held && (e.key == 'Z' || !shift_)) {
+      const bool redo = e.key == 'Y' || shift_;
+      e.redraws = redo ? at_ + 1 < states_.size() : at_ > 0;
+      if (e.redraws) at_ = redo ? at_ + 1 : at_ - 1;
+    }
+    const TShiftState shift = Modifiers() | (e.key == VK_ESCAPE ? 0 : ssCtrl);
+    program_.Window().KeyPress(e.key, shift);
+    program_.Window().KeyRelease(e.key, shift);
+  }
+
   // Ctrl+C, or once something was copied Ctrl+V half the time. While a handle is held neither does
-  // anything; else a paste gives back the pose of the last copy that took effect, bit for bit.
+  // anything; else a paste gives back the pose of the last copy that took effect, bit for bit, and
+  // is a step of the history if it changed any bit.
   void ClipboardKey(Event& e) {
     e.kind = !copied_.empty() && random_.Chance(0.5) ? Event::kPaste : Event::kCopy;
     e.figure = Figures().size();
     const bool takes = Form().Grip == GripNone;
-    program_.Window().KeyPress(e.kind == Event::kCopy ? 'C' : 'V', ssCtrl);
-    program_.Window().KeyRelease(e.kind == Event::kCopy ? 'C' : 'V', ssCtrl);
+    const int key = e.kind == Event::kCopy ? 'C' : 'V';
+    program_.Window().KeyPress(key, ssCtrl);
+    program_.Window().KeyRelease(key, ssCtrl);
     if (e.kind == Event::kCopy && takes) copied_ = before_;
-    pasted_ = e.kind == Event::kPaste && takes;
+    e.redraws = e.kind == Event::kPaste && takes;
+    if (e.redraws && !Difference(states_[at_], Figures()).empty()) NewStep(copied_);
+  }
+
+  // A step to `pose` after the one the model is on: the steps that could have been redone are
+  // gone, and so is the oldest beyond the limit.
+  void NewStep(const std::vector<Pose>& pose) {
+    states_.resize(at_ + 1);
+    states_.push_back(pose);
+    ++at_;
+    if (states_.size() > kHistorySteps + 1) {
+      states_.pop_front();
+      --at_;
+    }
+  }
+
+  // The history as a model: every pose a user can step back and forth through, oldest first, and
+  // the one the window is on. Nothing but the history keys and pastes changes the pose in the soak
+  // without a drag, so each step starts on the pose the one before it ended on. A drag that let go
+  // with any bit changed is a new step, as is such a paste; with nothing held the pose is exactly
+  // the one the model is on.
+  std::string CheckHistory() {
+    const bool held = Form().Grip != GripNone;
+    if (dragging_ && !held && !Difference(states_[at_], Figures()).empty()) {
+      Remember();
+      NewStep(before_);
+    }
+    dragging_ = held;
+    if (held) return {};
+    const std::string differs = Difference(states_[at_], Figures());
+    if (differs.empty()) return {};
+    return "the pose is not the one the history is on (" + std::to_string(at_) + " of " +
+           std::to_string(states_.size() - 1) + " steps): " + differs;
   }
 
   void Press(Event& e) {
@@ -343,7 +438,7 @@ class Soak {
       }
     }
     const bool drag = e.kind == Event::kTurn || e.kind == Event::kBend;
-    const bool redraw = drag || e.kind == Event::kRootMove || (e.kind == Event::kPaste && pasted_);
+    const bool redraw = drag || e.kind == Event::kRootMove || e.redraws;
     if (!program_.Warnings().empty()) return "a warning: " + program_.Warnings().back();
     const int paints = program_.Image().Paints() - paints_before_;
     if (paints != (redraw ? 1 : 0)) {
@@ -370,6 +465,11 @@ class Soak {
 
   // `all`: check every end vertex, also those whose inputs did not change since the last check.
   std::string Check(const Event& e, bool all) const {
+    if (e.kind == Event::kPaste && e.redraws) {
+      if (std::string differs = Difference(copied_, Figures()); !differs.empty()) {
+        return "the paste did not give back the copied pose: " + differs;
+      }
+    }
     for (std::size_t fi = 0; fi < Figures().size(); ++fi) {
       std::string broken = CheckFigure(fi, e, all);
       if (!broken.empty()) return "figure " + std::to_string(fi) + ": " + broken;
@@ -411,18 +511,9 @@ class Soak {
       if (!end.empty()) return end;
     }
 
-    if (e.kind == Event::kPaste && pasted_) {
-      const Pose& want = copied_[fi];
-      for (std::size_t v = 0; v < f.Points.size(); ++v) {
-        if (!SameBits(f.Points[v], want.Points[v])) return "pasted vertex " + std::to_string(v);
-      }
-      for (std::size_t i = 0; i < type.SegmentCount; ++i) {
-        if (!SameBits(f.Angles[i], want.Angles[i]) || !SameBits(f.Bends[i], want.Bends[i])) {
-          return "pasted segment " + std::to_string(i);
-        }
-      }
-      return {};
-    }
+    // Undo, redo and Esc may change anything; the model of the history checks what.
+    if (e.kind == Event::kHistory) return {};
+    if (e.kind == Event::kPaste && e.redraws) return {};  // Check compared it with the copy
 
     const bool moved = fi == e.figure;
     if (moved && e.kind == Event::kTurn) {
@@ -510,12 +601,14 @@ class Soak {
   Random random_;
   std::vector<std::vector<std::vector<bool>>> subtrees_;
   std::vector<Pose> before_;
-  std::vector<Pose> copied_;  // the pose at the last copy that took effect
-  bool pasted_ = false;       // the last event was a paste that took effect
   int paints_before_ = 0;
   std::string caption_before_;
   std::multiset<TMouseButton> held_;
   bool caps_ = false, shift_ = false;
+  std::deque<std::vector<Pose>> states_;  // at most kHistorySteps + 1, the start among them
+  std::size_t at_ = 0;
+  bool dragging_ = false;
+  std::vector<Pose> copied_;  // the pose at the last copy that took effect
 };
 
 // The largest type an index byte allows: a chain of 255 segments, each hanging from the end of the
@@ -584,8 +677,13 @@ TEST(SoakSettings, OnlyWholeNumbersAreTaken) {
     std::optional<std::uint64_t> value;
   };
   const Case cases[] = {
-      {"", 7},           {"12", 12},          {"0x1f", 31},        {"seed", std::nullopt},
-      {"12abc", std::nullopt}, {"-5", std::nullopt}, {" 5", std::nullopt},
+      {"", 7},
+      {"12", 12},
+      {"0x1f", 31},
+      {"seed", std::nullopt},
+      {"12abc", std::nullopt},
+      {"-5", std::nullopt},
+      {" 5", std::nullopt},
       {"99999999999999999999999", std::nullopt},
   };
   for (const Case& c : cases) {
