@@ -383,7 +383,8 @@ bool ReadWhole(const Value& v, std::int64_t& out) {
   return ec == std::errc() && p == end;
 }
 
-// Reads an array of `bound`-limited doubles named `what` (one item: `item`) of figure `where`.
+// Reads the list `name` of figure `where` into out: numbers within +-bound, each called `item` in
+// a message, which says `beyond` for one outside the bound.
 bool ReadDoubles(const Value& list, const std::string& where, const char* name, const char* item,
                  double bound, const char* beyond, std::vector<double>& out, std::string& error) {
   if (list.kind != Kind::Array) {
