@@ -1,3 +1,8 @@
+#include <QApplication>
+#include <QIcon>
+#include <cstdio>
+
+#include "CommandLine.h"
 #include "QtForms.h"
 #include "Unit1.h"
 
@@ -5,9 +10,20 @@
 // FigureTypes, which the window's figures read, is a global of FigureTypeUnit and is released
 // only after that.
 int main(int argc, char* argv[]) {
+  // Before Qt starts, so --help and --version work without a display.
+  if (const auto verdict = stickpose::JudgeCommandLine(argc, argv);
+      verdict.What != stickpose::CommandLineVerdict::Action::Run) {
+    std::fputs(verdict.Text.c_str(), verdict.ExitCode == 0 ? stdout : stderr);
+    return verdict.ExitCode;
+  }
   TQtWidgetSet widgets(argc, argv);
   TApplication application(widgets);
   Application->Initialize();
+  QIcon icon;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/icons/stickpose-%1.png").arg(size), QSize(size, size));
+  }
+  QApplication::setWindowIcon(icon);
   Application->CreateForm(Form1);
   return Application->Run();
 }

@@ -2,6 +2,10 @@
 // drags and drags that leave the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "ProgramUnderX.h"
 
 namespace {
@@ -21,6 +25,35 @@ TEST_F(ProgramUnderX, StartsWithBothFiguresAndTheTitleForm1) {
   XTranslateCoordinates(dpy_, win_, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
   EXPECT_NEAR(x, (1024 - 340) / 2, 1);
   EXPECT_NEAR(y, (768 - 340) / 2, 1);
+}
+
+// The window icon reaches the window manager from the PNGs compiled into the program, one image
+// per size (_NET_WM_ICON: width, height, then that many pixels, for each image).
+TEST_F(ProgramUnderX, CarriesItsIconAtEverySize) {
+  std::vector<unsigned long> icon;
+  WaitUntil([&] {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char* data = nullptr;
+    icon.clear();
+    if (XGetWindowProperty(dpy_, win_, XInternAtom(dpy_, "_NET_WM_ICON", False), 0, 1L << 20, False,
+                           XA_CARDINAL, &type, &format, &n, &left, &data) == Success &&
+        data != nullptr && format == 32) {
+      const auto* words = reinterpret_cast<const unsigned long*>(data);
+      icon.assign(words, words + n);
+    }
+    if (data != nullptr) XFree(data);
+    return !icon.empty();
+  });
+  std::vector<std::string> sizes;
+  for (std::size_t i = 0; i + 2 <= icon.size(); i += 2 + icon[i] * icon[i + 1]) {
+    sizes.push_back(std::to_string(icon[i]) + "x" + std::to_string(icon[i + 1]));
+  }
+  for (const char* wanted :
+       {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), wanted), sizes.end()) << wanted;
+  }
 }
 
 // The chain's first joint dragged from (63, 310) to (40, 280): 45 degrees up and left of its

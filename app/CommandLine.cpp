@@ -1,0 +1,86 @@
+#include "CommandLine.h"
+
+#include <array>
+#include <string_view>
+
+#ifndef STICKPOSE_VERSION
+#error "STICKPOSE_VERSION must come from the project version"
+#endif
+
+namespace stickpose {
+namespace {
+
+// The options QApplication and its X11 platform plugin read from argv, without the leading
+// dash. Qt also takes them with two dashes.
+constexpr std::array<std::string_view, 17> kQtOptionsWithValue = {
+    "platform",        "platformpluginpath",
+    "platformtheme",   "plugin",
+    "qwindowgeometry", "geometry",
+    "qwindowtitle",    "title",
+    "qwindowicon",     "icon",
+    "display",         "name",
+    "visual",          "session",
+    "style",           "stylesheet",
+    "qmljsdebugger"};
+constexpr std::array<std::string_view, 6> kQtFlags = {"reverse", "nograb",      "dograb",
+                                                      "sync",    "widgetcount", "testability"};
+// The ones QApplication also reads as -option=value.
+constexpr std::array<std::string_view, 3> kQtOptionsWithEquals = {"style", "stylesheet",
+                                                                  "qmljsdebugger"};
+
+template <std::size_t N>
+bool OneOf(std::string_view name, const std::array<std::string_view, N>& names) {
+  for (std::string_view n : names) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
+constexpr std::string_view kUsage =
+    "Usage: stickpose [--help | --version] [Qt options]\n"
+    "Pose two-dimensional stick figures with the mouse.\n"
+    "\n"
+    "  -h, --help      print this help and exit\n"
+    "  -v, --version   print the version and exit\n"
+    "\n"
+    "Drag a red handle to turn a segment, hold Caps Lock while dragging to bend it, hold Shift as\n"
+    "well to keep a small bend, drag an orange handle to move a whole figure. Ctrl+Z undoes a\n"
+    "drag, Ctrl+Shift+Z or Ctrl+Y redoes it, Esc cancels the drag in progress.\n"
+    "Qt's own options, such as -platform NAME or -display NAME, are passed on to Qt.\n"
+    "See stickpose(1).\n";
+
+CommandLineVerdict Refuse(std::string line) {
+  return {CommandLineVerdict::Action::Error, "stickpose: " + line + " (see stickpose --help)\n", 2};
+}
+
+}  // namespace
+
+CommandLineVerdict JudgeCommandLine(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      return {CommandLineVerdict::Action::Help, std::string(kUsage), 0};
+    }
+    if (arg == "-v" || arg == "--version") {
+      return {CommandLineVerdict::Action::Version, "stickpose " STICKPOSE_VERSION "\n", 0};
+    }
+    if (arg.size() < 2 || arg[0] != '-') {
+      return Refuse("takes no file or other operand: '" + std::string(arg) + "'");
+    }
+    std::string_view name = arg.substr(arg.starts_with("--") ? 2 : 1);
+    if (OneOf(name, kQtFlags)) continue;
+    if (OneOf(name, kQtOptionsWithValue)) {
+      if (i + 1 == argc) return Refuse("option '" + std::string(arg) + "' needs a value");
+      ++i;
+      continue;
+    }
+    if (const std::size_t eq = name.find('=');
+        eq != std::string_view::npos && OneOf(name.substr(0, eq), kQtOptionsWithEquals)) {
+      continue;
+    }
+    return Refuse("unknown option '" + std::string(arg) + "'");
+  }
+  return {};
+}
+
+}  // namespace stickpose

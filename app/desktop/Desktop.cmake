@@ -1,0 +1,55 @@
+# What makes the program a desktop citizen: the window icon compiled into the executable, and the
+# menu entry, icons for the icon theme, AppStream metainfo and man page it installs. Included
+# from app/CMakeLists.txt once the stickpose target exists.
+
+# The AppStream id must never change once published; the homepage is where the screenshot lives.
+set(STICKPOSE_APP_ID "org.example.stickpose" CACHE STRING "AppStream component id")
+set(STICKPOSE_HOMEPAGE "https://example.org/stickpose/" CACHE STRING
+    "Homepage, ending in a slash; the AppStream screenshot is screenshot.png below it")
+
+set(desktop_dir ${CMAKE_CURRENT_SOURCE_DIR}/desktop)
+set(icon_sizes 16 22 24 32 48 64 128 256)
+
+# The window icon: PNGs, since Debian's Qt has no SVG image plugin unless one is installed.
+set(icon_files "")
+foreach(size IN LISTS icon_sizes)
+  list(APPEND icon_files ${desktop_dir}/icons/stickpose-${size}.png)
+endforeach()
+qt_add_resources(stickpose stickpose_icons PREFIX / BASE ${desktop_dir} FILES ${icon_files})
+
+# A release entry for the project version, so a version bump cannot ship stale metainfo.
+file(READ ${desktop_dir}/stickpose.metainfo.xml.in metainfo)
+if(NOT metainfo MATCHES "<release version=\"${PROJECT_VERSION}\"")
+  message(FATAL_ERROR "app/desktop/stickpose.metainfo.xml.in has no release ${PROJECT_VERSION}")
+endif()
+configure_file(${desktop_dir}/stickpose.metainfo.xml.in
+               ${CMAKE_CURRENT_BINARY_DIR}/${STICKPOSE_APP_ID}.metainfo.xml @ONLY)
+configure_file(${desktop_dir}/stickpose.1.in ${CMAKE_CURRENT_BINARY_DIR}/stickpose.1 @ONLY)
+
+# Debian installs man pages compressed; -n keeps the date out, so the file is reproducible.
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/stickpose.1.gz
+  COMMAND gzip -9nkf ${CMAKE_CURRENT_BINARY_DIR}/stickpose.1
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/stickpose.1
+  COMMENT "Compressing the man page"
+  VERBATIM)
+add_custom_target(stickpose_man ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/stickpose.1.gz)
+
+# The menu starts the program by its absolute path: a prefix such as ~/.local/bin is on PATH only
+# from the next login, and the entry must work right after installing. The path is known only at
+# install time (cmake --install --prefix, or the package's /usr), so the entry is written then.
+install(CODE "
+  set(STICKPOSE_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/stickpose\")
+  configure_file(\"${desktop_dir}/stickpose.desktop.in\"
+                 \"${CMAKE_CURRENT_BINARY_DIR}/stickpose.desktop\" @ONLY)")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/stickpose.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${desktop_dir}/stickpose.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size IN LISTS icon_sizes)
+  install(FILES ${desktop_dir}/icons/stickpose-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME stickpose.png)
+endforeach()
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${STICKPOSE_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/stickpose.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

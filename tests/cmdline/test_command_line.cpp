@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+
+namespace {
+
+using stickpose::CommandLineVerdict;
+using stickpose::JudgeCommandLine;
+using Action = CommandLineVerdict::Action;
+
+CommandLineVerdict Judge(std::vector<const char*> args) {
+  args.insert(args.begin(), "stickpose");
+  return JudgeCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+struct Case {
+  const char* Name;
+  std::vector<const char*> Args;
+  Action Expected;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.Name; }
+
+class Verdict : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Verdict, IsTheExpectedAction) {
+  const Case& c = GetParam();
+  const CommandLineVerdict v = Judge(c.Args);
+  EXPECT_EQ(v.What, c.Expected);
+  switch (c.Expected) {
+    case Action::Run:
+      EXPECT_EQ(v.Text, "");
+      break;
+    case Action::Help:
+    case Action::Version:
+      EXPECT_EQ(v.ExitCode, 0);
+      break;
+    case Action::Error:
+      EXPECT_EQ(v.ExitCode, 2);
+      // One line, naming the program.
+      EXPECT_EQ(v.Text.rfind("stickpose: ", 0), 0u) << v.Text;
+      EXPECT_EQ(v.Text.find('\n'), v.Text.size() - 1) << v.Text;
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, Verdict,
+    ::testing::Values(
+        Case{"None", {}, Action::Run}, Case{"Help", {"--help"}, Action::Help},
+        Case{"ShortHelp", {"-h"}, Action::Help}, Case{"Version", {"--version"}, Action::Version},
+        Case{"ShortVersion", {"-v"}, Action::Version},
+        // Qt's options keep working, with their values, in either dash form.
+        Case{"QtPlatform", {"-platform", "offscreen"}, Action::Run},
+        Case{"QtPlatformTwoDashes", {"--platform", "wayland"}, Action::Run},
+        Case{"QtDisplayAndGeometry", {"-display", ":1", "-geometry", "340x340+0+0"}, Action::Run},
+        Case{"QtStyleWithEquals", {"-style=fusion"}, Action::Run},
+        Case{"QtFlags", {"-reverse", "-nograb", "-sync"}, Action::Run},
+        // A value is not read as an option of ours, even when it looks like one.
+        Case{"ValueLooksLikeHelp", {"-title", "--help"}, Action::Run},
+        Case{"HelpAfterQtOption", {"-platform", "xcb", "--help"}, Action::Help},
+        Case{"FirstDecides", {"--version", "--bogus"}, Action::Version},
+        Case{"UnknownLong", {"--bogus"}, Action::Error},
+        Case{"UnknownShort", {"-x"}, Action::Error},
+        Case{"UnknownAfterQtOption", {"-platform", "xcb", "--bogus"}, Action::Error},
+        Case{"HelpWithValue", {"--help=yes"}, Action::Error},
+        Case{"QtOptionWithoutValue", {"-platform"}, Action::Error},
+        Case{"EqualsOnlyForStyle", {"-platform=xcb"}, Action::Error},
+        Case{"FileOperand", {"pose.txt"}, Action::Error}, Case{"LoneDash", {"-"}, Action::Error},
+        Case{"DoubleDash", {"--"}, Action::Error}, Case{"EmptyArgument", {""}, Action::Error}),
+    [](const ::testing::TestParamInfo<Case>& info) { return info.param.Name; });
+
+TEST(CommandLineText, VersionIsTheProjectVersion) {
+  EXPECT_EQ(Judge({"--version"}).Text, "stickpose " STICKPOSE_VERSION "\n");
+}
+
+TEST(CommandLineText, HelpStartsWithUsageAndNamesBothOptions) {
+  const std::string help = Judge({"-h"}).Text;
+  EXPECT_EQ(help.rfind("Usage: stickpose", 0), 0u) << help;
+  EXPECT_NE(help.find("--help"), std::string::npos);
+  EXPECT_NE(help.find("--version"), std::string::npos);
+}
+
+TEST(CommandLineText, ErrorQuotesTheArgument) {
+  EXPECT_NE(Judge({"--frobnicate"}).Text.find("'--frobnicate'"), std::string::npos);
+}
+
+}  // namespace
