@@ -18,15 +18,18 @@ TEditing::TEditing(TForm1& form) : form_(form), history_(form) {
 void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   form_.Image1MouseDown(sender, button, shift, x, y);
   history_.FollowGrip();
+  reach_.Press(form_);
 }
 
 void TEditing::MouseMove(TObject* sender, TShiftState shift, int x, int y) {
+  if (reach_.Move(form_, x, y)) return;
   form_.Image1MouseMove(sender, shift, x, y);
 }
 
 void TEditing::MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   form_.Image1MouseUp(sender, button, shift, x, y);
   history_.FollowGrip();
+  reach_.Release();
 }
 
 void TEditing::KeyDown(TObject*, int key, TShiftState shift) {

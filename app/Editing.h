@@ -8,6 +8,7 @@
 
 #include "Forms.h"
 #include "History.h"
+#include "Reach.h"
 
 class TForm1;
 struct TFigurePose;
@@ -42,4 +43,5 @@ class TEditing {
 
   TForm1& form_;
   TWindowHistory history_;
+  TReach reach_;  // Ctrl held: a hand or a foot goes where the pointer is
 };

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,10 @@
 #include "Graphics.h"
 #include "HeadlessProgram.h"
 #include "SyntheticTypes.h"
+
+namespace benchmark {
+class State;
+}
 
 namespace bench {
 
@@ -51,8 +56,14 @@ inline std::uint8_t SyntheticIndex(SyntheticShape shape, int segments) {
 /// Index in FigureTypes of the type that draws only its root dot.
 inline constexpr std::uint8_t BlankIndex = 8;
 
-/// The program started headless, its drawing surface a raster canvas with antialiasing on or off.
-std::unique_ptr<THeadlessProgram> StartProgram(bool antialiasing);
+/// The program started headless, its drawing surface a raster canvas with antialiasing on or off,
+/// at that device pixel ratio.
+std::unique_ptr<THeadlessProgram> StartProgram(bool antialiasing, double devicePixelRatio = 1);
+
+/// Holds the handle on the end of `segment` of the window's figure 0 and swings it along its
+/// pointer path, one mouse move per iteration, then runs `afterMove` (if any) within the timing.
+void MoveAndRedraw(benchmark::State& state, THeadlessProgram& program, std::uint8_t segment,
+                   const std::function<void(benchmark::State&)>& afterMove = {});
 
 /// A figure of a synthetic type with its root in the middle of the surface.
 inline TFigure CentredFigure(std::uint8_t typeIndex) {

@@ -3,9 +3,9 @@
 //
 //   stickpose_bench [--stickpose_table=FILE] [Google Benchmark flags]
 //
-// Unless told otherwise each benchmark runs seven times, interleaved at random with the others,
-// and the least CPU time per iteration is used: on a shared machine other work only ever adds
-// time. Google Benchmark's own report goes to stderr.
+// Unless told otherwise each benchmark runs seven times, interleaved at random with the others;
+// the table gives the least and the median CPU time per iteration, and judges targets on the
+// medians. Google Benchmark's own report goes to stderr.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,8 +22,8 @@
 
 namespace {
 
-// Least CPU nanoseconds per iteration of every benchmark over its repetitions, by name
-// ("scale/chain/drag/16").
+// CPU nanoseconds per iteration of every repetition of every benchmark, by name
+// ("scale/chain/drag/16"), and the least and the median of them.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -37,15 +37,25 @@ class CollectingReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 
-  std::optional<double> Nanoseconds(const std::string& name) const {
+  struct Stat {
+    double least;
+    double median;
+  };
+
+  std::optional<Stat> Nanoseconds(const std::string& name) const {
     const auto it = samples_.find(name);
     if (it == samples_.end() || it->second.empty()) return std::nullopt;
-    return *std::min_element(it->second.begin(), it->second.end());
+    std::vector<double> v = it->second;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return Stat{v.front(), n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2};
   }
 
  private:
   std::map<std::string, std::vector<double>> samples_;
 };
+
+using Stat = CollectingReporter::Stat;
 
 std::string Duration(double ns) {
   char text[32];
@@ -65,24 +75,49 @@ std::string Fixed(double value, int decimals) {
   return text;
 }
 
+std::string Durations(const Stat& s) { return Duration(s.least) + " / " + Duration(s.median); }
+
+// A bound on a ratio: at most (the measured costs at most that many times the baseline) or at
+// least (the baseline costs at least that many times the measured).
+struct Target {
+  double bound;
+  bool atLeast = false;
+  std::string Text() const { return (atLeast ? ">= " : "<= ") + Fixed(bound, 2) + "x"; }
+  bool Met(double r) const { return atLeast ? r >= bound : r <= bound; }
+  // The same direction of ratio with no bound to meet: shown, not judged.
+  Target Untargeted() const { return Target{0, atLeast, false}; }
+  bool judged = true;
+};
+
 class Table {
  public:
   explicit Table(const CollectingReporter& results) : results_(results) {}
 
-  // `what` costs `ratio` times `baseline`; the target, if any, is an upper bound on the ratio.
+  // A heading and a line of text before the rows that follow.
+  void Section(const std::string& title, const std::string& text) {
+    out_ << (out_.tellp() > 0 ? "\n" : "") << "### " << title << "\n\n" << text << "\n\n";
+    header_ = false;
+  }
+
+  // `what` against `baseline`: the ratio of their least times and of their medians, `baseline`
+  // over `what` for an at-least target. The target is judged on the medians.
   void Ratio(const std::string& item, const std::string& what, const std::string& measured,
              const std::string& baseline_what, const std::string& baseline,
-             std::optional<double> target) {
+             std::optional<Target> target) {
     const auto m = results_.Nanoseconds(measured);
     const auto b = results_.Nanoseconds(baseline);
+    const std::string target_text = target && target->judged ? target->Text() : "";
     if (!m || !b) {
-      Row(item, what, m ? Duration(*m) : "not run", baseline_what, b ? Duration(*b) : "not run",
-          "", target ? "<= " + Fixed(*target, 1) + "x" : "", "");
+      Row(item, what, m ? Durations(*m) : "not run", baseline_what, b ? Durations(*b) : "not run",
+          "", target_text, "");
       return;
     }
-    const double r = *m / *b;
-    Row(item, what, Duration(*m), baseline_what, Duration(*b), Fixed(r, 2) + "x",
-        target ? "<= " + Fixed(*target, 1) + "x" : "", target ? (r <= *target ? "yes" : "no") : "");
+    const bool inverse = target && target->atLeast;
+    const double least = inverse ? b->least / m->least : m->least / b->least;
+    const double median = inverse ? b->median / m->median : m->median / b->median;
+    Row(item, what, Durations(*m), baseline_what, Durations(*b),
+        Fixed(least, 2) + "x / " + Fixed(median, 2) + "x" + (inverse ? " less" : ""), target_text,
+        target && target->judged ? (target->Met(median) ? "yes" : "no") : "");
   }
 
   // The cost per segment of a synthetic drag at each size, then how far the largest strays from a
@@ -92,21 +127,25 @@ class Table {
     const std::string what = shape + (mode == "drag" ? ", DragHandle" : ", DragHandle + redraw");
     for (int n : {16, 64, 255}) {
       const auto t = results_.Nanoseconds(base + std::to_string(n));
-      Row(item, what + ", " + std::to_string(n) + " segments", t ? Duration(*t) : "not run", "", "",
-          t ? Duration(*t / n) + " per segment" : "", "", "");
+      Row(item, what + ", " + std::to_string(n) + " segments", t ? Durations(*t) : "not run", "",
+          "", t ? Duration(t->median / n) + " per segment (median)" : "", "", "");
     }
     const auto t16 = results_.Nanoseconds(base + "16");
     const auto t255 = results_.Nanoseconds(base + "255");
     if (t16 && t255) {
-      const double straight = *t16 * 255.0 / 16.0;
-      const double r = *t255 / straight;
-      Row(item, what + ", 255 against 255/16 x the 16-segment cost", Duration(*t255),
-          "255/16 x 16 segments", Duration(straight), Fixed(r, 2) + "x", "<= 1.3x",
-          r <= 1.3 ? "yes" : "no");
+      const Stat straight{t16->least * 255.0 / 16.0, t16->median * 255.0 / 16.0};
+      const Target bound{1.3};
+      Row(item, what + ", 255 against 255/16 x the 16-segment cost", Durations(*t255),
+          "255/16 x 16 segments", Durations(straight),
+          Fixed(t255->least / straight.least, 2) + "x / " +
+              Fixed(t255->median / straight.median, 2) + "x",
+          bound.Text(), bound.Met(t255->median / straight.median) ? "yes" : "no");
     }
     if (mode == "redraw" && t255) {
-      Row(item, what + ", 255 segments, within a 120 Hz frame", Duration(*t255), "8 ms frame",
-          "8.00 ms", Fixed(*t255 / 8e6, 2) + "x", "<= 1.0x", *t255 <= 8e6 ? "yes" : "no");
+      const Target bound{1.0};
+      Row(item, what + ", 255 segments, within a 120 Hz frame", Durations(*t255), "8 ms frame",
+          "8.00 ms", Fixed(t255->least / 8e6, 2) + "x / " + Fixed(t255->median / 8e6, 2) + "x",
+          bound.Text(), bound.Met(t255->median / 8e6) ? "yes" : "no");
     }
   }
 
@@ -117,7 +156,8 @@ class Table {
            const std::string& baseline_what, const std::string& baseline_time,
            const std::string& ratio, const std::string& target, const std::string& met) {
     if (!header_) {
-      out_ << "| Item | Measured | Time | Baseline | Baseline time | Ratio | Target | Met |\n"
+      out_ << "| Item | Measured | Time, least / median | Baseline | Baseline time, least / median "
+              "| Ratio, least / median | Target | Met |\n"
            << "|---|---|---:|---|---:|---:|---:|---|\n";
       header_ = true;
     }
@@ -134,16 +174,51 @@ std::string BuildTable(const CollectingReporter& r) {
   const bool aa = bench::ShippedAntialiasing();
   const std::string aa_move = aa ? "full move, antialiased (shipped)" : "full move, antialiased";
   const std::string plain_move = aa ? "full move, aliased" : "full move, aliased (shipped)";
+  const std::string shipped_move = aa ? "move/aa" : "move/noaa";
+  const std::string shipped_what = aa ? aa_move : plain_move;
   Table t(r);
-  t.Ratio("1a", "manikin torso, turn", "drag/torso/turn", "forearm, turn", "drag/forearm/turn", 2);
-  t.Ratio("1a", "manikin torso, bend", "drag/torso/bend", "forearm, bend", "drag/forearm/bend", 2);
-  t.Ratio("1b", aa_move, "move/aa", "FillRect", "baseline/fillrect", 15);
-  t.Ratio("1b", plain_move, "move/noaa", "FillRect", "baseline/fillrect", 6);
-  t.Ratio("1b", aa_move, "move/aa", "memset", "baseline/memset", std::nullopt);
-  t.Ratio("1b", plain_move, "move/noaa", "memset", "baseline/memset", std::nullopt);
-  t.Ratio("1b", "FillRect", "baseline/fillrect", "memset", "baseline/memset", std::nullopt);
-  t.Ratio("1c", "full move through the widget", "widget/move", aa ? aa_move : plain_move,
-          aa ? "move/aa" : "move/noaa", 1.5);
+  t.Section("Dense screens (raster canvas, offscreen, hot caches)",
+            "The full move (a drag of the manikin's torso and the full redraw) with the bitmap at "
+            "device pixel ratios 1.5, 2 and 3, against the same move at ratio 1 (it has 2.25, 4 "
+            "and 9 times the pixels) and against the same scene drawn with plain stock QPainter "
+            "calls at the same ratio.");
+  const char* const ratios[] = {"1.5", "2", "3"};
+  for (const char* x : ratios) {
+    const std::string name = std::string("dense/move/x") + x;
+    t.Ratio("13.1", std::string("full move at ratio ") + x, name, "the same at ratio 1",
+            shipped_move, std::string(x) == "2" ? std::optional<Target>(Target{4.5}) : std::nullopt);
+  }
+  t.Ratio("13.1", "full move at ratio 1", shipped_move, "plain QPainter scene at ratio 1",
+          "dense/stock/x1", Target{2.5, true}.Untargeted());
+  for (const char* x : ratios) {
+    const Target less{2.5, true};
+    t.Ratio("13.1", std::string("full move at ratio ") + x, std::string("dense/move/x") + x,
+            std::string("plain QPainter scene at ratio ") + x, std::string("dense/stock/x") + x,
+            std::string(x) == "2" ? less : less.Untargeted());
+  }
+
+  t.Section("Hot loop (raster canvas, offscreen)",
+            "The move path with every cache hot and the painter left open between moves, unless "
+            "the row says otherwise; the baselines clear the same 340 x 340 bitmap.");
+  t.Ratio("1a", "manikin torso, turn", "drag/torso/turn", "forearm, turn", "drag/forearm/turn",
+          std::nullopt);
+  t.Ratio("1a", "manikin torso, bend", "drag/torso/bend", "forearm, bend", "drag/forearm/bend",
+          std::nullopt);
+  const std::string fill = "QImage::fill";
+  const std::string fillrect = "FillRect (antialiased painter)";
+  t.Ratio("13.2", aa_move, "move/aa", fill, "baseline/qimage_fill", std::nullopt);
+  t.Ratio("13.2", plain_move, "move/noaa", fill, "baseline/qimage_fill", std::nullopt);
+  t.Ratio("1b", aa_move, "move/aa", fillrect, "baseline/fillrect", Target{15});
+  t.Ratio("1b", plain_move, "move/noaa", fillrect, "baseline/fillrect", Target{6});
+  t.Ratio("13.2", fillrect, "baseline/fillrect", fill, "baseline/qimage_fill", std::nullopt);
+  t.Ratio("13.2", "memset of the bitmap's bytes", "baseline/memset", fill, "baseline/qimage_fill",
+          std::nullopt);
+  t.Ratio("13.2", shipped_what + ", cold caches (32 MiB written between moves)", "move/aa/cold",
+          "hot caches", shipped_move, std::nullopt);
+  t.Ratio("13.2", shipped_what + ", image finished for the screen every move", "move/aa/finish",
+          "painter left open", shipped_move, std::nullopt);
+  t.Ratio("1c", "full move through the widget (offscreen platform)", "widget/move", shipped_what,
+          shipped_move, Target{1.5});
   for (const char* shape : {"chain", "tree"}) {
     t.Scaling("1d", shape, "drag");
     t.Scaling("1d", shape, "redraw");

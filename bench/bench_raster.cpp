@@ -14,8 +14,8 @@
 namespace {
 
 void Memset(benchmark::State& state) {
-  const TBitmapCanvas canvas(bench::SurfaceSize, bench::SurfaceSize);
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(canvas.Image().sizeInBytes()));
+  TBitmapCanvas canvas(bench::SurfaceSize, bench::SurfaceSize);
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(canvas.Finish().sizeInBytes()));
   for (auto _ : state) {
     std::memset(bytes.data(), 0xFF, bytes.size());
     benchmark::DoNotOptimize(bytes.data());
@@ -31,30 +31,42 @@ void FillRect(benchmark::State& state) {
   }
 }
 
-// Holds the handle on the end of `segment` of the window's figure 0 and swings it along its pointer
-// path, one mouse move per iteration.
-void MoveAndRedraw(benchmark::State& state, THeadlessProgram& program, std::uint8_t segment) {
+}  // namespace
+
+void bench::MoveAndRedraw(benchmark::State& state, THeadlessProgram& program, std::uint8_t segment,
+                          const std::function<void(benchmark::State&)>& afterMove) {
   TFigure& f = program.Form().Figures[0];
   const TRealPoint end = f.Points[FigureTypes[f.TypeIndex].Segments[segment].EndVertex];
   const auto path = bench::PointerSwing(f, segment);
   TNullImagePeer& image = program.Image();
   image.Press(static_cast<int>(std::lrint(end.X)), static_cast<int>(std::lrint(end.Y)));
-  if (program.Form().Grip != static_cast<std::int8_t>(segment) || program.Form().GripFigure != 0) {
+  // The synthetic chain winds round the same 16-gon, so from 32 segments on a later segment's
+  // handle lies on segment 0's and the press takes that one (under a negative code past 127); the
+  // benchmark wants segment 0.
+  TForm1& form = program.Form();
+  if (form.GripFigure == 0 && form.Grip != GripNone && form.Grip != GripRoot) {
+    form.Grip = static_cast<std::int8_t>(segment);
+    form.GripWasBent = f.Bends[segment] != 0;
+  }
+  if (form.Grip != static_cast<std::int8_t>(segment) || form.GripFigure != 0) {
     state.SkipWithError("the press did not take the segment's handle");
     return;
   }
   std::size_t k = 0;
   for (auto _ : state) {
     image.Move(static_cast<int>(path[k].X), static_cast<int>(path[k].Y));
+    if (afterMove) afterMove(state);
     k = (k + 1) % path.size();
     benchmark::ClobberMemory();
   }
   image.Release(0, 0);
 }
 
+namespace {
+
 void FullMove(benchmark::State& state, bool antialiasing) {
   const std::unique_ptr<THeadlessProgram> program = bench::StartProgram(antialiasing);
-  MoveAndRedraw(state, *program, bench::Torso);
+  bench::MoveAndRedraw(state, *program, bench::Torso);
 }
 
 // A synthetic figure in the manikin's place, and in the chain's one that draws only its root dot.
@@ -67,7 +79,7 @@ void SyntheticMove(benchmark::State& state, SyntheticShape shape) {
   figures[0] = bench::CentredFigure(bench::SyntheticIndex(shape, segments));
   figures[1] = bench::CentredFigure(bench::BlankIndex);
   figures[1].MoveBy(RealPoint(-150, 150));
-  MoveAndRedraw(state, *program, 0);
+  bench::MoveAndRedraw(state, *program, 0);
   state.counters["segments"] = segments;
 }
 
@@ -75,9 +87,9 @@ void SyntheticMove(benchmark::State& state, SyntheticShape shape) {
 
 bool bench::ShippedAntialiasing() { return TBitmapCanvas(1, 1).Antialiasing(); }
 
-std::unique_ptr<THeadlessProgram> bench::StartProgram(bool antialiasing) {
-  return std::make_unique<THeadlessProgram>([antialiasing](int width, int height) {
-    auto canvas = std::make_unique<TBitmapCanvas>(width, height);
+std::unique_ptr<THeadlessProgram> bench::StartProgram(bool antialiasing, double devicePixelRatio) {
+  return std::make_unique<THeadlessProgram>([antialiasing, devicePixelRatio](int width, int height) {
+    auto canvas = std::make_unique<TBitmapCanvas>(width, height, devicePixelRatio);
     canvas->SetAntialiasing(antialiasing);
     return canvas;
   });

@@ -33,8 +33,14 @@ TForm1& Window() {
     QCoreApplication::processEvents();
     return a;
   }();
-  (void)app;
-  return *Form1;
+  static TForm1* const form = Form1;
+  // The headless benchmarks, interleaved with this one, start programs of their own that take the
+  // application, the main window and Form1 over and clear them when they end: this window is made
+  // the program's again, or its moves would write their readout nowhere (or find no Form1).
+  Application = app;
+  Form1 = form;
+  SetMainForm(form);
+  return *form;
 }
 
 void Send(QWidget* target, QEvent::Type type, TRealPoint p, Qt::MouseButton button,

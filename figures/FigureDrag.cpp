@@ -107,6 +107,13 @@ void TurnChildren(TFigure& figure, const TVertexStruct& v, double delta) {
 
 }  // namespace
 
+void ShowReadout(double angle, double bend) {
+  if (TCustomForm* form = MainForm()) {
+    TReadoutText text;
+    form->SetCaption(Readout(text, angle, bend));
+  }
+}
+
 void TFigure::DragHandle(std::uint8_t SegmentIndex, TRealPoint MousePoint, bool WasBent) {
   const TFigureType& type = FigureTypes[TypeIndex];
   const TSegmentStruct& seg = type.Segments[SegmentIndex];
@@ -125,10 +132,7 @@ void TFigure::DragHandle(std::uint8_t SegmentIndex, TRealPoint MousePoint, bool 
     angle = WrapToOneTurn(static_cast<double>(Ext{angle} + delta));
   }
 
-  if (TCustomForm* form = MainForm()) {
-    TReadoutText text;
-    form->SetCaption(Readout(text, angle, bend));
-  }
+  ShowReadout(angle, bend);
 
   Points[seg.EndVertex] = SegmentEnd(P, angle, bend, ScaledLength(seg, Scale));
   TurnChildren(*this, type.Vertices[seg.EndVertex], delta);

@@ -47,6 +47,10 @@ double DirectionTo(TRealPoint A, TRealPoint B);
 /// L / b whose centre lies on the side it curves to.
 TRealPoint SegmentEnd(TRealPoint S, double a, double b, double L);
 
+/// Writes the readout of a dragged segment into the main window's caption, if there is one: its
+/// direction and bend in degrees, three significant digits each, joined by " , " ("-45 , 0").
+void ShowReadout(double angle, double bend);
+
 /// Answers of TFigure::HandleAt besides a segment index.
 inline constexpr std::int16_t GripRoot = -1;  ///< the root handle
 inline constexpr std::int16_t GripNone = -2;  ///< no handle

@@ -67,18 +67,21 @@ TCanvas& TImage::Canvas() {
 
 void TImage::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   SetKeyDown(VK_SHIFT, (shift & ssShift) != 0);
+  SetKeyDown(VK_CONTROL, (shift & ssCtrl) != 0);
   GuardedCall(this, OnMouseDown, this, button, shift, x, y);
   UpdateCursor(x, y);
 }
 
 void TImage::MouseMove(TShiftState shift, int x, int y, bool buttonHeld) {
   SetKeyDown(VK_SHIFT, (shift & ssShift) != 0);
+  SetKeyDown(VK_CONTROL, (shift & ssCtrl) != 0);
   if (buttonHeld) GuardedCall(this, OnMouseMove, this, shift, x, y);
   UpdateCursor(x, y);
 }
 
 void TImage::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   SetKeyDown(VK_SHIFT, (shift & ssShift) != 0);
+  SetKeyDown(VK_CONTROL, (shift & ssCtrl) != 0);
   GuardedCall(this, OnMouseUp, this, button, shift, x, y);
   UpdateCursor(x, y);
 }
@@ -117,7 +120,7 @@ void TForm::DoCreate() { GuardedCall(this, OnCreate, this); }
 namespace {
 
 // The keys whose held state a drag reads.
-bool Tracked(int key) { return key == VK_CAPITAL || key == VK_SHIFT; }
+bool Tracked(int key) { return key == VK_CAPITAL || key == VK_SHIFT || key == VK_CONTROL; }
 
 }  // namespace
 

@@ -144,9 +144,9 @@ class TImage : public TObject {
 
   /// What the backend calls for each mouse event, in surface pixels. Each runs its handler inside
   /// the guard and then chooses the pointer's shape. The modifiers of a mouse event are what the
-  /// window system saw, which also covers a Shift that went down while another window had the
-  /// keyboard, so they update Shift's held state first. A move reaches OnMouseMove only when
-  /// `buttonHeld`.
+  /// window system saw, which also covers a Shift or Ctrl that went down while another window had
+  /// the keyboard, so they update the held state of Shift and Ctrl first. A move reaches
+  /// OnMouseMove only when `buttonHeld`.
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void MouseMove(TShiftState shift, int x, int y, bool buttonHeld);
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
@@ -169,8 +169,8 @@ enum TPosition {
 };
 
 /// A top-level window. Its Caption is the window title. While it has the keyboard, its key events
-/// keep the held state of Caps Lock and Shift (GetKeyState) up to date; when it loses the keyboard
-/// every key counts as released, since the releases would go elsewhere.
+/// keep the held state of Caps Lock, Shift and Ctrl (GetKeyState) up to date; when it loses the
+/// keyboard every key counts as released, since the releases would go elsewhere.
 class TForm : public TObject, public TCustomForm {
  public:
   /// Needs the application object, whose backend shows the form.

@@ -1,3 +1,11 @@
+// Sections, in order:
+//   1. Pixel centres, pens and limits
+//   2. The image: construction, Finish, the device pixel ratio, antialiasing
+//   3. Open, the one way into the painter, and the pens' tools
+//   4. Dots: where they lie on the device, their sprites, filled circles
+//   5. The verbs: FillRect, LineTo, Ellipse
+//   6. Arcs: the filled outline, the stroked polyline, AngleArc
+// The chords that stand for arcs and round ends are worked out in ArcGeometry, free of Qt.
 #include "QtCanvas.h"
 
 #include <QLineF>
@@ -5,6 +13,11 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+
+#include "ArcGeometry.h"
+#include "Numeric.h"
+
+// 1. Pixel centres, pens and limits ------------------------------------------------------------
 
 namespace {
 
@@ -18,56 +31,24 @@ QPen MakePen(TPen pen, Qt::PenCapStyle cap) {
   return QPen(ToQColor(pen.Color), width, Qt::SolidLine, cap, Qt::RoundJoin);
 }
 
-// Dots up to this width are stamped from a sprite; wider ones are filled where they are.
-constexpr std::int32_t MaxSpriteWidth = 64;
+// Dots up to this width in surface pixels are stamped from a sprite; wider ones are filled where
+// they are.
+constexpr std::int32_t kMaxSpriteWidth = 64;
 // Enough for the few pen widths and colours that one scene uses.
-constexpr std::size_t MaxPens = 16;
-// How far the chords that stand for an arc or a round end may stray inside the circle, in
-// pixels: finer than Qt's own flattening of curves, so that they paint what a curve did.
-constexpr long double ArcTolerance = 1.0L / 16;
-// Chords along one arc: enough for a full turn of radius 13000 at ArcTolerance.
-constexpr std::size_t MaxArcChords = 1024;
-// Chords around one round end: enough for pens up to 6000 pixels wide.
-constexpr std::size_t MaxEndChords = 256;
+constexpr std::size_t kMaxPens = 16;
+// Chords along one arc: enough for a full turn of radius 13000 device pixels at kArcTolerance.
+constexpr std::size_t kMaxArcChords = 1024;
+// Chords around one round end: enough for pens up to 6000 device pixels wide.
+constexpr std::size_t kMaxEndChords = 256;
 // The radius of the one circle path that every filled circle is scaled from. Qt flattens a curve
 // by a measure that changes below a pixel, so the path is made big enough that its pieces are
 // judged as those of a circle drawn in place would be, up to this radius.
-constexpr qreal CircleRadius = 65536;
-constexpr long double Pi = 3.141592653589793238462643383279502884L;
-constexpr long double Degree = Pi / 180;
+constexpr qreal kCircleRadius = 65536;
+constexpr long double kDegree = Pi / 180;
 
-// The number of chords that follow a circle of that radius over that sweep (radians) to within
-// ArcTolerance, at least one; 0 where that would be more than `most`.
-std::size_t Chords(long double radius, long double sweep, std::size_t most) {
-  // A chord through angle a falls short of the circle by r (1 - cos(a / 2)) at its middle.
-  const long double widest = 2 * std::acos(1 - std::min(ArcTolerance / radius, 1.0L));
-  const long double chords = std::ceil(std::fabs(sweep) / widest);
-  if (!(chords <= most)) return 0;
-  return std::max<std::size_t>(1, static_cast<std::size_t>(chords));
-}
-
-// Writes the ends of `chords` equal chords of the circle of that radius about (cx, cy), from
-// angle `from` through `sweep` (radians, counterclockwise on the screen); the first and last
-// point only if `ends`. Returns the place after the last point written.
-QPointF* CirclePoints(QPointF* out, long double cx, long double cy, long double radius,
-                      long double from, long double sweep, std::size_t chords, bool ends) {
-  // Turning one vector by a fixed step keeps to two sines and cosines per call; in long double
-  // the error after a thousand steps stays below a millionth of a pixel on any radius.
-  const long double step = sweep / static_cast<long double>(chords);
-  const long double cosStep = std::cos(step);
-  const long double sinStep = std::sin(step);
-  long double c = std::cos(from);
-  long double s = std::sin(from);
-  for (std::size_t k = 0; k <= chords; ++k) {
-    if (ends || (k != 0 && k != chords)) {
-      *out++ = QPointF(static_cast<qreal>(cx + radius * c), static_cast<qreal>(cy - radius * s));
-    }
-    const long double turned = c * cosStep - s * sinStep;
-    s = s * cosStep + c * sinStep;
-    c = turned;
-  }
-  return out;
-}
+// Whether a dot's centre, (x + 1/2) r device pixels in, sits in one of at most two places within a
+// device pixel, one for even x and one for odd: so for ratios of whole halves.
+bool SpritesUsable(qreal ratio) { return ratio > 0 && 2 * ratio == std::floor(2 * ratio); }
 
 }  // namespace
 
@@ -75,51 +56,67 @@ QColor ToQColor(TColor color) {
   return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
 }
 
+// 2. The image -----------------------------------------------------------------------------------
+
 TBitmapCanvas::TBitmapCanvas(int width, int height, qreal devicePixelRatio)
-    : image_(static_cast<int>(std::ceil(width * devicePixelRatio)),
+    : width_(width),
+      height_(height),
+      ratio_(devicePixelRatio),
+      image_(static_cast<int>(std::ceil(width * devicePixelRatio)),
              static_cast<int>(std::ceil(height * devicePixelRatio)), QImage::Format_RGB32),
-      sprites_usable_(devicePixelRatio == 1),
+      sprites_usable_(SpritesUsable(devicePixelRatio)),
+      phases_differ_(devicePixelRatio != std::floor(devicePixelRatio)),
       white_(Qt::white),
       applied_pen_(Pen),
-      arc_points_(2 * MaxArcChords + 4 * MaxEndChords + 4) {
+      arc_points_(2 * kMaxArcChords + 4 * kMaxEndChords + 4) {
   image_.setDevicePixelRatio(devicePixelRatio);
   image_.fill(Qt::white);
-  circle_.addEllipse(QPointF(0, 0), CircleRadius, CircleRadius);
-  tools_.reserve(MaxPens);
-  tools_.push_back(MakeTools());
+  circle_.addEllipse(QPointF(0, 0), kCircleRadius, kCircleRadius);
+  tools_.reserve(kMaxPens);
+  ResetTools();
 }
 
-const QImage& TBitmapCanvas::Image() const {
+const QImage& TBitmapCanvas::Finish() {
   // Qt copies an image pixel by pixel while a painter is open on it; ended, a copy taken for
   // the screen shares the pixels, and the next drawing call detaches from it first.
   if (painter_.isActive()) painter_.end();
   return image_;
 }
 
+void TBitmapCanvas::SetDevicePixelRatio(qreal ratio) {
+  if (ratio == ratio_) return;
+  const QImage old = Finish();
+  ratio_ = ratio;
+  sprites_usable_ = SpritesUsable(ratio);
+  phases_differ_ = ratio != std::floor(ratio);
+  image_ = QImage(static_cast<int>(std::ceil(width_ * ratio)),
+                  static_cast<int>(std::ceil(height_ * ratio)), QImage::Format_RGB32);
+  image_.setDevicePixelRatio(ratio);
+  image_.fill(Qt::white);
+  {
+    // Until the owner draws again, the old picture stands in, blurred rather than blank.
+    QPainter p(&image_);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(0, 0, width_, height_), old);
+  }
+  ResetTools();
+}
+
 void TBitmapCanvas::SetAntialiasing(bool on) {
   if (on == antialiasing_) return;
   antialiasing_ = on;
-  for (TPenTools& t : tools_) t.sprite = QImage();
+  for (TPenTools& t : tools_) t.sprites = {};
   if (painter_.isActive()) painter_.setRenderHint(QPainter::Antialiasing, on);
 }
 
-bool TBitmapCanvas::SpriteDots() const {
-  return sprites_usable_ && Pen.Width > 1 && Pen.Width <= MaxSpriteWidth;
-}
+// 3. Open and the pens' tools --------------------------------------------------------------------
 
-TBitmapCanvas::TPenTools TBitmapCanvas::MakeTools() const {
-  TPenTools tools{Pen, MakePen(Pen, Qt::RoundCap), QPen(), QBrush(ToQColor(Pen.Color)), QImage()};
-  // Lines whose round ends are stamped from the sprite are drawn with flat ends.
-  tools.line = SpriteDots() ? MakePen(Pen, Qt::FlatCap) : tools.round;
-  return tools;
-}
-
-QPainter& TBitmapCanvas::Painter() {
+TBitmapCanvas::TOpen TBitmapCanvas::Open() {
   if (!painter_.isActive()) {
     painter_.begin(&image_);
     painter_.setRenderHint(QPainter::Antialiasing, antialiasing_);
     painter_.setBrush(white_);
-    painter_.setPen(Tools().line);
+    painter_.setPen(tools_[current_].line);
   }
   if (Pen != applied_pen_) {
     // Handing the painter a pen it has seen shares it; making or changing one allocates.
@@ -128,100 +125,142 @@ QPainter& TBitmapCanvas::Painter() {
     if (known != tools_.end()) {
       current_ = static_cast<std::size_t>(known - tools_.begin());
     } else {
-      if (tools_.size() >= MaxPens) tools_.clear();
+      if (tools_.size() >= kMaxPens) tools_.clear();
       tools_.push_back(MakeTools());
       current_ = tools_.size() - 1;
     }
     applied_pen_ = Pen;
-    painter_.setPen(Tools().line);
+    painter_.setPen(tools_[current_].line);
   }
-  return painter_;
+  return TOpen(painter_, tools_[current_]);
 }
 
-QPointF TBitmapCanvas::DotCentre(QPointF pixelCentre) const {
+TBitmapCanvas::TPenTools TBitmapCanvas::MakeTools() const {
+  TPenTools tools{Pen, MakePen(Pen, Qt::RoundCap), QPen(), QBrush(ToQColor(Pen.Color)), {}};
+  // Lines whose round ends are stamped from the sprite are drawn with flat ends.
+  tools.line = SpriteDots() ? MakePen(Pen, Qt::FlatCap) : tools.round;
+  return tools;
+}
+
+void TBitmapCanvas::ResetTools() {
+  if (painter_.isActive()) painter_.end();
+  tools_.clear();
+  tools_.push_back(MakeTools());
+  current_ = 0;
+  applied_pen_ = Pen;
+}
+
+bool TBitmapCanvas::SpriteDots() const {
+  return sprites_usable_ && Pen.Width > 1 && Pen.Width <= kMaxSpriteWidth;
+}
+
+// 4. Dots ----------------------------------------------------------------------------------------
+
+QPointF TBitmapCanvas::DeviceDotCentre(TPoint at) const {
+  const QPointF centre = Centre(at) * ratio_;
+  const qreal diameter = Pen.Width * ratio_;
   // Aliased fills take the pixels whose centres lie inside: an even number of them across a
-  // circle centred on a pixel corner, an odd number across one centred on a pixel.
-  if (!antialiasing_ && image_.devicePixelRatio() == 1 && Pen.Width % 2 == 0) {
-    return pixelCentre + QPointF(0.5, 0.5);
+  // circle centred on a pixel corner, an odd number across one centred on a pixel. So a dot of a
+  // whole number of device pixels moves to the nearest such place, halves up.
+  if (antialiasing_ || diameter != std::floor(diameter)) return centre;
+  const qreal place = static_cast<std::int64_t>(diameter) % 2 == 0 ? 0 : 0.5;
+  return QPointF(std::floor(centre.x() - place + 0.5) + place,
+                 std::floor(centre.y() - place + 0.5) + place);
+}
+
+std::size_t TBitmapCanvas::SpritePhase(TPoint at) const {
+  if (!phases_differ_) return 0;
+  return static_cast<std::size_t>((at.X & 1) * 2 + (at.Y & 1));
+}
+
+void TBitmapCanvas::MakeSprites(TPenTools& tools) const {
+  // A dot whose centre is `offset` device pixels plus its place within a pixel from the sprite's
+  // corner, in a square of side diameter + 3 with room for antialiased edges.
+  const qreal diameter = Pen.Width * ratio_;
+  const int offset = static_cast<int>(std::floor(diameter / 2)) + 1;
+  const int side = static_cast<int>(std::ceil(diameter)) + 3;
+  for (const TPoint at : {TPoint{0, 0}, TPoint{0, 1}, TPoint{1, 0}, TPoint{1, 1}}) {
+    QImage& sprite = tools.sprites[SpritePhase(at)];
+    if (!sprite.isNull()) continue;
+    const QPointF device = Centre(at) * ratio_;
+    const QPointF within = DeviceDotCentre(at) - QPointF(std::floor(device.x()), std::floor(device.y()));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, antialiasing_);
+    QPainterPath disc;
+    disc.addEllipse(QPointF(offset, offset) + within, diameter / 2, diameter / 2);
+    p.fillPath(disc, tools.brush);
+    p.end();
+    sprite = std::move(image);
   }
-  return pixelCentre;
 }
 
-const QImage& TBitmapCanvas::Sprite() {
-  TPenTools& tools = Tools();
-  if (!tools.sprite.isNull()) return tools.sprite;
-  // The dot's pixel sits at (offset, offset) in a square of side Width + 3, with room for
-  // antialiased edges.
-  const int offset = Pen.Width / 2 + 1;
-  QImage image(Pen.Width + 3, Pen.Width + 3, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing, antialiasing_);
-  QPainterPath disc;
-  const qreal r = Pen.Width / 2.0;
-  disc.addEllipse(DotCentre(Centre(offset, offset)), r, r);
-  p.fillPath(disc, tools.brush);
-  p.end();
-  tools.sprite = std::move(image);
-  return tools.sprite;
-}
-
-void TBitmapCanvas::FillCircle(QPointF centre, qreal radius, const QBrush& brush) {
+void TBitmapCanvas::FillCircle(TOpen& open, QPointF centre, qreal radius, const QBrush& brush) {
   // A painter path keeps what it is filled from until it changes, so one circle, scaled and moved
   // into place, fills every circle without building anything new.
-  const qreal k = radius / CircleRadius;
-  painter_.setTransform(QTransform(k, 0, 0, k, centre.x(), centre.y()));
-  painter_.fillPath(circle_, brush);
-  painter_.resetTransform();
+  const qreal k = radius / kCircleRadius;
+  open.painter.setTransform(QTransform(k, 0, 0, k, centre.x(), centre.y()));
+  open.painter.fillPath(circle_, brush);
+  open.painter.resetTransform();
 }
 
-void TBitmapCanvas::Dot(TPoint at) {
-  QPainter& p = Painter();
+void TBitmapCanvas::Dot(TOpen& open, TPoint at) {
+  QPainter& p = open.painter;
   if (Pen.Width <= 1) {
     p.drawPoint(Centre(at));
   } else if (SpriteDots()) {
     // Rasterising a small circle costs many times a blit of one drawn before. Worked out in 64
     // bits, since a point near the int range's ends would overflow; such dots lie off the image.
-    const std::int64_t offset = Pen.Width / 2 + 1;
-    const std::int64_t left = at.X - offset;
-    const std::int64_t top = at.Y - offset;
-    const std::int64_t side = Pen.Width + 3;
+    const QPointF device = Centre(at) * ratio_;
+    const std::int64_t offset = static_cast<std::int64_t>(std::floor(Pen.Width * ratio_ / 2)) + 1;
+    const std::int64_t left = static_cast<std::int64_t>(std::floor(device.x())) - offset;
+    const std::int64_t top = static_cast<std::int64_t>(std::floor(device.y())) - offset;
+    const std::int64_t side = static_cast<std::int64_t>(std::ceil(Pen.Width * ratio_)) + 3;
     if (left + side <= 0 || top + side <= 0 || left >= image_.width() || top >= image_.height()) {
       return;
     }
-    p.drawImage(QPoint(static_cast<int>(left), static_cast<int>(top)), Sprite());
+    if (open.tools.sprites[0].isNull()) MakeSprites(open.tools);
+    const QImage& sprite = open.tools.sprites[SpritePhase(at)];
+    // The sprite is already at device resolution: the painter's scale to the device is undone
+    // for the blit, so it lands pixel for pixel.
+    if (ratio_ != 1) p.setTransform(QTransform::fromScale(1 / ratio_, 1 / ratio_));
+    p.drawImage(QPoint(static_cast<int>(left), static_cast<int>(top)), sprite);
+    if (ratio_ != 1) p.resetTransform();
   } else {
     // A zero-length line paints nothing in Qt, and an aliased round-cap point comes out lopsided;
     // a filled circle is the dot.
-    FillCircle(DotCentre(Centre(at)), Pen.Width / 2.0, Tools().brush);
+    FillCircle(open, DeviceDotCentre(at) / ratio_, Pen.Width / 2.0, open.tools.brush);
   }
 }
+
+// 5. The verbs -----------------------------------------------------------------------------------
 
 void TBitmapCanvas::DoFillRect(const TRect& rect) {
   // A rectangle whose right or bottom edge lies before its left or top holds no pixels; a QRect
   // of negative size would be painted from the other side.
   if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
   // Corners rather than a size: Right - Left may not fit in an int.
-  Painter().fillRect(QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1)),
-                     white_);
+  Open().painter.fillRect(
+      QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1)), white_);
 }
 
 void TBitmapCanvas::DoLineTo(TPoint from, TPoint to) {
-  QPainter& p = Painter();
+  TOpen open = Open();
   if (from == to) {
-    Dot(from);
+    Dot(open, from);
     return;
   }
-  p.drawLine(QLineF(Centre(from), Centre(to)));
+  open.painter.drawLine(QLineF(Centre(from), Centre(to)));
   if (SpriteDots()) {
     // The round ends: a dot of the pen's width on each end point, over the flat-ended line.
-    Dot(from);
-    Dot(to);
+    Dot(open, from);
+    Dot(open, to);
   }
 }
 
 void TBitmapCanvas::DoEllipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-  QPainter& p = Painter();
+  TOpen open = Open();
   const QRectF box = QRectF(Centre(x1, y1), Centre(x2, y2)).normalized();
   if (Pen.Width > 1 && box.width() == box.height()) {
     // The outline of a circle, centred on it, is the ring between two circles: filling the outer
@@ -229,21 +268,25 @@ void TBitmapCanvas::DoEllipse(std::int32_t x1, std::int32_t y1, std::int32_t x2,
     const QPointF centre = box.center();
     const qreal r = box.width() / 2;
     const qreal h = Pen.Width / 2.0;
-    FillCircle(centre, r + h, Tools().brush);
-    if (r > h) FillCircle(centre, r - h, white_);
+    FillCircle(open, centre, r + h, open.tools.brush);
+    if (r > h) FillCircle(open, centre, r - h, white_);
     return;
   }
-  p.drawEllipse(box);
+  open.painter.drawEllipse(box);
 }
 
-bool TBitmapCanvas::FillArc(QPointF from, long double cx, long double cy, long double radius,
-                            long double first, long double sweep) {
+// 6. Arcs ----------------------------------------------------------------------------------------
+
+bool TBitmapCanvas::FillArc(TOpen& open, QPointF from, long double cx, long double cy,
+                            long double radius, long double first, long double sweep) {
   // The stroke's outline as one polygon: Qt strokes a polyline with a wedge through every vertex
   // on the inner side, and filling those costs many times what the curve did. The pen is wider
   // than one pixel and half its width less than the radius, so the inner edge is a circle too.
+  // The chords keep to the tolerance in device pixels.
   const long double h = Pen.Width / 2.0L;
-  const std::size_t chords = Chords(radius + h, sweep, MaxArcChords);
-  const std::size_t endChords = Chords(h, Pi, MaxEndChords);
+  const long double ratio = ratio_;
+  const std::size_t chords = Chords((radius + h) * ratio, sweep, kMaxArcChords);
+  const std::size_t endChords = Chords(h * ratio, Pi, kMaxEndChords);
   if (chords == 0 || endChords == 0) return false;
   const long double turn = sweep < 0 ? -Pi : Pi;  // round ends turn the way the arc does
   const long double last = first + sweep;
@@ -273,17 +316,18 @@ bool TBitmapCanvas::FillArc(QPointF from, long double cx, long double cy, long d
     out = CirclePoints(out, startX, startY, h, along - turn / 2, turn, endChords, true);
     *out++ = *loop;
   }
-  painter_.setPen(Qt::NoPen);
-  painter_.setBrush(Tools().brush);
-  painter_.drawPolygon(begin, static_cast<int>(out - begin), Qt::WindingFill);
-  painter_.setBrush(white_);
-  painter_.setPen(Tools().line);
+  QPainter& p = open.painter;
+  p.setPen(Qt::NoPen);
+  p.setBrush(open.tools.brush);
+  p.drawPolygon(begin, static_cast<int>(out - begin), Qt::WindingFill);
+  p.setBrush(white_);
+  p.setPen(open.tools.line);
   return true;
 }
 
-bool TBitmapCanvas::StrokeArc(QPointF from, long double cx, long double cy, long double radius,
-                              long double first, long double sweep) {
-  const std::size_t chords = Chords(radius, sweep, MaxArcChords);
+bool TBitmapCanvas::StrokeArc(TOpen& open, QPointF from, long double cx, long double cy,
+                              long double radius, long double first, long double sweep) {
+  const std::size_t chords = Chords(radius * static_cast<long double>(ratio_), sweep, kMaxArcChords);
   if (chords == 0) return false;
   QPointF* const begin = arc_points_.data();
   *begin = from;
@@ -292,33 +336,33 @@ bool TBitmapCanvas::StrokeArc(QPointF from, long double cx, long double cy, long
   // alone.
   const QPointF* const kept = std::unique(begin, end);
   if (kept - begin > 1) {
-    painter_.setPen(Tools().round);
-    painter_.drawPolyline(begin, static_cast<int>(kept - begin));
-    painter_.setPen(Tools().line);
+    open.painter.setPen(open.tools.round);
+    open.painter.drawPolyline(begin, static_cast<int>(kept - begin));
+    open.painter.setPen(open.tools.line);
   }
   return true;
 }
 
 TPoint TBitmapCanvas::DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, std::uint32_t radius,
                                  float startAngle, float sweepAngle) {
-  QPainter& p = Painter();
-  const QPointF centre = Centre(x, y);
   if (radius == 0) {
     // The arc shrinks to its centre: only the line to it is left.
     DoLineTo(from, TPoint{x, y});
     return TPoint{x, y};
   }
+  TOpen open = Open();
+  const QPointF centre = Centre(x, y);
   // The arc's true end lies between pixel centres, so its round end is the pen's, not a dot.
   // Sweeps beyond a full turn draw the same circle; the end point is computed apart.
   bool drawn = false;
   if (std::isfinite(startAngle) && std::isfinite(sweepAngle)) {
-    const long double first = startAngle * Degree;
+    const long double first = startAngle * kDegree;
     const long double sweep =
-        std::clamp(static_cast<long double>(sweepAngle), -360.0L, 360.0L) * Degree;
+        std::clamp(static_cast<long double>(sweepAngle), -360.0L, 360.0L) * kDegree;
     const long double r = radius;
     drawn = Pen.Width > 1 && Pen.Width / 2.0L < r && sweep != 0
-                ? FillArc(Centre(from), centre.x(), centre.y(), r, first, sweep)
-                : StrokeArc(Centre(from), centre.x(), centre.y(), r, first, sweep);
+                ? FillArc(open, Centre(from), centre.x(), centre.y(), r, first, sweep)
+                : StrokeArc(open, Centre(from), centre.x(), centre.y(), r, first, sweep);
   }
   if (!drawn) {
     // Too long and too curved for the point buffer: a curve, at the cost of building a path.
@@ -328,7 +372,7 @@ TPoint TBitmapCanvas::DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, st
     path.moveTo(Centre(from));
     path.arcTo(QRectF(centre.x() - radius, centre.y() - radius, side, side), startAngle,
                sweepAngle);
-    p.strokePath(path, Tools().round);
+    open.painter.strokePath(path, open.tools.round);
   }
   return AngleArcEnd(x, y, radius, startAngle, sweepAngle);
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,7 +20,7 @@
 /// a line from (x, 0) to (x, 9) with a one-pixel pen covers exactly column x. Pen width 0 or 1 is
 /// one surface pixel; wider pens have round caps and joins. The brush is solid white.
 ///
-/// One painter stays open on the image across drawing calls; Image() closes it, so the image it
+/// One painter stays open on the image across drawing calls; Finish() closes it, so the image it
 /// returns is complete and may be copied or shown, and the next drawing call opens it again.
 class TBitmapCanvas : public TCanvas {
  public:
@@ -27,8 +28,15 @@ class TBitmapCanvas : public TCanvas {
   TBitmapCanvas(const TBitmapCanvas&) = delete;
   TBitmapCanvas& operator=(const TBitmapCanvas&) = delete;
 
-  /// The bitmap the canvas paints into, with every call made so far on it.
-  const QImage& Image() const;
+  /// Ends painting and returns the bitmap with every call made so far on it, ready for the screen.
+  /// A copy of it shares the pixels until the next drawing call, which detaches from the copy.
+  const QImage& Finish();
+
+  /// Device pixels per surface pixel.
+  qreal DevicePixelRatio() const { return ratio_; }
+  /// Rebuilds the bitmap at another device pixel ratio, of the same surface size, holding what was
+  /// drawn so far scaled to the new ratio until it is drawn again. Does nothing at the same ratio.
+  void SetDevicePixelRatio(qreal ratio);
 
   /// Whether edges are antialiased; on by default.
   void SetAntialiasing(bool on);
@@ -42,6 +50,11 @@ class TBitmapCanvas : public TCanvas {
                     float startAngle, float sweepAngle) override;
 
  private:
+  /// Sprites of one pen. At ratios of whole halves a dot's centre falls on one of at most two
+  /// places within a device pixel along each axis, one for even and one for odd surface pixels,
+  /// so four sprites cover every dot.
+  static constexpr std::size_t kSpritePhases = 4;
+
   /// What strokes and dots of one pen are painted with, made on the pen's first use so that a
   /// change of pen costs a look-up rather than new Qt objects.
   struct TPenTools {
@@ -49,40 +62,63 @@ class TBitmapCanvas : public TCanvas {
     QPen round;     // the pen with round ends, for arcs
     QPen line;      // the painter's pen: flat ends where dots are stamped on, else round
     QBrush brush;   // the pen's colour, for dots and the outlines of circles
-    QImage sprite;  // a dot of the pen with its pixel at (Width / 2 + 1, Width / 2 + 1), or null
+    // The dot of the pen at device resolution, one for each place of its centre within a device
+    // pixel (see SpritePhase), all made on first use; null where dots are not stamped.
+    std::array<QImage, kSpritePhases> sprites;
   };
+
+  /// The painter, open on the image with the current pen's tools in it. Only Open() makes one,
+  /// so nothing paints through a painter that is not open or holds another pen.
+  class TOpen {
+   public:
+    QPainter& painter;
+    TPenTools& tools;
+
+   private:
+    friend class TBitmapCanvas;
+    TOpen(QPainter& p, TPenTools& t) : painter(p), tools(t) {}
+  };
+
+  /// Opens the painter if it is not, and puts the current Pen in it. Every drawing call starts
+  /// here.
+  TOpen Open();
 
   /// The tools of the current Pen, newly made.
   TPenTools MakeTools() const;
-  /// The open painter, with the current Pen in it.
-  QPainter& Painter();
-  /// The tools of the current Pen; valid after Painter().
-  TPenTools& Tools() { return tools_[current_]; }
-  /// Whether dots and line ends of the current pen are stamped from its sprite.
+  /// Makes the tools of the first pen afresh and forgets the others, for a new image or ratio.
+  void ResetTools();
+  /// Whether dots and line ends of the current pen are stamped from its sprites.
   bool SpriteDots() const;
-  /// Where the circle of a dot of the current pen on that pixel centre lies.
-  QPointF DotCentre(QPointF pixelCentre) const;
-  /// The dot of the current pen, drawn on first use.
-  const QImage& Sprite();
+  /// Where on the device the circle of a dot of the current pen on surface pixel `at` lies.
+  QPointF DeviceDotCentre(TPoint at) const;
+  /// Which sprite of a pen draws a dot on surface pixel `at`.
+  std::size_t SpritePhase(TPoint at) const;
+  /// The sprites of the current pen, drawn on first use.
+  void MakeSprites(TPenTools& tools) const;
   /// A filled round dot of the pen's width and colour on pixel `at`.
-  void Dot(TPoint at);
+  void Dot(TOpen& open, TPoint at);
   /// Fills the circle about `centre`, in surface pixels, with `brush`.
-  void FillCircle(QPointF centre, qreal radius, const QBrush& brush);
+  void FillCircle(TOpen& open, QPointF centre, qreal radius, const QBrush& brush);
   /// Paints the line from `from` and the arc of that radius about (cx, cy) from angle `first`
   /// through `sweep` (radians, counterclockwise on the screen, not 0, at most a full turn) with
   /// the current pen, wider than one pixel and less than twice the radius. False, having painted
   /// nothing, where the point buffer would not hold the outline.
-  bool FillArc(QPointF from, long double cx, long double cy, long double radius,
+  bool FillArc(TOpen& open, QPointF from, long double cx, long double cy, long double radius,
                long double first, long double sweep);
   /// The same with any pen and sweep, stroked as a polyline.
-  bool StrokeArc(QPointF from, long double cx, long double cy, long double radius,
+  bool StrokeArc(TOpen& open, QPointF from, long double cx, long double cy, long double radius,
                  long double first, long double sweep);
 
+  int width_;
+  int height_;
+  qreal ratio_;
   QImage image_;
   bool antialiasing_ = true;
-  bool sprites_usable_;  // sprites are blitted pixel for pixel only at device pixel ratio 1
-  // Declared after the image: destroyed first, it ends painting before the image goes.
-  mutable QPainter painter_;
+  bool sprites_usable_;  // whether the ratio keeps to the places kSpritePhases covers
+  bool phases_differ_;   // whether dots on even and odd pixels sit differently on the device
+  // Declared after the image: destroyed first, it ends painting before the image goes. Only
+  // Open(), Finish() and the changes of image or antialiasing touch it.
+  QPainter painter_;
   QBrush white_;                     // the canvas's brush
   QPainterPath circle_;              // every filled circle, scaled and moved into place
   std::vector<TPenTools> tools_;     // a few pens' tools, with room for them made up front

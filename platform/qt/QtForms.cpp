@@ -105,8 +105,10 @@ class ImageWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     if (!canvas_) return;
+    // Qt repaints a window that has moved to a screen of another ratio.
+    canvas_->SetDevicePixelRatio(devicePixelRatioF());
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), canvas_->Image());
+    painter.drawImage(QPoint(0, 0), canvas_->Finish());
   }
   void mousePressEvent(QMouseEvent* e) override {
     image_.MouseDown(ButtonOf(e->button()), ShiftOf(*e), SurfacePixel(e->position().x()),
@@ -253,5 +255,5 @@ QWidget& Widget(TImage& image) { return static_cast<QtImagePeer&>(image.Peer()).
 
 const QImage& Bitmap(TImage& image) {
   image.Canvas();
-  return static_cast<QtImagePeer&>(image.Peer()).Widget().Canvas()->Image();
+  return static_cast<QtImagePeer&>(image.Peer()).Widget().Canvas()->Finish();
 }

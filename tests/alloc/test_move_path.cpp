@@ -2,7 +2,7 @@
 // subtree, the forward pass, moving, drawing, the handles, the hit test, the caption readout) is
 // repeated many times under a counting allocator, on both built-in figures, into the raster canvas
 // and into the recording canvas; and so is the whole move through the program's window, started
-// on the backend with no display.
+// on the backend with no display, a reach with Ctrl held among them.
 //
 // Each operation runs once before it is counted: a canvas may set itself up on first use (the
 // raster canvas opens its painter then), and the question is what every later move costs.
@@ -89,26 +89,40 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
   // Takes the handle on the end of `segment` of figure `figure` with a press on the window, then
   // moves the pointer along the segment's path, each move handled by the window: the drag, the
   // full redraw, the caption and the pointer shape. The press happens once, uncounted; the button
-  // stays down.
-  std::function<void()> WindowDrag(int figure, std::uint8_t segment) {
+  // stays down. The mouse events carry `modifiers`.
+  std::function<void()> WindowDrag(int figure, std::uint8_t segment, TShiftState modifiers = 0) {
     auto path = std::make_shared<std::vector<TRealPoint>>();
     auto pressed = std::make_shared<bool>(false);
-    return [this, path, pressed, figure, segment] {
+    return [this, path, pressed, figure, segment, modifiers] {
       TNullImagePeer& image = program_->Image();
       if (!*pressed) {
         const TFigure& f = figures()[figure];
         const TRealPoint end = f.Points[FigureTypes[f.TypeIndex].Segments[segment].EndVertex];
         *path = PointerPath(f, segment);
         if (image.ButtonHeld()) image.Release(0, 0);
-        image.Press(static_cast<int>(std::lrint(end.X)), static_cast<int>(std::lrint(end.Y)));
+        image.Press(static_cast<int>(std::lrint(end.X)), static_cast<int>(std::lrint(end.Y)),
+                    mbLeft, modifiers);
         ASSERT_EQ(program_->Form().Grip, segment);
         ASSERT_EQ(program_->Form().GripFigure, figure);
         *pressed = true;
       }
       for (const TRealPoint& p : *path) {
         if (recording_ != nullptr) recording_->Calls.clear();
-        image.Move(static_cast<int>(p.X), static_cast<int>(p.Y));
+        image.Move(static_cast<int>(p.X), static_cast<int>(p.Y), modifiers);
       }
+    };
+  }
+
+  // WindowDrag with Ctrl held. A plain drag never turns the segment above the held one, a reach
+  // does: reached_ counts the drags that turned it.
+  std::function<void()> Reaching(int figure, std::uint8_t segment) {
+    const auto upper = static_cast<std::uint8_t>(
+        FigureTypes[figures()[figure].TypeIndex].Segments[segment].StartVertex - 1);
+    auto drag = WindowDrag(figure, segment, ssCtrl);
+    return [this, drag, figure, upper] {
+      const double before = figures()[figure].Angles[upper];
+      drag();
+      reached_ += figures()[figure].Angles[upper] != before;
     };
   }
 
@@ -126,6 +140,7 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
   TCanvas* canvas_ = nullptr;
   TRecordingCanvas* recording_ = nullptr;
   long handles_found_ = 0;
+  long reached_ = 0;
 };
 
 TEST_P(MovePathAllocations, EveryOperationOfAMoveAllocatesNothing) {
@@ -194,8 +209,11 @@ TEST_P(MovePathAllocations, EveryOperationOfAMoveAllocatesNothing) {
        }},
       {"full move through the window: torso turn", false, false, WindowDrag(0, Torso)},
       {"full move through the window: torso bend", true, false, WindowDrag(0, Torso)},
-      {"full move through the window: bent chain link bend", true, false,
-       WindowDrag(1, ChainLink)},
+      {"full move through the window: bent chain link bend", true, false, WindowDrag(1, ChainLink)},
+      {"full move through the window: forearm reach, Ctrl held", false, false,
+       Reaching(0, RightForearm)},
+      {"full move through the window: bent chain link reach, Ctrl held", false, false,
+       Reaching(1, ChainLink)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,6 +224,7 @@ TEST_P(MovePathAllocations, EveryOperationOfAMoveAllocatesNothing) {
   // The drags wrote the readout and the sweep found handles, so neither was a road not taken.
   EXPECT_NE(MainForm()->Caption().find(" , "), std::string::npos);
   EXPECT_GT(handles_found_, 0);
+  EXPECT_GT(reached_, 0);
 }
 
 // The counter itself sees the allocations it is meant to catch, through either door.
@@ -253,6 +272,22 @@ INSTANTIATE_TEST_SUITE_P(Raster, MovePathAllocations,
                                                           width, height);
                                                       c->SetAntialiasing(false);
                                                       return std::unique_ptr<TCanvas>(std::move(c));
+                                                    }}),
+                         CanvasName);
+
+// Dense screens: at 2 every dot has one sprite, at 1.5 dots on odd and even pixels have their own.
+INSTANTIATE_TEST_SUITE_P(Dense, MovePathAllocations,
+                         testing::Values(CanvasKind{"Ratio2",
+                                                    [](int width, int height) {
+                                                      return std::unique_ptr<TCanvas>(
+                                                          std::make_unique<TBitmapCanvas>(
+                                                              width, height, 2.0));
+                                                    }},
+                                         CanvasKind{"Ratio1_5",
+                                                    [](int width, int height) {
+                                                      return std::unique_ptr<TCanvas>(
+                                                          std::make_unique<TBitmapCanvas>(
+                                                              width, height, 1.5));
                                                     }}),
                          CanvasName);
 

@@ -111,9 +111,9 @@ TEST_F(HeadlessWindow, KeyRepeatsLeaveTheHeldStateAsItIs) {
       {"the release", false, false, false},
       {"a repeated release of a key that is up", false, true, false},
   };
-  for (const int key : {VK_CAPITAL, VK_SHIFT}) {
+  for (const int key : {VK_CAPITAL, VK_SHIFT, VK_CONTROL}) {
     for (const Step& s : steps) {
-      SCOPED_TRACE(std::string(key == VK_CAPITAL ? "Caps Lock: " : "Shift: ") + s.name);
+      SCOPED_TRACE(std::to_string(key) + ": " + s.name);
       if (s.press) {
         window.KeyPress(key, 0, s.repeat);
       } else {

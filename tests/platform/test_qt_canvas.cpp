@@ -9,27 +9,13 @@
 #include <numbers>
 
 #include "FigureUnit.h"
+#include "Pixels.h"
 #include "QtCanvas.h"
 
 namespace {
 
 constexpr int kSize = 100;
 
-// How much of a pixel is covered by ink of a colour drawn on white: 0 (white) to 1 (pure ink).
-// Measured on the channel the ink darkens most, so it works for black and red alike.
-double Ink(const QImage& image, int x, int y) {
-  const QRgb p = image.pixel(x, y);
-  const int darkest = std::min({qRed(p), qGreen(p), qBlue(p)});
-  return 1 - darkest / 255.0;
-}
-
-bool Inked(const QImage& image, int x, int y) { return Ink(image, x, y) > 0.5; }
-
-// The colour of a pixel as a TColor, for pixels that are plainly one colour.
-TColor ColorAt(const QImage& image, int x, int y) {
-  const QRgb p = image.pixel(x, y);
-  return static_cast<TColor>(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
-}
 
 class QtCanvas : public testing::TestWithParam<bool> {
  protected:
@@ -68,7 +54,7 @@ TEST_P(QtCanvas, DotIsRoundOfThePenWidthOnThePixel) {
     c.Pen.Width = width;
     c.MoveTo(50, 50);
     c.LineTo(50, 50);
-    const QImage& image = c.Image();
+    const QImage& image = c.Finish();
     double row = 0, column = 0, area = 0, sx = 0, sy = 0;
     for (int y = 0; y < kSize; ++y) {
       for (int x = 0; x < kSize; ++x) {
@@ -106,7 +92,7 @@ TEST_P(QtCanvas, PenOfWidthZeroOrOneCoversOnePixel) {
     c.LineTo(20, 40);
     c.MoveTo(30, 60);
     c.LineTo(70, 60);
-    const QImage& image = c.Image();
+    const QImage& image = c.Finish();
     for (int y = 10; y <= 40; ++y) {
       EXPECT_EQ(ColorAt(image, 20, y), clBlack) << "y " << y;
       EXPECT_EQ(ColorAt(image, 19, y), clWhite) << "y " << y;
@@ -150,7 +136,7 @@ TEST_P(QtCanvas, LinesAndArcsHaveRoundEnds) {
     } else {
       c.LineTo(k.last.x, k.last.y);
     }
-    const QImage& image = c.Image();
+    const QImage& image = c.Finish();
     for (const End& e : {k.first, k.last}) {
       SCOPED_TRACE(testing::Message() << "end " << e.x << ", " << e.y);
       // Five pixels out along the stroke: inside a round end, as in a square one.
@@ -187,7 +173,7 @@ TEST_P(QtCanvas, AngleArcDirectionAndConnectingLine) {
     c.Pen.Width = 3;
     c.MoveTo(5, 50);
     AngleArc(c.Handle(), 50, 50, 30, k.start, k.sweep);
-    const QImage& image = c.Image();
+    const QImage& image = c.Finish();
     for (const TPoint p : k.inked) EXPECT_TRUE(Inked(image, p.X, p.Y)) << p.X << ", " << p.Y;
     for (const TPoint p : k.blank) EXPECT_FALSE(Inked(image, p.X, p.Y)) << p.X << ", " << p.Y;
     // The straight line from the pen's position to the arc's first point.
@@ -219,7 +205,7 @@ TEST_P(QtCanvas, AngleArcLeavesThePenOnItsLastPoint) {
     EXPECT_EQ(c.PenPos(), k.last);
     // And the next stroke starts there.
     c.LineTo(k.last.X, 99);
-    EXPECT_TRUE(Inked(c.Image(), k.last.X, (k.last.Y + 99) / 2));
+    EXPECT_TRUE(Inked(c.Finish(), k.last.X, (k.last.Y + 99) / 2));
   }
 }
 
@@ -254,7 +240,7 @@ TEST_P(QtCanvas, BentSegmentEndsNextToItsEndVertex) {
     TBitmapCanvas c(kSize, kSize);
     c.SetAntialiasing(GetParam());
     f.Draw(c, 1);
-    const QImage& image = c.Image();
+    const QImage& image = c.Finish();
     // The stroke arrives at the end vertex along the end direction and stops there.
     const double a = k.angle + k.bend;
     auto along = [&](TRealPoint p, double dir, double d) {
@@ -301,7 +287,7 @@ TEST_P(QtCanvas, ArcsOfAnySizeAreBandsOfThePenWidthOnTheirCircle) {
     c.Pen.Width = k.width;
     c.MoveTo(k.from.X, k.from.Y);
     AngleArc(c.Handle(), k.centre.X, k.centre.Y, k.radius, k.start, k.sweep);
-    const QImage& image = c.Image();
+    const QImage& image = c.Finish();
     for (const TPoint p : k.inked) EXPECT_TRUE(Inked(image, p.X, p.Y)) << p.X << ", " << p.Y;
     for (const TPoint p : k.blank) EXPECT_FALSE(Inked(image, p.X, p.Y)) << p.X << ", " << p.Y;
     if (k.top < k.bottom) {
@@ -364,7 +350,7 @@ TEST_P(QtCanvas, EllipseFillsWithWhiteAndCentresItsOutline) {
         c.Ellipse(k.Right, k.Bottom, k.Left, k.Top);
       }
       EXPECT_EQ(c.PenPos(), (TPoint{99, 50}));
-      const QImage& image = c.Image();
+      const QImage& image = c.Finish();
       for (const Probe& probe : shape.probes) {
         EXPECT_EQ(ColorAt(image, probe.at.X, probe.at.Y), probe.color) << probe.name;
       }
@@ -376,7 +362,7 @@ TEST_P(QtCanvas, FillRectPaintsItsPixelsWhite) {
   BlackBand(0, 40);
   canvas_.FillRect(Rect(10, 5, 20, 15));
   canvas_.FillRect(Rect(60, 20, 50, 30));  // right of left: nothing
-  const QImage& image = canvas_.Image();
+  const QImage& image = canvas_.Finish();
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < kSize; ++x) {
       const bool inside = x >= 10 && x < 20 && y >= 5 && y < 15;
@@ -391,7 +377,7 @@ TEST_P(QtCanvas, StrokesFarOffTheImagePaintNothingThere) {
   Dot(far, far, 10);
   canvas_.MoveTo(-far - 1, 50);
   canvas_.LineTo(far, 50);  // crosses the image
-  const QImage& image = canvas_.Image();
+  const QImage& image = canvas_.Finish();
   EXPECT_TRUE(Inked(image, 50, 50));
   EXPECT_FALSE(Inked(image, 50, 40));
   EXPECT_FALSE(Inked(image, 0, 0));
@@ -400,18 +386,18 @@ TEST_P(QtCanvas, StrokesFarOffTheImagePaintNothingThere) {
 
 TEST_P(QtCanvas, ImageIsCompleteAndCopiesStayAsTheyWere) {
   Dot(30, 30, 10);
-  const QImage before = canvas_.Image();
+  const QImage before = canvas_.Finish();
   Dot(70, 70, 10);
   EXPECT_TRUE(Inked(before, 30, 30));
   EXPECT_FALSE(Inked(before, 70, 70));
-  EXPECT_TRUE(Inked(canvas_.Image(), 70, 70));
+  EXPECT_TRUE(Inked(canvas_.Finish(), 70, 70));
 }
 
 TEST_P(QtCanvas, DevicePixelRatioTwoKeepsSurfaceCoordinates) {
   TBitmapCanvas c(50, 50, 2);
   c.SetAntialiasing(GetParam());
-  ASSERT_EQ(c.Image().size(), QSize(100, 100));
-  ASSERT_EQ(c.Image().deviceIndependentSize(), QSizeF(50, 50));
+  ASSERT_EQ(c.Finish().size(), QSize(100, 100));
+  ASSERT_EQ(c.Finish().deviceIndependentSize(), QSizeF(50, 50));
   c.Pen = TPen{clBlack, 30};
   c.MoveTo(0, 10);
   c.LineTo(49, 10);
@@ -422,7 +408,7 @@ TEST_P(QtCanvas, DevicePixelRatioTwoKeepsSurfaceCoordinates) {
   c.Pen.Width = 10;
   c.MoveTo(30, 35);
   c.LineTo(30, 35);
-  const QImage& image = c.Image();
+  const QImage& image = c.Finish();
   // Surface row 4 is the last the FillRect paints: device rows 8 and 9.
   EXPECT_EQ(ColorAt(image, 40, 9), clWhite);
   EXPECT_EQ(ColorAt(image, 40, 10), clBlack);

@@ -29,8 +29,8 @@ TEST(StartupScene, RendersBothFiguresWithTheirHandles) {
       return made;
     });
     ASSERT_NE(canvas, nullptr);
-    ASSERT_EQ(canvas->Image().size(), QSize(kSide, kSide));
-    const QImage& image = canvas->Image();
+    ASSERT_EQ(canvas->Finish().size(), QSize(kSide, kSide));
+    const QImage& image = canvas->Finish();
     if (antialiased) {
       EXPECT_TRUE(image.save(QStringLiteral(STICKPOSE_STARTUP_SCENE_PNG)));
     }

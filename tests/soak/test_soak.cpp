@@ -1,9 +1,9 @@
 // Randomized soak of the program's real window, started headless: presses, moves and releases of
-// any button at integer pointer positions, key presses, repeats and releases of Caps Lock and
-// Shift, undo, redo and Esc, copy and paste, the window losing the keyboard, all delivered through
-// the window's own events. After every event the whole pose is checked, and with it the grip, the
-// caption, the repaints and the held keys; whenever nothing is held the pose is, bit for bit, the
-// one a model of the history says it must be.
+// any button at integer pointer positions, key presses, repeats and releases of Caps Lock, Shift
+// and Ctrl, undo, redo and Esc, copy and paste, the window losing the keyboard, all delivered
+// through the window's own events. After every event the whole pose is checked, and with it the
+// grip, the caption, the repaints and the held keys; whenever nothing is held the pose is, bit for
+// bit, the one a model of the history says it must be.
 //
 // The run is deterministic: each scene has a fixed seed, printed with any failure together with
 // the event that broke the pose. STICKPOSE_SOAK_SEED replays another seed, STICKPOSE_SOAK_EVENTS
@@ -11,6 +11,7 @@
 // either refuses a value that is not a whole number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -30,6 +31,7 @@
 #include "HeadlessProgram.h"
 #include "History.h"
 #include "Keyboard.h"
+#include "ReachProperties.h"
 #include "RecordingCanvas.h"
 #include "SysUtils.h"
 
@@ -105,6 +107,7 @@ struct Event {
     kRootMove,
     kTurn,
     kBend,
+    kReach,
     kKey,
     kFocusLost,
     kHistory,
@@ -118,30 +121,34 @@ struct Event {
   TMouseButton button = mbLeft;
   int key = 0;
   bool down = false, repeat = false;
-  bool caps = false, shift = false, was_bent = false;
-  bool redraws = false;  // of an undo, redo, Esc or paste: whether it had anything to do
+  bool caps = false, shift = false, ctrl = false, was_bent = false;
+  bool redraws = false;        // of an undo, redo, Esc or paste: whether it had anything to do
+  bool back_to_first = false;  // a reach move back to its run's first pointer
 };
 
 std::string Describe(const Event& e) {
-  static const char* const kNames[] = {"press",     "release",    "move with nothing held",
-                                       "root move", "turn",       "bend",
-                                       "key",       "focus lost", "history key",
-                                       "Ctrl+C",    "Ctrl+V"};
+  static const char* const kNames[] = {"press",       "release", "move with nothing held",
+                                       "root move",   "turn",    "bend",
+                                       "reach",       "key",     "focus lost",
+                                       "history key", "Ctrl+C",  "Ctrl+V"};
   std::ostringstream out;
   out << kNames[e.kind];
   if (e.kind == Event::kHistory) {
     out << (e.key == VK_ESCAPE ? " Esc" : e.key == 'Z' ? " Ctrl+Z" : " Ctrl+Y")
         << (e.redraws ? " that did something" : " that did nothing");
   } else if (e.kind == Event::kKey) {
-    out << (e.key == VK_CAPITAL ? " Caps Lock" : " Shift") << (e.down ? " down" : " up")
-        << (e.repeat ? " (repeat)" : "");
+    out << (e.key == VK_CAPITAL ? " Caps Lock"
+            : e.key == VK_SHIFT ? " Shift"
+                                : " Ctrl")
+        << (e.down ? " down" : " up") << (e.repeat ? " (repeat)" : "");
   } else if (e.kind != Event::kFocusLost) {
     if (e.kind == Event::kPress || e.kind == Event::kRelease) out << " of button " << e.button;
     out << " on figure " << e.figure;
     if (e.segment >= 0) out << " segment " << e.segment;
     out << " pointer (" << e.x << ", " << e.y << ")";
   }
-  out << (e.caps ? " CapsLock" : "") << (e.shift ? " Shift" : "") << (e.was_bent ? " WasBent" : "");
+  out << (e.caps ? " CapsLock" : "") << (e.shift ? " Shift" : "") << (e.ctrl ? " Ctrl" : "")
+      << (e.was_bent ? " WasBent" : "");
   return out.str();
 }
 
@@ -201,7 +208,7 @@ class Soak {
   std::vector<TFigure>& Figures() { return program_.Form().Figures; }
   const std::vector<TFigure>& Figures() const { return program_.Form().Figures; }
   TForm1& Form() { return program_.Form(); }
-  TShiftState Modifiers() const { return shift_ ? ssShift : 0; }
+  TShiftState Modifiers() const { return (shift_ ? ssShift : 0) | (ctrl_ ? ssCtrl : 0); }
 
   void Remember() {
     for (std::size_t f = 0; f < Figures().size(); ++f) {
@@ -226,7 +233,7 @@ class Soak {
     } else if (roll < 0.065) {
       e.kind = Event::kFocusLost;
       program_.Window().LoseFocus();
-      caps_ = shift_ = false;
+      caps_ = shift_ = ctrl_ = false;
     } else if (roll < 0.14) {
       Press(e);
     } else if (roll < 0.17 && !held_.empty()) {
@@ -240,14 +247,16 @@ class Soak {
     }
     e.caps = caps_;
     e.shift = shift_;
+    e.ctrl = ctrl_;
     return e;
   }
 
-  // Caps Lock or Shift goes down or comes up, now and then with the repeats of a held key.
+  // Caps Lock, Shift or Ctrl goes down or comes up, now and then with the repeats of a held key.
   void Key(Event& e) {
     e.kind = Event::kKey;
-    e.key = random_.Chance(0.5) ? VK_CAPITAL : VK_SHIFT;
-    bool& held = e.key == VK_CAPITAL ? caps_ : shift_;
+    static constexpr int kKeys[] = {VK_CAPITAL, VK_SHIFT, VK_CONTROL};
+    e.key = kKeys[random_.Int(0, 2)];
+    bool& held = e.key == VK_CAPITAL ? caps_ : e.key == VK_SHIFT ? shift_ : ctrl_;
     TNullFormPeer& window = program_.Window();
     if (held && random_.Chance(0.3)) {
       // X11 repeats a held key as release-press pairs.
@@ -286,16 +295,18 @@ class Soak {
     program_.Window().KeyRelease(e.key, shift);
   }
 
-  // Ctrl+C, or once something was copied Ctrl+V half the time. While a handle is held neither does
-  // anything; else a paste gives back the pose of the last copy that took effect, bit for bit, and
-  // is a step of the history if it changed any bit.
+  // Ctrl+C, or once something was copied Ctrl+V half the time, with Shift as the soak holds it.
+  // While a handle is held neither does anything; else a paste gives back the pose of the last
+  // copy that took effect, bit for bit, and is a step of the history if it changed any bit.
   void ClipboardKey(Event& e) {
     e.kind = !copied_.empty() && random_.Chance(0.5) ? Event::kPaste : Event::kCopy;
     e.figure = Figures().size();
-    const bool takes = Form().Grip == GripNone;
+    // With Shift held too, the key is no Copy or Paste key.
+    const TShiftState shift = Modifiers() | ssCtrl;
+    const bool takes = Form().Grip == GripNone && shift == ssCtrl;
     const int key = e.kind == Event::kCopy ? 'C' : 'V';
-    program_.Window().KeyPress(key, ssCtrl);
-    program_.Window().KeyRelease(key, ssCtrl);
+    program_.Window().KeyPress(key, shift);
+    program_.Window().KeyRelease(key, shift);
     if (e.kind == Event::kCopy && takes) copied_ = before_;
     e.redraws = e.kind == Event::kPaste && takes;
     if (e.redraws && !Difference(states_[at_], Figures()).empty()) NewStep(copied_);
@@ -339,6 +350,7 @@ class Soak {
     e.x = p.X;
     e.y = p.Y;
     held_.insert(e.button);
+    reaching_ = false;
     program_.Image().Press(p.X, p.Y, e.button, Modifiers());
   }
 
@@ -348,6 +360,7 @@ class Soak {
     std::advance(it, random_.Int(0, static_cast<std::int64_t>(held_.size()) - 1));
     e.button = *it;
     held_.erase(it);
+    reaching_ = false;
     e.x = static_cast<int>(random_.Int(-50, 400));
     e.y = static_cast<int>(random_.Int(-50, 400));
     program_.Image().Release(e.x, e.y, e.button, Modifiers());
@@ -371,6 +384,8 @@ class Soak {
     TForm1& form = Form();
     e.figure = static_cast<std::size_t>(form.GripFigure);
     TPoint p = Far();
+    const bool reaching = reaching_;
+    reaching_ = false;
     if (held_.empty() || form.Grip == GripNone) {
       e.kind = Event::kIdleMove;
       if (!random_.Chance(0.1)) p = PressPoint();
@@ -389,10 +404,27 @@ class Soak {
       e.segment = segment;
       e.was_bent = form.GripWasBent;
       p = DragPointer(f, segment);
+      if (ctrl_ && !caps_ && reach::Reaches(f, segment)) {
+        // A run of reach moves starts from the pose before its first move, and now and then goes
+        // back to its first pointer, where it must find its first pose again.
+        e.kind = Event::kReach;
+        reaching_ = true;
+        if (!reaching) {
+          reach_base_ = f;
+          reach_first_ = p;
+        } else if (random_.Chance(0.15)) {
+          p = reach_first_;
+        }
+        e.back_to_first = reaching && p == reach_first_;
+      }
     }
     e.x = p.X;
     e.y = p.Y;
     program_.Image().Move(p.X, p.Y, Modifiers());
+    if (e.kind == Event::kReach && !reaching) {
+      reach_first_pose_.clear();
+      for (const TFigure& f : Figures()) reach_first_pose_.push_back({f.Points, f.Angles, f.Bends});
+    }
   }
 
   // A pointer where the drag geometry has its edges: on the start vertex, on or next to the
@@ -432,12 +464,13 @@ class Soak {
     const TForm1& form = Form();
     if (((GetKeyState(VK_CAPITAL) & 0x80) != 0) != caps_) return "Caps Lock's held state is wrong";
     if (((GetKeyState(VK_SHIFT) & 0x80) != 0) != shift_) return "Shift's held state is wrong";
+    if (((GetKeyState(VK_CONTROL) & 0x80) != 0) != ctrl_) return "Ctrl's held state is wrong";
     if (form.Grip != GripNone) {
       if (form.GripFigure < 0 || static_cast<std::size_t>(form.GripFigure) >= Figures().size()) {
         return "the grip names no figure";
       }
     }
-    const bool drag = e.kind == Event::kTurn || e.kind == Event::kBend;
+    const bool drag = e.kind == Event::kTurn || e.kind == Event::kBend || e.kind == Event::kReach;
     const bool redraw = drag || e.kind == Event::kRootMove || e.redraws;
     if (!program_.Warnings().empty()) return "a warning: " + program_.Warnings().back();
     const int paints = program_.Image().Paints() - paints_before_;
@@ -524,6 +557,18 @@ class Soak {
       }
     }
     if (moved && e.kind == Event::kRootMove) return CheckTranslated(f, old);
+    if (moved && e.kind == Event::kReach) {
+      // Judged against the run's base pose, which covers what stays and what moves.
+      const TRealPoint T = RealPoint(static_cast<float>(e.x), static_cast<float>(e.y));
+      std::string broken = reach::Fault(reach_base_, f, static_cast<std::uint8_t>(e.segment), T);
+      if (broken.empty() && e.back_to_first) {
+        const std::string differs = Difference(reach_first_pose_, Figures());
+        if (!differs.empty()) {
+          broken = "back at its run's first pointer, not its first pose: " + differs;
+        }
+      }
+      return broken;
+    }
 
     // Every other event leaves a figure bit for bit as it was, except that a drag may change the
     // dragged segment's angle and bend, and the angles and end vertices of it and of the segments
@@ -604,10 +649,16 @@ class Soak {
   int paints_before_ = 0;
   std::string caption_before_;
   std::multiset<TMouseButton> held_;
-  bool caps_ = false, shift_ = false;
+  bool caps_ = false, shift_ = false, ctrl_ = false;
   std::deque<std::vector<Pose>> states_;  // at most kHistorySteps + 1, the start among them
   std::size_t at_ = 0;
   bool dragging_ = false;
+  // The run of reach moves going on: whether there is one, its base pose, its first pointer and
+  // the pose that gave.
+  bool reaching_ = false;
+  TFigure reach_base_;
+  TPoint reach_first_;
+  std::vector<Pose> reach_first_pose_;
   std::vector<Pose> copied_;  // the pose at the last copy that took effect
 };
 

@@ -7,7 +7,7 @@ set(STICKPOSE_APP_ID "org.example.stickpose" CACHE STRING "AppStream component i
 set(STICKPOSE_HOMEPAGE "https://example.org/stickpose/" CACHE STRING
     "Homepage, ending in a slash; the AppStream screenshot is screenshot.png below it")
 
-set(desktop_dir ${CMAKE_CURRENT_SOURCE_DIR}/desktop)
+set(desktop_dir ${PROJECT_SOURCE_DIR}/desktop)
 set(icon_sizes 16 22 24 32 48 64 128 256)
 
 # The window icon: PNGs, since Debian's Qt has no SVG image plugin unless one is installed.
@@ -20,7 +20,7 @@ qt_add_resources(stickpose stickpose_icons PREFIX / BASE ${desktop_dir} FILES ${
 # A release entry for the project version, so a version bump cannot ship stale metainfo.
 file(READ ${desktop_dir}/stickpose.metainfo.xml.in metainfo)
 if(NOT metainfo MATCHES "<release version=\"${PROJECT_VERSION}\"")
-  message(FATAL_ERROR "app/desktop/stickpose.metainfo.xml.in has no release ${PROJECT_VERSION}")
+  message(FATAL_ERROR "desktop/stickpose.metainfo.xml.in has no release ${PROJECT_VERSION}")
 endif()
 configure_file(${desktop_dir}/stickpose.metainfo.xml.in
                ${CMAKE_CURRENT_BINARY_DIR}/${STICKPOSE_APP_ID}.metainfo.xml @ONLY)

@@ -1,0 +1,66 @@
+// Reach: with Ctrl held, the held end of a limb goes where the pointer is and the joint above it
+// follows. Two chords of fixed length and the law of cosines give the pose in closed form, so it
+// cannot jitter, drift or flip: every move starts again from the pose taken when reaching began
+// (the base), and the joint between the two segments stays on the side it was on in that pose.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "FigureUnit.h"
+
+class TForm1;
+
+/// The reach of one held segment i together with the segment p that ends where i starts.
+///
+/// A run of reach moves begins at the press when Ctrl is already held, else at the first move
+/// with Ctrl held; a move without Ctrl, or with Caps Lock held, ends it and goes to the window's
+/// own handler, and so does every move where reaching does not apply (see Applies). Everything a
+/// move needs lives here from construction on, so a move allocates nothing.
+///
+/// Precision: the chords, the side, the goal and both turns are computed in long double from the
+/// base pose and the pointer; each turn is rounded to double where TurnSubtree takes it, and p's
+/// and i's angles once more where they are stored after being brought within a turn.
+class TReach {
+ public:
+  /// Whether segment i of f can reach: it hangs from the end of another segment p, and neither
+  /// is a disc. Otherwise a drag with Ctrl held turns i as a plain drag does.
+  static bool Applies(const TFigure& f, std::uint8_t i);
+
+  /// Begins a run of reach moves of segment i of f with f's pose as the base. Precondition:
+  /// Applies(f, i).
+  void Begin(const TFigure& f, std::uint8_t i);
+  /// Ends the run; the next reach move takes a new base.
+  void End() { running_ = false; }
+  bool Running() const { return running_; }
+
+  /// One reach move of the run towards the pointer T: puts p's subtree back to the base pose,
+  /// turns p about its start vertex and then i about the joint so that i's end lands on T, or as
+  /// near to T as the two chords allow, and writes i's readout into the caption. Precondition: a
+  /// run on f is going.
+  void Apply(TFigure& f, TRealPoint T) const;
+
+  /// The window's side, called by TEditing. After the window's press handler: a joint taken with
+  /// Ctrl held begins a run.
+  void Press(TForm1& form);
+  /// A move with a button held: a reach move and the full redraw when Ctrl is held, Caps Lock is
+  /// not and reaching applies to what is held; returns whether it was one. Otherwise ends the run
+  /// and returns false, and the move is the window's own.
+  bool Move(TForm1& form, int X, int Y);
+  /// After the window's release handler.
+  void Release() { End(); }
+
+ private:
+  // The base pose of the figure. Only p's subtree is ever put back, but the whole pose is copied:
+  // a type has at most 255 segments, and the copy is made once per run.
+  std::array<TRealPoint, 256> points_{};
+  std::array<double, 255> angles_{};
+  // Which segments hang from p (p included), by index.
+  std::array<bool, 255> upper_subtree_{};
+  std::uint8_t upper_ = 0;                        // p
+  std::uint8_t held_ = 0;                         // i
+  long double upper_chord_ = 0, held_chord_ = 0;  // a and b
+  long double upper_direction_ = 0;               // the direction of p's chord in the base pose
+  int side_ = 1;                                  // sigma
+  bool running_ = false;
+};

@@ -1,0 +1,41 @@
+// The yardstick for the window benchmark: the least a Qt Widgets program does per mouse move while
+// a button is held, a new title and a full repaint of a 340 x 340 window, here a white fill and a
+// dot where the pointer is. Placed at the top left of the screen; stickpose centres itself, so the
+// two never overlap on the benchmark's 1024 x 768 screen.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+class TrivialWindow : public QWidget {
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override {
+    at_ = event->position().toPoint();
+    setWindowTitle(QString::number(at_.x()) + QStringLiteral(" , ") + QString::number(at_.y()));
+    update();
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::red);
+    p.drawEllipse(QPointF(at_) + QPointF(0.5, 0.5), 5, 5);
+  }
+
+ private:
+  QPoint at_;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  TrivialWindow window;
+  window.setWindowTitle(QStringLiteral("trivial"));
+  window.setGeometry(0, 0, 340, 340);
+  window.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,423 @@
+// The real window measured from outside, as a user meets it: stickpose and a trivial Qt window
+// (trivial_window.cpp, built with the benchmarks) under one Xvfb of their own, side by side. A
+// button is held with XTest on a handle (stickpose: the chain's first joint) and the pointer moved
+// along a swing; the X server's Damage extension says when the window's pixels changed.
+//
+//   stickpose_window_bench --xvfb=PATH --program=PATH --trivial=PATH [--moves=N] [--table=FILE]
+//
+// Input to pixels: for each move, the time from sending the XTest motion until the server reports
+// the window damaged, the window idle before every move; median and 99th percentile over N moves
+// (300 unless told), in rounds that alternate between the two windows. Frames per second: motion
+// sent at 1 kHz and at 8 kHz for two seconds, and the damage reports counted.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Runs a program with the given environment, its output into /dev/null; stopped, and reaped, when
+// this goes out of scope, and killed with this process if that ends first.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+      }
+      if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
+      execve(args[0], args.data(), envp.data());
+      _exit(127);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
+      std::this_thread::sleep_for(20ms);
+    }
+    if (waitpid(pid_, nullptr, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+std::vector<std::string> Environment(const std::string& display) {
+  // Settings that would scale or redirect the windows are dropped: both run one to one on xcb.
+  static const char* const dropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
+                                        "QT_SCALE_FACTOR=", "QT_SCREEN_SCALE_FACTORS=",
+                                        "QT_AUTO_SCREEN_SCALE_FACTOR=",
+                                        "QT_ENABLE_HIGHDPI_SCALING=", "XAUTHORITY="};
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string s = *e;
+    bool keep = true;
+    for (const char* d : dropped) keep = keep && s.rfind(d, 0) != 0;
+    if (keep) env.push_back(s);
+  }
+  env.push_back("DISPLAY=" + display);
+  env.push_back("QT_QPA_PLATFORM=xcb");
+  return env;
+}
+
+// Starts Xvfb on a display number it picks and returns that display's name, or "".
+std::string StartServer(const std::string& xvfb, std::optional<Child>& server) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return "";
+  server.emplace(std::vector<std::string>{xvfb, "-displayfd", std::to_string(fds[1]), "-screen",
+                                          "0", "1024x768x24", "-nolisten", "tcp"},
+                 Environment(""), fds[1]);
+  close(fds[1]);
+  std::string number;
+  const auto deadline = Clock::now() + 30s;
+  std::string display;
+  while (Clock::now() < deadline) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char c = 0;
+    if (read(fds[0], &c, 1) != 1) break;
+    if (c == '\n') {
+      display = ":" + number;
+      break;
+    }
+    number += c;
+  }
+  close(fds[0]);
+  return display;
+}
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// One window under test: the program, its mapped top-level window (known by _NET_WM_PID) and a
+// damage object on it.
+struct Subject {
+  std::string name;
+  std::optional<Child> program;
+  Window window = 0;
+  int left = 0, top = 0;  // the window's place on the root
+  Damage damage = 0;
+  std::vector<double> latencies;  // milliseconds
+};
+
+bool FindWindow(Display* dpy, Subject& s) {
+  Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(dpy, root, &root, &parent, &children, &count)) return false;
+  const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
+  for (unsigned i = 0; i < count && s.window == 0; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n,
+                           &left, &data) == Success &&
+        data != nullptr && format == 32 && n == 1 &&
+        static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == s.program->Pid()) {
+      s.window = children[i];
+      Window child = 0;
+      XTranslateCoordinates(dpy, s.window, root, 0, 0, &s.left, &s.top, &child);
+    }
+    if (data != nullptr) XFree(data);
+  }
+  if (children != nullptr) XFree(children);
+  return s.window != 0;
+}
+
+// Waits up to `timeout` for a damage report on `s`; answers whether one came. Other events are
+// dropped.
+bool AwaitDamage(Display* dpy, int damageEvent, const Subject& s, Clock::duration timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    while (XPending(dpy) > 0) {
+      XEvent e;
+      XNextEvent(dpy, &e);
+      if (e.type == damageEvent + XDamageNotify &&
+          reinterpret_cast<XDamageNotifyEvent*>(&e)->damage == s.damage) {
+        return true;
+      }
+    }
+    const auto left = deadline - Clock::now();
+    if (left <= 0s) return false;
+    pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+    poll(&p, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+  }
+}
+
+// Forgets reported damage and drops every event already queued.
+void Rearm(Display* dpy, const Subject& s) {
+  XDamageSubtract(dpy, s.damage, 0, 0);
+  XSync(dpy, False);
+  while (XPending(dpy) > 0) {
+    XEvent e;
+    XNextEvent(dpy, &e);
+  }
+}
+
+// Window positions of the pointer swinging the chain's first joint about the chain's root
+// (10, 310), 53 pixels out, from pointing right up through 80 degrees and back, at whole pixels,
+// no two in a row the same.
+std::vector<std::pair<int, int>> Swing() {
+  std::vector<std::pair<int, int>> path;
+  for (int k = 0; k <= 80; ++k) {
+    const double degrees = k <= 40 ? 2.0 * k : 2.0 * (80 - k);
+    const double a = degrees * 3.14159265358979323846 / 180;
+    const std::pair<int, int> p{static_cast<int>(std::lrint(10 + 53 * std::cos(a))),
+                                static_cast<int>(std::lrint(310 - 53 * std::sin(a)))};
+    if (path.empty() || path.back() != p) path.push_back(p);
+  }
+  return path;
+}
+
+void MoveTo(Display* dpy, const Subject& s, std::pair<int, int> p) {
+  XTestFakeMotionEvent(dpy, -1, s.left + p.first, s.top + p.second, CurrentTime);
+  XFlush(dpy);
+}
+
+void Button(Display* dpy, bool down) {
+  XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
+  XSync(dpy, False);
+}
+
+// Takes the chain's first joint (or the trivial window) and lets the window settle.
+void Press(Display* dpy, const Subject& s, const std::vector<std::pair<int, int>>& path) {
+  MoveTo(dpy, s, path.front());
+  std::this_thread::sleep_for(20ms);
+  Button(dpy, true);
+  std::this_thread::sleep_for(20ms);
+}
+
+void Release(Display* dpy) {
+  Button(dpy, false);
+  std::this_thread::sleep_for(20ms);
+}
+
+// `moves` moves along the swing, one at a time, each timed from the motion to the damage; the
+// window is given time to fall idle before each. The swing ends where it started.
+void MeasureLatency(Display* dpy, int damageEvent, Subject& s,
+                    const std::vector<std::pair<int, int>>& path, int moves) {
+  Press(dpy, s, path);
+  for (int i = 1; i <= moves; ++i) {
+    std::this_thread::sleep_for(2ms);
+    Rearm(dpy, s);
+    const auto t0 = Clock::now();
+    MoveTo(dpy, s, path[static_cast<std::size_t>(i) % path.size()]);
+    if (AwaitDamage(dpy, damageEvent, s, 1s)) {
+      s.latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+  }
+  // Back to the start of the swing, where the next round takes the joint again.
+  MoveTo(dpy, s, path.front());
+  std::this_thread::sleep_for(20ms);
+  Release(dpy);
+}
+
+// Frames per second the window paints while motion arrives `hz` times a second for `seconds`.
+double MeasureFrames(Display* dpy, int damageEvent, Subject& s,
+                     const std::vector<std::pair<int, int>>& path, double hz, double seconds) {
+  Press(dpy, s, path);
+  Rearm(dpy, s);
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / hz));
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  long frames = 0;
+  std::size_t k = 0;
+  auto next = start;
+  while (Clock::now() < end) {
+    if (Clock::now() >= next) {
+      k = (k + 1) % path.size();
+      XTestFakeMotionEvent(dpy, -1, s.left + path[k].first, s.top + path[k].second, CurrentTime);
+      XFlush(dpy);
+      next += period;
+    }
+    while (XPending(dpy) > 0) {
+      XEvent e;
+      XNextEvent(dpy, &e);
+      if (e.type == damageEvent + XDamageNotify &&
+          reinterpret_cast<XDamageNotifyEvent*>(&e)->damage == s.damage) {
+        ++frames;
+        XDamageSubtract(dpy, s.damage, 0, 0);
+        XFlush(dpy);
+      }
+    }
+  }
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  // The joint goes back to the start of the swing for the next round.
+  MoveTo(dpy, s, path.front());
+  std::this_thread::sleep_for(50ms);
+  Release(dpy);
+  return frames / elapsed;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  if (v.empty()) return NAN;
+  const double at = p * static_cast<double>(v.size() - 1);
+  const std::size_t lo = static_cast<std::size_t>(std::floor(at));
+  const std::size_t hi = std::min(lo + 1, v.size() - 1);
+  return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
+}
+
+std::string Fixed(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string Option(int argc, char** argv, const std::string& name, const std::string& fallback) {
+  const std::string prefix = "--" + name + "=";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) return argv[i] + prefix.size();
+  }
+  return fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string xvfb = Option(argc, argv, "xvfb", "");
+  const std::string table = Option(argc, argv, "table", "");
+  const int moves = std::stoi(Option(argc, argv, "moves", "300"));
+  Subject subjects[2];
+  subjects[0].name = "stickpose";
+  subjects[1].name = "trivial Qt window";
+  const std::string programs[2] = {Option(argc, argv, "program", ""),
+                                   Option(argc, argv, "trivial", "")};
+  if (xvfb.empty() || programs[0].empty() || programs[1].empty()) {
+    std::cerr << "usage: stickpose_window_bench --xvfb=PATH --program=PATH --trivial=PATH"
+                 " [--moves=N] [--table=FILE]\n";
+    return 2;
+  }
+
+  std::optional<Child> server;
+  const std::string display = StartServer(xvfb, server);
+  Display* dpy = display.empty() ? nullptr : XOpenDisplay(display.c_str());
+  if (dpy == nullptr) {
+    std::cerr << "Xvfb did not start\n";
+    return 1;
+  }
+  XSetErrorHandler(IgnoreXError);
+  int ev = 0, err = 0, major = 0, minor = 0, damageEvent = 0, damageError = 0;
+  if (!XTestQueryExtension(dpy, &ev, &err, &major, &minor) ||
+      !XDamageQueryExtension(dpy, &damageEvent, &damageError)) {
+    std::cerr << "the X server lacks XTest or Damage\n";
+    return 1;
+  }
+  for (int i = 0; i < 2; ++i) {
+    Subject& s = subjects[i];
+    s.program.emplace(std::vector<std::string>{programs[i]}, Environment(display));
+    const auto deadline = Clock::now() + 30s;
+    while (!FindWindow(dpy, s) && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    if (s.window == 0) {
+      std::cerr << "no window of " << programs[i] << "\n";
+      return 1;
+    }
+    s.damage = XDamageCreate(dpy, s.window, XDamageReportNonEmpty);
+  }
+  // Past start-up: fonts read, first pictures shown.
+  std::this_thread::sleep_for(1s);
+
+  const auto path = Swing();
+  // Without a button held the trivial window paints nothing: if the server reported damage then,
+  // it would be the pointer's own drawing, and the latencies would time that instead.
+  int stray = 0;
+  for (int i = 0; i < 10; ++i) {
+    Rearm(dpy, subjects[1]);
+    MoveTo(dpy, subjects[1], path[static_cast<std::size_t>(i) % path.size()]);
+    stray += AwaitDamage(dpy, damageEvent, subjects[1], 50ms);
+  }
+  if (stray > 0) {
+    std::cerr << "the server reports damage for pointer moves alone; latencies are not valid\n";
+    return 1;
+  }
+  // kRounds alternate between the two windows, so that whatever else the machine does falls on
+  // both alike; a first short round of each warms them up and is not counted.
+  for (Subject& s : subjects) {
+    MeasureLatency(dpy, damageEvent, s, path, 40);
+    s.latencies.clear();
+  }
+  constexpr int kRounds = 6;
+  for (int r = 0; r < kRounds; ++r) {
+    for (Subject& s : subjects) MeasureLatency(dpy, damageEvent, s, path, (moves + kRounds - 1) / kRounds);
+  }
+  double fps[2][2] = {};
+  const double rates[2] = {1000, 8000};
+  for (int r = 0; r < 2; ++r) {
+    for (int i = 0; i < 2; ++i) fps[i][r] = MeasureFrames(dpy, damageEvent, subjects[i], path, rates[r], 2);
+  }
+
+  std::ostringstream out;
+  out << "| Item | Measured | stickpose | trivial Qt window | Ratio | Target | Met |\n"
+      << "|---|---|---:|---:|---:|---:|---|\n";
+  const double med[2] = {Percentile(subjects[0].latencies, 0.5),
+                         Percentile(subjects[1].latencies, 0.5)};
+  const double p99[2] = {Percentile(subjects[0].latencies, 0.99),
+                         Percentile(subjects[1].latencies, 0.99)};
+  const double medRatio = med[0] / med[1];
+  out << "| 13.3 | input to pixels, median of " << subjects[0].latencies.size() << " and "
+      << subjects[1].latencies.size() << " moves | " << Fixed(med[0], 3) << " ms | "
+      << Fixed(med[1], 3) << " ms | " << Fixed(medRatio, 2) << "x | <= 1.15x | "
+      << (medRatio <= 1.15 ? "yes" : "no") << " |\n";
+  out << "| 13.3 | input to pixels, 99th percentile | " << Fixed(p99[0], 3) << " ms | "
+      << Fixed(p99[1], 3) << " ms | " << Fixed(p99[0] / p99[1], 2) << "x |  |  |\n";
+  for (int r = 0; r < 2; ++r) {
+    out << "| 13.3 | frames painted per second, motion at " << Fixed(rates[r] / 1000, 0)
+        << " kHz | " << Fixed(fps[0][r], 0) << " | " << Fixed(fps[1][r], 0) << " | "
+        << Fixed(fps[0][r] / fps[1][r], 2) << "x |  |  |\n";
+  }
+  std::cout << out.str();
+  if (!table.empty()) {
+    std::ofstream file(table);
+    file << out.str();
+    if (!file) return 1;
+  }
+  for (Subject& s : subjects) {
+    XDamageDestroy(dpy, s.damage);
+    s.program.reset();
+  }
+  XCloseDisplay(dpy);
+  return 0;
+}

@@ -1,0 +1,314 @@
+// Reaching with Ctrl held, through the window's own events on the backend with no display: the
+// held end lands on the pointer or as near as it can, the joint keeps its side, lengths, bends and
+// everything else stay, the pose depends on the pointer alone, and wherever reaching does not
+// apply the drag is exactly the plain one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "FigureUnit.h"
+#include "HeadlessProgram.h"
+#include "Keyboard.h"
+#include "Numeric.h"
+#include "ReachProperties.h"
+#include "SysUtils.h"
+#include "Unit1.h"
+
+namespace {
+
+bool Held(int key) { return (GetKeyState(key) & 0x80) != 0; }
+
+std::string Readout(const TFigure& f, std::uint8_t i) {
+  return FloatToStrF(Ext{f.Angles[i]} * 180 / Pi, 3, 0) + " , " +
+         FloatToStrF(Ext{f.Bends[i]} * 180 / Pi, 3, 0);
+}
+
+bool SamePose(const TFigure& a, const TFigure& b) {
+  if (a.Points.size() != b.Points.size()) return false;
+  for (std::size_t v = 0; v < a.Points.size(); ++v) {
+    if (!reach::SameBits(a.Points[v], b.Points[v])) return false;
+  }
+  for (std::size_t k = 0; k < a.Angles.size(); ++k) {
+    if (!reach::SameBits(a.Angles[k], b.Angles[k]) || !reach::SameBits(a.Bends[k], b.Bends[k])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The end vertex of a segment at whole pixels, where a press takes its handle.
+TPoint HandleOf(const TFigure& f, std::uint8_t segment) {
+  const TRealPoint v = f.Points[FigureTypes[f.TypeIndex].Segments[segment].EndVertex];
+  return Point(static_cast<std::int32_t>(std::lrint(v.X)),
+               static_cast<std::int32_t>(std::lrint(v.Y)));
+}
+
+// A scene with a disc that has a handle and a segment hanging from the disc's far end, in place
+// of the chain: root (20, 40), the disc from (60, 40) to (90, 40), then down to (90, 80).
+void DiscScene(TForm1& form) {
+  TFigureType t;
+  t.AddSegment(0, skStroke, 40, 4, 0, 0);
+  t.AddSegment(1, skDisc, 30, 30, 0, 0);
+  t.AddSegment(2, skStroke, 40, 4, std::numbers::pi / 2, 0);
+  FigureTypes.push_back(std::move(t));
+  form.Figures[1] = TFigure();
+  form.Figures[1].SetType(static_cast<std::uint8_t>(FigureTypes.size() - 1));
+  form.Figures[1].MoveBy(RealPoint(20, 40));
+}
+
+struct Step {
+  int x, y;
+  bool ctrl = true;  // Ctrl held during this move
+};
+
+// One drag of the handle at the end of `segment`, the keys going down and up between the moves
+// as the steps ask.
+class Drag {
+ public:
+  Drag(THeadlessProgram& program, int figure, std::uint8_t segment)
+      : program_(program), figure_(figure), segment_(segment) {}
+
+  TFigure& Figure() { return program_.Form().Figures[static_cast<std::size_t>(figure_)]; }
+
+  void Press(bool ctrl) {
+    SetCtrl(ctrl);
+    const TPoint at = HandleOf(Figure(), segment_);
+    program_.Image().Press(at.X, at.Y, mbLeft, Modifiers());
+    ASSERT_EQ(static_cast<std::uint8_t>(program_.Form().Grip), segment_);
+    ASSERT_EQ(program_.Form().GripFigure, figure_);
+  }
+
+  void Move(const Step& s) {
+    SetCtrl(s.ctrl);
+    program_.Image().Move(s.x, s.y, Modifiers());
+  }
+
+  void Release() {
+    program_.Image().Release(0, 0, mbLeft, Modifiers());
+    SetCtrl(false);
+  }
+
+ private:
+  TShiftState Modifiers() const { return ctrl_ ? ssCtrl : 0; }
+  void SetCtrl(bool ctrl) {
+    if (ctrl == ctrl_) return;
+    ctrl_ = ctrl;
+    if (ctrl) {
+      program_.Window().KeyPress(VK_CONTROL, ssCtrl);
+    } else {
+      program_.Window().KeyRelease(VK_CONTROL, 0);
+    }
+  }
+
+  THeadlessProgram& program_;
+  int figure_;
+  std::uint8_t segment_;
+  bool ctrl_ = false;
+};
+
+class Reach : public ::testing::Test {
+ protected:
+  void TearDown() override { FigureTypes.clear(); }
+};
+
+struct ReachCase {
+  const char* name;
+  int figure;
+  std::uint8_t segment;
+  bool bentFirst;    // bent with Caps Lock in a drag before
+  bool ctrlAtPress;  // Ctrl already held when the button goes down
+  std::vector<Step> moves;
+  // After the drag goes back to the first pointer of its last run of reach moves; empty: not
+  // pinned.
+  const char* caption;
+};
+
+// Manikin at start-up: shoulders (170, 80.4), the right elbow (207.6, 118.0) and hand (235.6,
+// 166.5), the left hand (104.4, 166.5), the root (170, 170), where the thighs start; upper arms
+// 53.2, forearms 56, thighs and shins 70 long. The chain's links are 53 long, along y = 310 from
+// (10, 310), its last two from (222, 310) over (275, 310) to (328, 310).
+TEST_F(Reach, EveryReachMoveLandsKeepsTheSideAndDependsOnThePointerAlone) {
+  // clang-format off
+  const ReachCase cases[] = {
+      {"right forearm, within reach",
+       0, 6, false, true, {{230, 150}, {250, 90}, {190, 40}, {160, 120}, {236, 167}}, ""},
+      {"left forearm, beyond reach, out to 10^5 and back",
+       0, 5, false, true,
+       {{40, 200}, {400, 300}, {-100000, 100000}, {100000, -100000}, {0, 80}, {110, 160}}, ""},
+      {"left forearm, inside the inner limit and on the joint",
+       0, 5, false, true, {{171, 81}, {170, 80}, {132, 118}, {168, 82}}, ""},
+      {"right shin, through its start vertex, where the chords are equal",
+       0, 10, false, true,
+       {{250, 250}, {170, 170}, {171, 170}, {170, 100}, {90, 170}, {-100000, -100000}}, ""},
+      {"the chain's last two links, in line at the press",
+       1, 5, false, true, {{275, 257}, {222, 310}, {222, 240}, {100000, 310}, {300, 330}},
+       "0 , 0"},
+      {"a bent right forearm",
+       0, 6, true, true, {{230, 150}, {300, 60}, {170, 80}, {190, 130}}, ""},
+      {"right forearm, Ctrl pressed mid-drag, released and pressed again",
+       0, 6, false, false,
+       {{240, 120, false}, {230, 150}, {200, 60}, {210, 100, false}, {180, 130}, {150, 100}}, ""},
+      {"left upper arm, the torso following with the head and the other arm",
+       0, 3, false, true, {{100, 60}, {60, 170}, {300, 300}}, ""},
+      {"a link in the middle of the chain, the links below it following",
+       1, 3, false, true, {{150, 250}, {100, 340}, {400, 100}}, ""},
+  };
+  // clang-format on
+  for (const ReachCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    THeadlessProgram program;
+    Drag drag(program, c.figure, c.segment);
+    if (c.bentFirst) {
+      program.Window().KeyPress(VK_CAPITAL);
+      drag.Press(false);
+      drag.Move({260, 110, false});
+      drag.Release();
+      program.Window().KeyRelease(VK_CAPITAL);
+      ASSERT_NE(drag.Figure().Bends[c.segment], 0);
+    }
+    drag.Press(c.ctrlAtPress);
+    // What a run of reach moves starts from, and its first pointer and pose.
+    TFigure base = drag.Figure();
+    bool running = false;
+    Step first{};
+    TFigure firstPose;
+    for (const Step& s : c.moves) {
+      SCOPED_TRACE(testing::Message() << "pointer (" << s.x << ", " << s.y << ")");
+      if (!s.ctrl) running = false;
+      if (s.ctrl && !running) {
+        base = drag.Figure();
+        first = s;
+      }
+      const int paints = program.Image().Paints();
+      drag.Move(s);
+      EXPECT_EQ(program.Form().Caption(), Readout(drag.Figure(), c.segment));
+      EXPECT_EQ(program.Image().Paints(), paints + 1);
+      if (!s.ctrl) continue;
+      EXPECT_EQ(reach::Fault(base, drag.Figure(), c.segment,
+                             RealPoint(static_cast<float>(s.x), static_cast<float>(s.y))),
+                "");
+      if (!running) firstPose = drag.Figure();
+      running = true;
+    }
+    ASSERT_TRUE(running) << "the drag must end in a run of reach moves";
+    drag.Move(first);
+    EXPECT_TRUE(SamePose(drag.Figure(), firstPose))
+        << "back at its first pointer, the run is not back at its first pose";
+    if (*c.caption != '\0') {
+      EXPECT_EQ(program.Form().Caption(), c.caption);
+    }
+    drag.Release();
+  }
+}
+
+// The chain in line: with the pointer at (275, 257), 53 right and 53 up of the last links' start,
+// they form a right angle, the joint on the clockwise side (the side taken when in line): the
+// joint goes straight up to (222, 257), the end lies on the pointer.
+TEST_F(Reach, AnInLineChainBendsItsJointClockwise) {
+  THeadlessProgram program;
+  Drag drag(program, 1, 5);
+  drag.Press(true);
+  drag.Move({275, 257});
+  const TFigure& chain = drag.Figure();
+  EXPECT_NEAR(chain.Points[5].X, 222, 1e-9);
+  EXPECT_NEAR(chain.Points[5].Y, 257, 1e-9);
+  EXPECT_NEAR(chain.Points[6].X, 275, 1e-9);
+  EXPECT_NEAR(chain.Points[6].Y, 257, 1e-9);
+  EXPECT_EQ(program.Form().Caption(), "0 , 0");
+  drag.Release();
+}
+
+// A reach drag is a drag like any other to the history: Esc takes it back to the press, and once
+// let go it is one step that Ctrl+Z undoes. The same pointer from the same pose reaches the same
+// pose again.
+TEST_F(Reach, AReachDragIsCancelledAndUndoneAsOneStep) {
+  THeadlessProgram program;
+  const TFigure start = program.Form().Figures[0];
+  Drag drag(program, 0, 6);
+  drag.Press(true);
+  drag.Move({230, 150});
+  drag.Move({250, 90});
+  const TFigure reached = drag.Figure();
+  program.Window().KeyPress(VK_ESCAPE, ssCtrl);
+  EXPECT_TRUE(SamePose(drag.Figure(), start)) << "Esc";
+  drag.Move({200, 60});
+  EXPECT_TRUE(SamePose(drag.Figure(), start)) << "a move after Esc, nothing held";
+  drag.Release();
+
+  drag.Press(true);
+  drag.Move({250, 90});
+  drag.Release();
+  EXPECT_TRUE(SamePose(drag.Figure(), reached));
+  program.Window().KeyPress('Z', ssCtrl);
+  EXPECT_TRUE(SamePose(drag.Figure(), start)) << "Ctrl+Z";
+}
+
+struct PlainCase {
+  const char* name;
+  void (*scene)(TForm1& form);
+  int figure;
+  std::uint8_t segment;
+  bool capsLock;
+};
+
+void StartupScene(TForm1&) {}
+
+// Where reaching does not apply, or Caps Lock is held, a drag with Ctrl gives, bit for bit, the
+// pose and the readout of the same drag without Ctrl.
+TEST_F(Reach, WhereItDoesNotApplyCtrlChangesNothing) {
+  const PlainCase cases[] = {
+      {"Ctrl with Caps Lock held bends the forearm", StartupScene, 0, 6, true},
+      {"a thigh starts at the root", StartupScene, 0, 8, false},
+      {"the chain's first link starts at the root", StartupScene, 1, 0, false},
+      {"a disc held", DiscScene, 1, 1, false},
+      {"a segment hanging from a disc", DiscScene, 1, 2, false},
+  };
+  const Step path[] = {{150, 150}, {40, 300}, {100000, -100000}, {120, 20}};
+  for (const PlainCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TFigure> poses[2];
+    std::string captions[2];
+    for (const bool ctrl : {true, false}) {
+      THeadlessProgram program;
+      c.scene(program.Form());
+      if (c.capsLock) program.Window().KeyPress(VK_CAPITAL);
+      Drag drag(program, c.figure, c.segment);
+      drag.Press(ctrl);
+      for (Step s : path) {
+        s.ctrl = ctrl;
+        drag.Move(s);
+      }
+      poses[ctrl] = program.Form().Figures;
+      captions[ctrl] = program.Form().Caption();
+      drag.Release();
+      FigureTypes.clear();
+    }
+    EXPECT_TRUE(SamePose(poses[0][0], poses[1][0]) && SamePose(poses[0][1], poses[1][1]));
+    EXPECT_EQ(captions[0], captions[1]);
+  }
+}
+
+// Ctrl's held state comes from its key, with repeats changing nothing, and from the modifiers of
+// every mouse event; losing the keyboard lets go of it.
+TEST_F(Reach, CtrlIsHeldFromItsKeyAndTheMouseUntilTheWindowLosesTheKeyboard) {
+  THeadlessProgram program;
+  TNullFormPeer& window = program.Window();
+  TNullImagePeer& image = program.Image();
+  window.KeyPress(VK_CONTROL, ssCtrl);
+  EXPECT_TRUE(Held(VK_CONTROL));
+  window.KeyRelease(VK_CONTROL, ssCtrl, true);
+  EXPECT_TRUE(Held(VK_CONTROL)) << "a repeat";
+  image.Move(300, 20);
+  EXPECT_FALSE(Held(VK_CONTROL)) << "a mouse event without Ctrl";
+  image.Press(300, 20, mbLeft, ssCtrl);
+  EXPECT_TRUE(Held(VK_CONTROL)) << "a mouse event with Ctrl";
+  image.Release(300, 20, mbLeft, ssCtrl);
+  window.LoseFocus();
+  EXPECT_FALSE(Held(VK_CONTROL));
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// What every reach move must give, judged from the base pose and the pointer alone: the held end
+// on the pointer or as near as the two chords allow on the line towards it, the joint on its side,
+// lengths and bends kept, both subtrees moved rigidly, nothing else touched, no NaN. Shared by the
+// reach tests and the soak.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FigureUnit.h"
+#include "Numeric.h"
+
+namespace reach {
+
+// Stored vertices of one segment placed by the start-up pass and by a turn differ by the rounding
+// of the arc length to single precision, a few millionths of a pixel; lengths are compared with
+// room for that, positions that a reach computes with far less.
+constexpr Ext kLandingTolerance = 1e-6L;
+constexpr Ext kLengthTolerance = 1e-5L;
+
+inline bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+inline bool SameBits(TRealPoint a, TRealPoint b) {
+  return SameBits(a.X, b.X) && SameBits(a.Y, b.Y);
+}
+
+struct Vec {
+  Ext X = 0, Y = 0;
+};
+inline Vec Minus(TRealPoint a, TRealPoint b) { return {Ext{a.X} - b.X, Ext{a.Y} - b.Y}; }
+inline Ext Cross(Vec u, Vec v) { return u.X * v.Y - u.Y * v.X; }
+inline Ext Dot(Vec u, Vec v) { return u.X * v.X + u.Y * v.Y; }
+inline Ext Length(Vec u) { return std::hypot(u.X, u.Y); }
+
+// The segment that ends where segment i starts, or -1 when i starts at the root.
+inline int UpperSegment(const TFigureType& type, std::uint8_t i) {
+  return type.Segments[i].StartVertex == 0 ? -1 : type.Segments[i].StartVertex - 1;
+}
+
+// Whether a drag of segment i with Ctrl held reaches: it hangs from a segment, neither is a disc.
+inline bool Reaches(const TFigure& f, std::uint8_t i) {
+  const TFigureType& type = FigureTypes[f.TypeIndex];
+  const int p = UpperSegment(type, i);
+  return p >= 0 && type.Segments[static_cast<std::size_t>(p)].Kind != skDisc &&
+         type.Segments[i].Kind != skDisc;
+}
+
+// below[k]: segment k is `top` or hangs from it, by the child lists.
+inline std::vector<bool> Subtree(const TFigureType& type, std::size_t top) {
+  std::vector<bool> below(type.SegmentCount, false);
+  std::vector<std::size_t> todo{top};
+  while (!todo.empty()) {
+    const std::size_t k = todo.back();
+    todo.pop_back();
+    below[k] = true;
+    const TVertexStruct& end = type.Vertices[type.Segments[k].EndVertex];
+    for (std::size_t c = 0; c < end.ChildCount; ++c) todo.push_back(end.Children[c]);
+  }
+  return below;
+}
+
+// Empty when `now` is a sound reach of segment i of `base` towards T, else what is wrong.
+inline std::string Fault(const TFigure& base, const TFigure& now, std::uint8_t i, TRealPoint T) {
+  const TFigureType& type = FigureTypes[base.TypeIndex];
+  const auto p = static_cast<std::size_t>(UpperSegment(type, i));
+  const std::size_t s = type.Segments[p].StartVertex, j = type.Segments[i].StartVertex,
+                    e = type.Segments[i].EndVertex;
+  std::ostringstream out;
+  out.precision(17);
+
+  for (std::size_t v = 0; v < now.Points.size(); ++v) {
+    if (!std::isfinite(now.Points[v].X) || !std::isfinite(now.Points[v].Y)) {
+      out << "vertex " << v << " is not finite";
+      return out.str();
+    }
+  }
+  const std::vector<bool> upper = Subtree(type, p), held = Subtree(type, i);
+  for (std::size_t k = 0; k < type.SegmentCount; ++k) {
+    if (!std::isfinite(now.Angles[k])) return "angle of segment " + std::to_string(k) + " is NaN";
+    if (!SameBits(now.Bends[k], base.Bends[k])) return "bend of segment " + std::to_string(k);
+    const std::size_t v = type.Segments[k].EndVertex;
+    if (!upper[k] &&
+        (!SameBits(now.Angles[k], base.Angles[k]) || !SameBits(now.Points[v], base.Points[v]))) {
+      return "segment " + std::to_string(k) + " outside the reach moved";
+    }
+  }
+  if (!SameBits(now.Points[0], base.Points[0]) || !SameBits(now.Points[s], base.Points[s])) {
+    return "the root or the reach's fixed vertex moved";
+  }
+  for (const std::size_t k : {p, static_cast<std::size_t>(i)}) {
+    if (!(now.Angles[k] > -Pi && now.Angles[k] <= Pi)) {
+      out << "angle of segment " << k << " is " << now.Angles[k] << ", outside (-pi, pi]";
+      return out.str();
+    }
+  }
+
+  const TRealPoint S = base.Points[s];
+  const Vec upper0 = Minus(base.Points[j], S), held0 = Minus(base.Points[e], base.Points[j]);
+  const Vec upper1 = Minus(now.Points[j], S), held1 = Minus(now.Points[e], now.Points[j]);
+  const Ext a = Length(upper0), b = Length(held0);
+  if (std::fabs(Length(upper1) - a) > kLengthTolerance ||
+      std::fabs(Length(held1) - b) > kLengthTolerance) {
+    out << "chord lengths " << Length(upper1) << ", " << Length(held1) << " were " << a << ", "
+        << b;
+    return out.str();
+  }
+  const int side = Cross(upper0, held0) < 0 ? -1 : 1;
+  // Stretched or folded the three lie on one line, up to the rounding of the positions: the cross
+  // product over a chord is the distance of a vertex from the other chord's line.
+  if (side * Cross(upper1, held1) < -kLandingTolerance * (a + b)) {
+    out << "the joint went over to the other side: (J - S) x (E - J) was " << Cross(upper0, held0)
+        << ", is " << Cross(upper1, held1);
+    return out.str();
+  }
+
+  // The end: on the pointer within reach, else on the line from S towards the pointer (or along
+  // p's chord when the pointer is on S) at the nearest distance the chords span.
+  const Vec toT = Minus(T, S), toE = Minus(now.Points[e], S);
+  const Ext d = Length(toT);
+  const Vec unit = d > 0 ? Vec{toT.X / d, toT.Y / d}
+                         : Vec{std::cos(Ext{base.Angles[p]} + base.Bends[p] / 2),
+                               std::sin(Ext{base.Angles[p]} + base.Bends[p] / 2)};
+  const Ext nearest = std::fabs(a - b), farthest = a + b;
+  if (d > nearest + kLengthTolerance && d < farthest - kLengthTolerance) {
+    if (Length(Minus(now.Points[e], T)) > kLandingTolerance) {
+      out << "the end (" << now.Points[e].X << ", " << now.Points[e].Y << ") missed the pointer";
+      return out.str();
+    }
+  } else {
+    const Ext want = std::min(std::max(d, nearest), farthest);
+    if (std::fabs(Cross(unit, toE)) > kLandingTolerance ||
+        std::fabs(Cross(unit, upper1)) > kLandingTolerance ||
+        std::fabs(Dot(unit, toE) - want) > kLengthTolerance) {
+      out << "out of reach, the end (" << now.Points[e].X << ", " << now.Points[e].Y
+          << ") and the joint are not on the line towards the pointer at " << want;
+      return out.str();
+    }
+  }
+
+  // Both subtrees rigid: every segment that hangs from p outside i's subtree turned by as much as
+  // p, every one below i by as much as i (angles may differ by whole turns; a chord can be too
+  // short to measure a turn by), and each of them, p and i included, still ends where its start,
+  // angle and bend put it.
+  const Ext upperTurn = Ext{now.Angles[p]} - base.Angles[p];
+  const Ext heldTurn = Ext{now.Angles[i]} - base.Angles[i];
+  for (std::size_t k = 0; k < type.SegmentCount; ++k) {
+    if (!upper[k]) continue;
+    const Ext turn = held[k] ? heldTurn : upperTurn;
+    if (k != p && k != i &&
+        std::fabs(std::remainder(Ext{now.Angles[k]} - base.Angles[k] - turn, 2 * Pi)) > 1e-9L) {
+      return "segment " + std::to_string(k) + " did not turn with segment " +
+             std::to_string(held[k] ? +i : p);
+    }
+    const TSegmentStruct& seg = type.Segments[k];
+    const double L = static_cast<double>(seg.Length) * now.Scale;
+    const TRealPoint start = now.Points[seg.StartVertex];
+    const TRealPoint want = SegmentEnd(start, now.Angles[k], now.Bends[k], L);
+    const Ext size = std::max({Ext{1}, std::fabs(Ext{start.X}), std::fabs(Ext{start.Y}), Ext{L}});
+    if (Length(Minus(now.Points[seg.EndVertex], want)) > 1e-9L * size) {
+      return "segment " + std::to_string(k) +
+             " does not end where its start, angle and bend put it";
+    }
+  }
+  return {};
+}
+
+}  // namespace reach
