@@ -344,8 +344,18 @@ class Soak {
   }
 
   void Press(Event& e) {
+    // A button that is down cannot go down again; with all three down, one comes up instead.
+    TMouseButton up[3];
+    int count = 0;
+    for (const TMouseButton b : {mbLeft, mbRight, mbMiddle}) {
+      if (held_.count(b) == 0) up[count++] = b;
+    }
+    if (count == 0) {
+      Release(e);
+      return;
+    }
     e.kind = Event::kPress;
-    e.button = static_cast<TMouseButton>(random_.Int(mbLeft, mbMiddle));
+    e.button = up[random_.Int(0, count - 1)];
     const TPoint p = PressPoint();
     e.x = p.X;
     e.y = p.Y;
