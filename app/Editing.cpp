@@ -1,7 +1,9 @@
 #include "Editing.h"
 
 #include <functional>
+#include <utility>
 
+#include "CopyPaste.h"
 #include "Unit1.h"
 
 TEditing::TEditing(TForm1& form) : form_(form), history_(form) {
@@ -36,6 +38,36 @@ void TEditing::MouseUp(TObject* sender, TMouseButton button, TShiftState shift, 
 void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
   // A key that undid, redid or cancelled a drag means nothing more.
   if (history_.KeyDown(key, shift)) return;
+  if (IsCopyKey(key, shift)) Copy();
+  if (IsPasteKey(key, shift)) Paste();
 }
 
 void TEditing::KeyUp(TObject*, int, TShiftState) {}
+
+void TEditing::Copy() {
+  if (form_.Grip != GripNone) return;
+  CopyScene(form_, Clipboard());
+}
+
+void TEditing::Paste() {
+  if (form_.Grip != GripNone) return;
+  TPoseRead read = PastedPose(form_, Clipboard());
+  if (!read.Error.empty()) {
+    Application->ShowWarning(read.Error);
+    return;
+  }
+  ReplacePose(read.Figures);
+}
+
+void TEditing::ReplacePose(std::vector<TFigurePose>& pose) {
+  history_.RecordChange([&] {
+    // Swaps cannot fail, so no figure is ever left half replaced.
+    for (std::size_t k = 0; k < pose.size(); ++k) {
+      TFigure& f = form_.Figures[k];
+      std::swap(f.Points, pose[k].Points);
+      std::swap(f.Angles, pose[k].Angles);
+      std::swap(f.Bends, pose[k].Bends);
+    }
+  });
+  form_.Redraw();
+}

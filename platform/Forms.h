@@ -261,6 +261,10 @@ class TApplication {
   /// Shows an error message in a standard message box and waits until it is closed.
   void ShowException(const std::string& Message);
 
+  /// Shows a message in the standard warning box over the main window and waits until it is
+  /// closed.
+  void ShowWarning(const std::string& Message);
+
  private:
   friend class TForm;
   void Adopt(TForm* form);

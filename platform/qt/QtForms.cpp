@@ -63,6 +63,8 @@ int VirtualKeyOf(int key) {
       return VK_CONTROL;
     case Qt::Key_Escape:
       return VK_ESCAPE;
+    case Qt::Key_Insert:
+      return VK_INSERT;
     default:
       break;
   }
@@ -241,6 +243,11 @@ int TQtWidgetSet::Run(TForm& mainForm) {
 void TQtWidgetSet::ShowError(TForm* owner, const std::string& message) {
   QMessageBox::critical(owner != nullptr ? &Widget(*owner) : nullptr,
                         QGuiApplication::applicationDisplayName(), QString::fromStdString(message));
+}
+
+void TQtWidgetSet::ShowWarning(TForm* owner, const std::string& message) {
+  QMessageBox::warning(owner != nullptr ? &Widget(*owner) : nullptr,
+                       QGuiApplication::applicationDisplayName(), QString::fromStdString(message));
 }
 
 QWidget& Widget(TForm& form) { return static_cast<QtFormPeer&>(form.Peer()).Widget(); }

@@ -264,14 +264,15 @@ class ProgramUnderX : public ::testing::Test {
     close(fds[0]);
   }
 
-  // The program's top-level window that is mapped, known by its _NET_WM_PID; Qt's other windows
-  // (selection owner, client leader) are never mapped.
-  bool FindWindow() {
+  // The program's top-level windows that are mapped, known by their _NET_WM_PID, in stacking
+  // order; Qt's other windows (selection owner, client leader) are never mapped.
+  std::vector<Window> ProgramWindows() {
+    std::vector<Window> found;
     Window root = DefaultRootWindow(dpy_), parent = 0, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(dpy_, root, &root, &parent, &children, &count)) return false;
+    if (!XQueryTree(dpy_, root, &root, &parent, &children, &count)) return found;
     const Atom pidAtom = XInternAtom(dpy_, "_NET_WM_PID", False);
-    for (unsigned i = 0; i < count && win_ == 0; ++i) {
+    for (unsigned i = 0; i < count; ++i) {
       XWindowAttributes a{};
       if (!XGetWindowAttributes(dpy_, children[i], &a) || a.map_state != IsViewable) continue;
       Atom type = 0;
@@ -282,11 +283,18 @@ class ProgramUnderX : public ::testing::Test {
                              &n, &left, &data) == Success &&
           data != nullptr && format == 32 && n == 1 &&
           static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == program_->Pid()) {
-        win_ = children[i];
+        found.push_back(children[i]);
       }
       if (data != nullptr) XFree(data);
     }
     if (children != nullptr) XFree(children);
+    return found;
+  }
+
+  // The program's main window: at start-up the only window it has mapped.
+  bool FindWindow() {
+    const std::vector<Window> windows = ProgramWindows();
+    if (!windows.empty()) win_ = windows.front();
     return win_ != 0;
   }
 
