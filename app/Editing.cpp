@@ -15,7 +15,16 @@ TEditing::TEditing(TForm1& form) : form_(form), history_(form) {
   // is as sharp as the screen allows.
   image.OnResolutionChange = [this](TObject*) { form_.Redraw(); };
   form.OnKeyDown = std::bind_front(&TEditing::KeyDown, this);
-  form.OnKeyUp = std::bind_front(&TEditing::KeyUp, this);
+}
+
+TEditing::~TEditing() {
+  // The window's controls outlive this by a moment; no event may reach it after it is gone.
+  TImage& image = *form_.Image1;
+  image.OnMouseDown = nullptr;
+  image.OnMouseMove = nullptr;
+  image.OnMouseUp = nullptr;
+  image.OnResolutionChange = nullptr;
+  form_.OnKeyDown = nullptr;
 }
 
 void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
@@ -41,8 +50,6 @@ void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
   if (IsCopyKey(key, shift)) Copy();
   if (IsPasteKey(key, shift)) Paste();
 }
-
-void TEditing::KeyUp(TObject*, int, TShiftState) {}
 
 void TEditing::Copy() {
   if (form_.Grip != GripNone) return;

@@ -19,6 +19,8 @@ class TEditing {
  public:
   /// Takes over the mouse events of form.Image1 and the key events of the form.
   explicit TEditing(TForm1& form);
+  /// Gives the events back to nobody.
+  ~TEditing();
   TEditing(const TEditing&) = delete;
   TEditing& operator=(const TEditing&) = delete;
 
@@ -26,7 +28,6 @@ class TEditing {
   void MouseMove(TObject* sender, TShiftState shift, int x, int y);
   void MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
   void KeyDown(TObject* sender, int key, TShiftState shift);
-  void KeyUp(TObject* sender, int key, TShiftState shift);
 
   /// Makes `pose` the pose of every figure, which it must fit (CheckPose), and redraws once;
   /// `pose` is left holding the pose it replaced. A paste changes the pose only through here, so
