@@ -1,7 +1,9 @@
 #include "Editing.h"
 
 #include <functional>
+#include <utility>
 
+#include "CopyPaste.h"
 #include "Unit1.h"
 
 TEditing::TEditing(TForm1& form) : form_(form), history_(form) {
@@ -9,8 +11,20 @@ TEditing::TEditing(TForm1& form) : form_(form), history_(form) {
   image.OnMouseDown = std::bind_front(&TEditing::MouseDown, this);
   image.OnMouseMove = std::bind_front(&TEditing::MouseMove, this);
   image.OnMouseUp = std::bind_front(&TEditing::MouseUp, this);
+  // A bitmap rebuilt for a denser or coarser screen holds its old picture scaled; drawn again it
+  // is as sharp as the screen allows.
+  image.OnResolutionChange = [this](TObject*) { form_.Redraw(); };
   form.OnKeyDown = std::bind_front(&TEditing::KeyDown, this);
-  form.OnKeyUp = std::bind_front(&TEditing::KeyUp, this);
+}
+
+TEditing::~TEditing() {
+  // The window's controls outlive this by a moment; no event may reach it after it is gone.
+  TImage& image = *form_.Image1;
+  image.OnMouseDown = nullptr;
+  image.OnMouseMove = nullptr;
+  image.OnMouseUp = nullptr;
+  image.OnResolutionChange = nullptr;
+  form_.OnKeyDown = nullptr;
 }
 
 void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
@@ -33,6 +47,34 @@ void TEditing::MouseUp(TObject* sender, TMouseButton button, TShiftState shift, 
 void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
   // A key that undid, redid or cancelled a drag means nothing more.
   if (history_.KeyDown(key, shift)) return;
+  if (IsCopyKey(key, shift)) Copy();
+  if (IsPasteKey(key, shift)) Paste();
 }
 
-void TEditing::KeyUp(TObject*, int, TShiftState) {}
+void TEditing::Copy() {
+  if (form_.Grip != GripNone) return;
+  CopyScene(form_, Clipboard());
+}
+
+void TEditing::Paste() {
+  if (form_.Grip != GripNone) return;
+  TPoseRead read = PastedPose(form_, Clipboard());
+  if (!read.Error.empty()) {
+    Application->ShowWarning(read.Error);
+    return;
+  }
+  ReplacePose(read.Figures);
+}
+
+void TEditing::ReplacePose(std::vector<TFigurePose>& pose) {
+  history_.RecordChange([&] {
+    // Swaps cannot fail, so no figure is ever left half replaced.
+    for (std::size_t k = 0; k < pose.size(); ++k) {
+      TFigure& f = form_.Figures[k];
+      std::swap(f.Points, pose[k].Points);
+      std::swap(f.Angles, pose[k].Angles);
+      std::swap(f.Bends, pose[k].Bends);
+    }
+  });
+  form_.Redraw();
+}

@@ -4,11 +4,14 @@
 // own and is called from here.
 #pragma once
 
+#include <vector>
+
 #include "Forms.h"
 #include "History.h"
 #include "Reach.h"
 
 class TForm1;
+struct TFigurePose;
 
 /// Stands between the window's events and its handlers. Made by the window, which it outlives
 /// never; with none of its keys used, every event reaches the window's handler unchanged.
@@ -16,6 +19,8 @@ class TEditing {
  public:
   /// Takes over the mouse events of form.Image1 and the key events of the form.
   explicit TEditing(TForm1& form);
+  /// Gives the events back to nobody.
+  ~TEditing();
   TEditing(const TEditing&) = delete;
   TEditing& operator=(const TEditing&) = delete;
 
@@ -23,12 +28,20 @@ class TEditing {
   void MouseMove(TObject* sender, TShiftState shift, int x, int y);
   void MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
   void KeyDown(TObject* sender, int key, TShiftState shift);
-  void KeyUp(TObject* sender, int key, TShiftState shift);
 
+  /// Makes `pose` the pose of every figure, which it must fit (CheckPose), and redraws once;
+  /// `pose` is left holding the pose it replaced. A paste changes the pose only through here, so
+  /// it is one step of the history.
+  void ReplacePose(std::vector<TFigurePose>& pose);
   /// Undo, redo and cancel; a change of the pose outside a drag goes in through RecordChange.
   TWindowHistory& History() { return history_; }
 
  private:
+  // The standard Copy and Paste keys; neither does anything while a handle is held. A pose that
+  // cannot be pasted is refused in a warning box and changes nothing.
+  void Copy();
+  void Paste();
+
   TForm1& form_;
   TWindowHistory history_;
   TReach reach_;  // Ctrl held: a hand or a foot goes where the pointer is

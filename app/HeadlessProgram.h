@@ -40,6 +40,10 @@ class THeadlessProgram {
   TNullImagePeer& Image() { return NullPeer(*Form1->Image1); }
   /// Messages the guard would have shown in a box.
   const std::vector<std::string>& Errors() const { return widgets_.Errors; }
+  /// Messages shown in warning boxes.
+  const std::vector<std::string>& Warnings() const { return widgets_.Warnings; }
+  /// The clipboard, in memory.
+  TNullClipboard& Clipboard() { return widgets_.Clipboard(); }
 
  private:
   TNullWidgetSet widgets_;

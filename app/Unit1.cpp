@@ -89,8 +89,9 @@ TCursor TForm1::Image1CursorAt(int X, int Y) const {
   return crArrow;
 }
 
-void TForm1::Redraw() {
-  TCanvas& canvas = Image1->Canvas();
+void TForm1::Redraw() { DrawScene(Image1->Canvas()); }
+
+void TForm1::DrawScene(TCanvas& canvas) const {
   canvas.FillRect(Image1->ClientRect());
   for (const TFigure& f : Figures) {
     f.Draw(canvas, 1.0f);

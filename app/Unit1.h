@@ -54,6 +54,8 @@ class TForm1 : public TForm {
 
   /// Clears the whole bitmap and draws figure 0, then figure 1, each with its handles.
   void Redraw();
+  /// What Redraw draws, onto any canvas of the image's size.
+  void DrawScene(TCanvas& canvas) const;
 };
 
 /// The one main window, set by CreateForm; nullptr once it is gone.

@@ -35,6 +35,8 @@ TCustomForm* MainForm() { return mainForm; }
 
 void SetMainForm(TCustomForm* form) { mainForm = form; }
 
+TClipboard& Clipboard() { return CurrentWidgetSet().Clipboard(); }
+
 void ReportException(TObject* sender) {
   // With no application object there is nobody to show the message; the handler has ended all
   // the same, which is what the guard promises.
@@ -83,6 +85,8 @@ void TImage::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   GuardedCall(this, OnMouseUp, this, button, shift, x, y);
   UpdateCursor(x, y);
 }
+
+void TImage::ResolutionChanged() { GuardedCall(this, OnResolutionChange, this); }
 
 void TImage::UpdateCursor(int x, int y) {
   TCursor wanted = crArrow;
@@ -180,4 +184,8 @@ void TApplication::HandleException(TObject* Sender) {
 
 void TApplication::ShowException(const std::string& Message) {
   widgets_.ShowError(main_form_, Message);
+}
+
+void TApplication::ShowWarning(const std::string& Message) {
+  widgets_.ShowWarning(main_form_, Message);
 }

@@ -141,6 +141,9 @@ class TImage : public TObject {
   TMouseEvent OnMouseUp;
   /// Asked after every mouse event; without it the pointer stays the arrow.
   TCursorQuery OnCursorAt;
+  /// The bitmap was rebuilt for a screen of another density, holding its old picture only scaled;
+  /// the program draws it again here.
+  TNotifyEvent OnResolutionChange;
 
   /// What the backend calls for each mouse event, in surface pixels. Each runs its handler inside
   /// the guard and then chooses the pointer's shape. The modifiers of a mouse event are what the
@@ -150,6 +153,8 @@ class TImage : public TObject {
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void MouseMove(TShiftState shift, int x, int y, bool buttonHeld);
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  /// What the backend calls when it has rebuilt the bitmap at another device pixel ratio.
+  void ResolutionChanged();
 
   /// The backend's side of this control.
   TImagePeer& Peer() { return *peer_; }
@@ -255,6 +260,10 @@ class TApplication {
 
   /// Shows an error message in a standard message box and waits until it is closed.
   void ShowException(const std::string& Message);
+
+  /// Shows a message in the standard warning box over the main window and waits until it is
+  /// closed.
+  void ShowWarning(const std::string& Message);
 
  private:
   friend class TForm;

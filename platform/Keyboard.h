@@ -8,6 +8,7 @@ inline constexpr int VK_SHIFT = 0x10;
 inline constexpr int VK_CONTROL = 0x11;
 inline constexpr int VK_CAPITAL = 0x14;
 inline constexpr int VK_ESCAPE = 0x1B;
+inline constexpr int VK_INSERT = 0x2D;
 
 /// State of a key: the high bits (mask 0x8000, and 0x80 of the low byte) are set while the key is
 /// held down; bit 0 is set while its lock is toggled on (Caps Lock's light). Unknown keys give 0.

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "Clipboard.h"
 #include "Forms.h"
 
 /// The backend's side of an image control.
@@ -56,4 +57,9 @@ class TWidgetSet {
   /// Shows an error message in the standard message box over `owner` (or none) and returns once
   /// it is closed.
   virtual void ShowError(TForm* owner, const std::string& message) = 0;
+  /// Shows a message in the standard warning box over `owner` (or none) and returns once it is
+  /// closed.
+  virtual void ShowWarning(TForm* owner, const std::string& message) = 0;
+  /// The window system's clipboard.
+  virtual TClipboard& Clipboard() = 0;
 };

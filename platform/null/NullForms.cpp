@@ -15,6 +15,42 @@ int TNullWidgetSet::Run(TForm& mainForm) {
 
 void TNullWidgetSet::ShowError(TForm*, const std::string& message) { Errors.push_back(message); }
 
+void TNullWidgetSet::ShowWarning(TForm*, const std::string& message) {
+  Warnings.push_back(message);
+}
+
+void TNullClipboard::Assign(TImage* picture, const std::vector<TClipboardData>& data) {
+  Clear();
+  picture_ = picture;
+  for (const TClipboardData& d : data) data_[d.Format] = d.Bytes;
+  ++assignments_;
+}
+
+bool TNullClipboard::HasFormat(std::string_view format) {
+  return data_.find(format) != data_.end();
+}
+
+std::string TNullClipboard::Data(std::string_view format) {
+  const auto it = data_.find(format);
+  return it == data_.end() ? std::string() : it->second;
+}
+
+void TNullClipboard::SetData(std::string_view format, std::string bytes) {
+  Clear();
+  data_.emplace(std::string(format), std::move(bytes));
+}
+
+void TNullClipboard::SetForeignPicture() {
+  Clear();
+  foreign_picture_ = true;
+}
+
+void TNullClipboard::Clear() {
+  data_.clear();
+  picture_ = nullptr;
+  foreign_picture_ = false;
+}
+
 TNullImagePeer::TNullImagePeer(TImage& image, TNullWidgetSet& widgets, TNullFormPeer& form)
     : image_(image), widgets_(widgets), form_(form) {
   form_.images_.push_back(this);

@@ -10,15 +10,46 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Forms.h"
 #include "WidgetSet.h"
 
-/// The headless backend. Messages the guard would show in a box are kept in Errors instead.
+/// A clipboard in memory. Tests read what the program copied and put there what another program
+/// would.
+class TNullClipboard : public TClipboard {
+ public:
+  void Assign(TImage* picture, const std::vector<TClipboardData>& data) override;
+  bool HasFormat(std::string_view format) override;
+  std::string Data(std::string_view format) override;
+  bool HasPicture() override { return picture_ != nullptr || foreign_picture_; }
+
+  /// Another program's entry: only these bytes under that type.
+  void SetData(std::string_view format, std::string bytes);
+  /// Another program's entry: a picture and nothing else.
+  void SetForeignPicture();
+  /// Empties the clipboard.
+  void Clear();
+
+  /// The image control whose bitmap the last copy of this program offers, or nullptr.
+  const TImage* Picture() const { return picture_; }
+  /// How many entries this program put on the clipboard.
+  int Assignments() const { return assignments_; }
+
+ private:
+  std::map<std::string, std::string, std::less<>> data_;
+  const TImage* picture_ = nullptr;
+  bool foreign_picture_ = false;
+  int assignments_ = 0;
+};
+
+/// The headless backend. Messages the guard would show in a box are kept in Errors instead, those
+/// of warning boxes in Warnings.
 class TNullWidgetSet : public TWidgetSet {
  public:
   /// Makes the canvas of every image control, white, of width x height surface pixels. A
@@ -27,12 +58,19 @@ class TNullWidgetSet : public TWidgetSet {
 
   /// Every message shown in the standard message box, in order.
   std::vector<std::string> Errors;
+  /// Every message shown in the standard warning box, in order.
+  std::vector<std::string> Warnings;
 
   void Initialize() override {}
   std::unique_ptr<TFormPeer> CreateForm(TForm& form) override;
   /// Shows the main form and returns 0 at once: there is no loop to run.
   int Run(TForm& mainForm) override;
   void ShowError(TForm* owner, const std::string& message) override;
+  void ShowWarning(TForm* owner, const std::string& message) override;
+  TNullClipboard& Clipboard() override { return clipboard_; }
+
+ private:
+  TNullClipboard clipboard_;
 };
 
 /// The headless side of an image control, with the calls that stand for the mouse.

@@ -44,8 +44,10 @@ constexpr std::string_view kUsage =
     "  -v, --version   print the version and exit\n"
     "\n"
     "Drag a red handle to turn a segment, hold Caps Lock while dragging to bend it, hold Shift as\n"
-    "well to keep a small bend, drag an orange handle to move a whole figure. Ctrl+Z undoes a\n"
-    "drag, Ctrl+Shift+Z or Ctrl+Y redoes it, Esc cancels the drag in progress.\n"
+    "well to keep a small bend, drag an orange handle to move a whole figure, hold Ctrl while\n"
+    "dragging a hand or a foot to reach with it. Ctrl+Z undoes a drag, Ctrl+Shift+Z or Ctrl+Y\n"
+    "redoes it, Esc cancels the drag in progress. Ctrl+C copies the picture and the pose, Ctrl+V\n"
+    "pastes a pose.\n"
     "Qt's own options, such as -platform NAME or -display NAME, are passed on to Qt.\n"
     "See stickpose(1).\n";
 

@@ -83,8 +83,8 @@ const QImage& TBitmapCanvas::Finish() {
   return image_;
 }
 
-void TBitmapCanvas::SetDevicePixelRatio(qreal ratio) {
-  if (ratio == ratio_) return;
+bool TBitmapCanvas::SetDevicePixelRatio(qreal ratio) {
+  if (ratio == ratio_) return false;
   const QImage old = Finish();
   ratio_ = ratio;
   sprites_usable_ = SpritesUsable(ratio);
@@ -100,6 +100,7 @@ void TBitmapCanvas::SetDevicePixelRatio(qreal ratio) {
     p.drawImage(QRectF(0, 0, width_, height_), old);
   }
   ResetTools();
+  return true;
 }
 
 void TBitmapCanvas::SetAntialiasing(bool on) {

@@ -36,7 +36,8 @@ class TBitmapCanvas : public TCanvas {
   qreal DevicePixelRatio() const { return ratio_; }
   /// Rebuilds the bitmap at another device pixel ratio, of the same surface size, holding what was
   /// drawn so far scaled to the new ratio until it is drawn again. Does nothing at the same ratio.
-  void SetDevicePixelRatio(qreal ratio);
+  /// Returns whether the bitmap was rebuilt.
+  bool SetDevicePixelRatio(qreal ratio);
 
   /// Whether edges are antialiased; on by default.
   void SetAntialiasing(bool on);

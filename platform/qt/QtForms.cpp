@@ -66,6 +66,8 @@ int VirtualKeyOf(int key) {
       return VK_CONTROL;
     case Qt::Key_Escape:
       return VK_ESCAPE;
+    case Qt::Key_Insert:
+      return VK_INSERT;
     default:
       break;
   }
@@ -106,8 +108,9 @@ class ImageWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     if (!canvas_) return;
-    // Qt repaints a window that has moved to a screen of another ratio.
-    canvas_->SetDevicePixelRatio(devicePixelRatioF());
+    // Qt repaints a window that has moved to a screen of another ratio; the program then draws
+    // the picture again at the new ratio before it is shown.
+    if (canvas_->SetDevicePixelRatio(devicePixelRatioF())) image_.ResolutionChanged();
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), canvas_->Finish());
   }
@@ -292,6 +295,11 @@ int TQtWidgetSet::Run(TForm& mainForm) {
 void TQtWidgetSet::ShowError(TForm* owner, const std::string& message) {
   QMessageBox::critical(owner != nullptr ? &Widget(*owner) : nullptr,
                         QGuiApplication::applicationDisplayName(), QString::fromStdString(message));
+}
+
+void TQtWidgetSet::ShowWarning(TForm* owner, const std::string& message) {
+  QMessageBox::warning(owner != nullptr ? &Widget(*owner) : nullptr,
+                       QGuiApplication::applicationDisplayName(), QString::fromStdString(message));
 }
 
 QWidget& Widget(TForm& form) { return static_cast<QtFormPeer&>(form.Peer()).Widget(); }

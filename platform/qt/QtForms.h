@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Forms.h"
+#include "QtClipboard.h"
 #include "WidgetSet.h"
 
 class QApplication;
@@ -24,11 +25,14 @@ class TQtWidgetSet : public TWidgetSet {
   std::unique_ptr<TFormPeer> CreateForm(TForm& form) override;
   int Run(TForm& mainForm) override;
   void ShowError(TForm* owner, const std::string& message) override;
+  void ShowWarning(TForm* owner, const std::string& message) override;
+  TClipboard& Clipboard() override { return clipboard_; }
 
  private:
   int& argc_;
   char** argv_;
   std::unique_ptr<QApplication> qt_;
+  TQtClipboard clipboard_;
 };
 
 /// The widget that shows a form or an image control of the Qt backend, for tests and tools that

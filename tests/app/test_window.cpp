@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Keyboard.h"
+#include "QtApplication.h"
 #include "QtForms.h"
 #include "Unit1.h"
 
@@ -26,30 +27,6 @@ namespace {
 const QColor kWhite(255, 255, 255);
 const QColor kRed(255, 0, 0);
 const QColor kOrange(255, 136, 0);
-
-// One application object for the whole run: Qt allows one QApplication per process.
-class AppEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    widgets_ = std::make_unique<TQtWidgetSet>(argc_, argv_);
-    app_ = std::make_unique<TApplication>(*widgets_);
-    Application->Initialize();
-  }
-  void TearDown() override {
-    app_.reset();
-    widgets_.reset();
-  }
-
- private:
-  int argc_ = 1;
-  char name_[10] = "app_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<TQtWidgetSet> widgets_;
-  std::unique_ptr<TApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 // Counts the paints a widget receives.
 class PaintCounter : public QObject {

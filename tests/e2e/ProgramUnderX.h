@@ -287,37 +287,45 @@ class ProgramUnderX : public ::testing::Test {
     close(fds[0]);
   }
 
-  // The program's top-level window that is mapped, known by its _NET_WM_PID; Qt's other windows
-  // (selection owner, client leader) are never mapped. Under a window manager it is a child of
-  // the frame, so the whole tree is searched.
-  bool FindWindow() {
-    win_ = FindProgramWindow(DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_WM_PID", False));
-    return win_ != 0;
+  // The program's top-level windows that are mapped, known by their _NET_WM_PID, in stacking
+  // order; Qt's other windows (selection owner, client leader) are never mapped. Under a window
+  // manager they are children of the frames, so the whole tree is searched.
+  std::vector<Window> ProgramWindows() {
+    std::vector<Window> found;
+    CollectProgramWindows(DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_WM_PID", False), found);
+    return found;
   }
 
-  Window FindProgramWindow(Window parentWindow, Atom pidAtom) {
+  void CollectProgramWindows(Window parentWindow, Atom pidAtom, std::vector<Window>& found) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(dpy_, parentWindow, &root, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
+    if (!XQueryTree(dpy_, parentWindow, &root, &parent, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) {
       XWindowAttributes a{};
       if (!XGetWindowAttributes(dpy_, children[i], &a) || a.map_state != IsViewable) continue;
       Atom type = 0;
       int format = 0;
       unsigned long n = 0, left = 0;
       unsigned char* data = nullptr;
+      bool ours = false;
       if (XGetWindowProperty(dpy_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
                              &n, &left, &data) == Success &&
           data != nullptr && format == 32 && n == 1 &&
           static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == program_->Pid()) {
-        found = children[i];
+        ours = true;
+        found.push_back(children[i]);
       }
       if (data != nullptr) XFree(data);
-      if (found == 0) found = FindProgramWindow(children[i], pidAtom);
+      if (!ours) CollectProgramWindows(children[i], pidAtom, found);
     }
     if (children != nullptr) XFree(children);
-    return found;
+  }
+
+  // The program's main window: at start-up the only window it has mapped.
+  bool FindWindow() {
+    const std::vector<Window> windows = ProgramWindows();
+    if (!windows.empty()) win_ = windows.front();
+    return win_ != 0;
   }
 
   bool RootHas(Atom property) {

@@ -36,6 +36,7 @@ TEST(ScreenRatio, TheBitmapFollowsTheScreensRatio) {
   window.move(0, 0);
   QCoreApplication::processEvents();
   ASSERT_EQ(Bitmap(*Form1->Image1).devicePixelRatio(), 1);
+  const QImage drawnAtOne = Bitmap(*Form1->Image1).copy();
 
   struct Step {
     const char* name;
@@ -49,13 +50,16 @@ TEST(ScreenRatio, TheBitmapFollowsTheScreensRatio) {
     const QImage& bitmap = Bitmap(*Form1->Image1);
     EXPECT_EQ(bitmap.devicePixelRatio(), step.ratio);
     EXPECT_EQ(bitmap.size(), QSize(340, 340) * step.ratio);
-    // The start-up picture stays in view until it is drawn again: the chain's root, orange,
-    // and the corner, white.
+    // The picture is drawn again at the new ratio: the chain's root, orange, and the corner,
+    // white.
     EXPECT_EQ(ColorAt(bitmap, static_cast<int>(10.5 * step.ratio),
                       static_cast<int>(310.5 * step.ratio)),
               RootColor);
     EXPECT_EQ(ColorAt(bitmap, 0, 0), clWhite);
   }
+  // Back on the first screen the picture is the one drawn there at the start, pixel for pixel, not
+  // the dense one scaled down.
+  EXPECT_TRUE(Bitmap(*Form1->Image1) == drawnAtOne);
 }
 
 }  // namespace

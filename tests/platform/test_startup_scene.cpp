@@ -6,16 +6,12 @@
 #include <memory>
 
 #include "HeadlessProgram.h"
+#include "Pixels.h"
 #include "QtCanvas.h"
 
 namespace {
 
 constexpr int kSide = 340;
-
-TColor ColorAt(const QImage& image, int x, int y) {
-  const QRgb p = image.pixel(x, y);
-  return static_cast<TColor>(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
-}
 
 // The window as it starts, drawing on the raster canvas.
 TEST(StartupScene, RendersBothFiguresWithTheirHandles) {

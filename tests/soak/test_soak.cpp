@@ -1,9 +1,9 @@
 // Randomized soak of the program's real window, started headless: presses, moves and releases of
 // any button at integer pointer positions, key presses, repeats and releases of Caps Lock, Shift
-// and Ctrl, undo, redo and Esc, the window losing the keyboard, all delivered through the window's
-// own events. After every event the whole pose is checked, and with it the grip, the caption, the
-// repaints and the held keys; whenever nothing is held the pose is, bit for bit, the one a model
-// of the history says it must be.
+// and Ctrl, undo, redo and Esc, copy and paste, the window losing the keyboard, all delivered
+// through the window's own events. After every event the whole pose is checked, and with it the
+// grip, the caption, the repaints and the held keys; whenever nothing is held the pose is, bit for
+// bit, the one a model of the history says it must be.
 //
 // The run is deterministic: each scene has a fixed seed, printed with any failure together with
 // the event that broke the pose. STICKPOSE_SOAK_SEED replays another seed, STICKPOSE_SOAK_EVENTS
@@ -110,7 +110,9 @@ struct Event {
     kReach,
     kKey,
     kFocusLost,
-    kHistory
+    kHistory,
+    kCopy,
+    kPaste
   };
   Kind kind = kPress;
   std::size_t figure = 0;
@@ -120,15 +122,15 @@ struct Event {
   int key = 0;
   bool down = false, repeat = false;
   bool caps = false, shift = false, ctrl = false, was_bent = false;
-  bool redraws = false;        // of an undo, redo or Esc: whether it had anything to do
+  bool redraws = false;        // of an undo, redo, Esc or paste: whether it had anything to do
   bool back_to_first = false;  // a reach move back to its run's first pointer
 };
 
 std::string Describe(const Event& e) {
-  static const char* const kNames[] = {"press",      "release", "move with nothing held",
-                                       "root move",  "turn",    "bend",
-                                       "reach",      "key",     "focus lost",
-                                       "history key"};
+  static const char* const kNames[] = {"press",       "release", "move with nothing held",
+                                       "root move",   "turn",    "bend",
+                                       "reach",       "key",     "focus lost",
+                                       "history key", "Ctrl+C",  "Ctrl+V"};
   std::ostringstream out;
   out << kNames[e.kind];
   if (e.kind == Event::kHistory) {
@@ -238,6 +240,8 @@ class Soak {
       Release(e);
     } else if (roll < 0.20) {
       HistoryKey(e);
+    } else if (roll < 0.21) {
+      ClipboardKey(e);
     } else {
       Move(e);
     }
@@ -291,21 +295,45 @@ class Soak {
     program_.Window().KeyRelease(e.key, shift);
   }
 
+  // Ctrl+C, or once something was copied Ctrl+V half the time, with Shift as the soak holds it.
+  // While a handle is held neither does anything; else a paste gives back the pose of the last
+  // copy that took effect, bit for bit, and is a step of the history if it changed any bit.
+  void ClipboardKey(Event& e) {
+    e.kind = !copied_.empty() && random_.Chance(0.5) ? Event::kPaste : Event::kCopy;
+    e.figure = Figures().size();
+    // With Shift held too, the key is no Copy or Paste key.
+    const TShiftState shift = Modifiers() | ssCtrl;
+    const bool takes = Form().Grip == GripNone && shift == ssCtrl;
+    const int key = e.kind == Event::kCopy ? 'C' : 'V';
+    program_.Window().KeyPress(key, shift);
+    program_.Window().KeyRelease(key, shift);
+    if (e.kind == Event::kCopy && takes) copied_ = before_;
+    e.redraws = e.kind == Event::kPaste && takes;
+    if (e.redraws && !Difference(states_[at_], Figures()).empty()) NewStep(copied_);
+  }
+
+  // A step to `pose` after the one the model is on: the steps that could have been redone are
+  // gone, and so is the oldest beyond the limit.
+  void NewStep(const std::vector<Pose>& pose) {
+    states_.resize(at_ + 1);
+    states_.push_back(pose);
+    ++at_;
+    if (states_.size() > kHistorySteps + 1) {
+      states_.pop_front();
+      --at_;
+    }
+  }
+
   // The history as a model: every pose a user can step back and forth through, oldest first, and
-  // the one the window is on. Nothing but the history keys changes the pose in the soak without a
-  // drag, so each step starts on the pose the one before it ended on. A drag that let go with any
-  // bit changed is a new step; with nothing held the pose is exactly the one the model is on.
+  // the one the window is on. Nothing but the history keys and pastes changes the pose in the soak
+  // without a drag, so each step starts on the pose the one before it ended on. A drag that let go
+  // with any bit changed is a new step, as is such a paste; with nothing held the pose is exactly
+  // the one the model is on.
   std::string CheckHistory() {
     const bool held = Form().Grip != GripNone;
     if (dragging_ && !held && !Difference(states_[at_], Figures()).empty()) {
-      states_.resize(at_ + 1);
       Remember();
-      states_.push_back(before_);
-      ++at_;
-      if (states_.size() > kHistorySteps + 1) {
-        states_.pop_front();
-        --at_;
-      }
+      NewStep(before_);
     }
     dragging_ = held;
     if (held) return {};
@@ -316,8 +344,18 @@ class Soak {
   }
 
   void Press(Event& e) {
+    // A button that is down cannot go down again; with all three down, one comes up instead.
+    TMouseButton up[3];
+    int count = 0;
+    for (const TMouseButton b : {mbLeft, mbRight, mbMiddle}) {
+      if (held_.count(b) == 0) up[count++] = b;
+    }
+    if (count == 0) {
+      Release(e);
+      return;
+    }
     e.kind = Event::kPress;
-    e.button = static_cast<TMouseButton>(random_.Int(mbLeft, mbMiddle));
+    e.button = up[random_.Int(0, count - 1)];
     const TPoint p = PressPoint();
     e.x = p.X;
     e.y = p.Y;
@@ -444,6 +482,7 @@ class Soak {
     }
     const bool drag = e.kind == Event::kTurn || e.kind == Event::kBend || e.kind == Event::kReach;
     const bool redraw = drag || e.kind == Event::kRootMove || e.redraws;
+    if (!program_.Warnings().empty()) return "a warning: " + program_.Warnings().back();
     const int paints = program_.Image().Paints() - paints_before_;
     if (paints != (redraw ? 1 : 0)) {
       return "the surface was shown " + std::to_string(paints) + " times";
@@ -469,6 +508,11 @@ class Soak {
 
   // `all`: check every end vertex, also those whose inputs did not change since the last check.
   std::string Check(const Event& e, bool all) const {
+    if (e.kind == Event::kPaste && e.redraws) {
+      if (std::string differs = Difference(copied_, Figures()); !differs.empty()) {
+        return "the paste did not give back the copied pose: " + differs;
+      }
+    }
     for (std::size_t fi = 0; fi < Figures().size(); ++fi) {
       std::string broken = CheckFigure(fi, e, all);
       if (!broken.empty()) return "figure " + std::to_string(fi) + ": " + broken;
@@ -512,6 +556,8 @@ class Soak {
 
     // Undo, redo and Esc may change anything; the model of the history checks what.
     if (e.kind == Event::kHistory) return {};
+    if (e.kind == Event::kPaste && e.redraws) return {};  // Check compared it with the copy
+
     const bool moved = fi == e.figure;
     if (moved && e.kind == Event::kTurn) {
       const double angle = f.Angles[static_cast<std::size_t>(e.segment)];
@@ -623,6 +669,7 @@ class Soak {
   TFigure reach_base_;
   TPoint reach_first_;
   std::vector<Pose> reach_first_pose_;
+  std::vector<Pose> copied_;  // the pose at the last copy that took effect
 };
 
 // The largest type an index byte allows: a chain of 255 segments, each hanging from the end of the
@@ -691,8 +738,13 @@ TEST(SoakSettings, OnlyWholeNumbersAreTaken) {
     std::optional<std::uint64_t> value;
   };
   const Case cases[] = {
-      {"", 7},           {"12", 12},          {"0x1f", 31},        {"seed", std::nullopt},
-      {"12abc", std::nullopt}, {"-5", std::nullopt}, {" 5", std::nullopt},
+      {"", 7},
+      {"12", 12},
+      {"0x1f", 31},
+      {"seed", std::nullopt},
+      {"12abc", std::nullopt},
+      {"-5", std::nullopt},
+      {" 5", std::nullopt},
       {"99999999999999999999999", std::nullopt},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,79 @@
+// The pose as text: a small JSON document that a person can keep wherever they keep text and paste
+// back. Writing and reading are exact: every number is written in the shortest form that reads
+// back to the same bits, with no locale involved.
+//
+// Reading is two steps, each a pure function: ParsePoseText takes the text alone and checks its
+// form, its numbers and their bounds; CheckPose compares what it read with the figures it would
+// replace (their count, types, scales and sizes) and checks that every point lies where its
+// segment ends. ReadPose does both. Either refuses with one line that says what is wrong and where.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FigureUnit.h"
+
+/// The clipboard type of a pose, which a paste prefers to plain text.
+inline constexpr std::string_view kPoseMimeType = "application/x-stickpose-pose";
+/// The "format" member of every pose.
+inline constexpr std::string_view kPoseFormatName = "stickpose pose";
+/// The version written, and the newest one read.
+inline constexpr int kPoseFormatVersion = 1;
+
+/// Longer texts are refused before they are parsed. A pose of two 255-segment figures is about
+/// 30 KiB.
+inline constexpr std::size_t kMaxPoseTextBytes = std::size_t{1} << 20;
+/// Arrays and objects nested deeper are refused; a pose needs 5 levels.
+inline constexpr int kMaxPoseNesting = 16;
+/// Coordinates beyond this many pixels are refused. A root follows the pointer, which the window
+/// system keeps within a few tens of thousands of pixels of the surface.
+inline constexpr double kMaxPoseCoordinate = 1e7;
+/// Angles beyond this many radians are refused. A dragged segment's angle is kept within a turn,
+/// but one hanging below it keeps every whole turn its parents made, so a long session can leave
+/// angles far beyond one turn; this takes 1.6e8 net turns of a parent, and there a double still
+/// resolves 1.2e-7 radians.
+inline constexpr double kMaxPoseAngle = 1e9;
+/// Bends beyond a full turn are refused: a drag never bends a segment further.
+inline constexpr double kMaxPoseBend = static_cast<double>(2 * Pi);
+/// How far a point may lie from where its segment ends (SegmentEnd from the start point with the
+/// segment's angle, bend and scaled length), relative to the largest of 1 pixel, the start
+/// point's coordinates and the length. The program itself leaves ends up to 6e-8 of that away:
+/// the scaled length is a float where a figure is placed or scaled and a double where it is
+/// dragged, and moving a figure rounds every coordinate. On the surface, where coordinates stay
+/// below 340, a point moved by hand by more than 3.4e-4 pixels is caught.
+inline constexpr double kPoseEndTolerance = 1e-6;
+
+/// The pose of one figure as the text gives it.
+struct TFigurePose {
+  std::uint8_t TypeIndex = 0;
+  float Scale = 1;
+  std::vector<TRealPoint> Points;
+  std::vector<double> Angles;
+  std::vector<double> Bends;
+};
+
+/// What reading a text gave: the poses, or one line saying what is wrong.
+struct TPoseRead {
+  std::vector<TFigurePose> Figures;
+  std::string Error;  ///< empty when the text is a sound pose
+};
+
+/// The pose of every figure as text: format, version, and per figure its type index, scale,
+/// points as [x, y] pairs, angles and bends.
+std::string PoseText(const std::vector<TFigure>& figures);
+
+/// Reads a text as a pose without looking at any figure: JSON, the format's name, a version this
+/// program reads, and for every figure the five members with finite numbers within the bounds.
+/// Never throws on any text; refuses texts longer than kMaxPoseTextBytes unread.
+TPoseRead ParsePoseText(std::string_view text);
+
+/// Whether `pose` fits `figures` (FigureTypes must hold their types): as many figures, each of the
+/// same type and scale, with as many points, angles and bends as its type has segments and every
+/// end point where its segment ends. Empty when it does; else the message.
+std::string CheckPose(const std::vector<TFigurePose>& pose, const std::vector<TFigure>& figures);
+
+/// ParsePoseText, then CheckPose: the poses for `figures`, or the message.
+TPoseRead ReadPose(std::string_view text, const std::vector<TFigure>& figures);
