@@ -478,15 +478,18 @@ class ProgramUnderX : public ::testing::Test {
   }
 
   // Asks the program to close its window, as a window manager's close button does.
-  void CloseWindow() {
+  void CloseWindow() { Close(win_); }
+
+  // Asks a window to close, as a window manager's close button does.
+  void Close(Window w) {
     XEvent e{};
     e.xclient.type = ClientMessage;
-    e.xclient.window = win_;
+    e.xclient.window = w;
     e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
     e.xclient.format = 32;
     e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
     e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy_, win_, False, NoEventMask, &e);
+    XSendEvent(dpy_, w, False, NoEventMask, &e);
     XSync(dpy_, False);
   }
 

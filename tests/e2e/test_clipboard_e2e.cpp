@@ -62,19 +62,6 @@ class Clipboard : public ProgramUnderX {
     return others;
   }
 
-  // Asks a window to close, as a window manager's close button does.
-  void Close(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy_, w, False, NoEventMask, &e);
-    XSync(dpy_, False);
-  }
-
   // The pose the program copied, once the clipboard offers it.
   std::string CopiedPose() {
     std::string pose;
