@@ -46,9 +46,16 @@ void TEditing::MouseUp(TObject* sender, TMouseButton button, TShiftState shift, 
 
 void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
   // A key that undid, redid or cancelled a drag means nothing more.
-  if (history_.KeyDown(key, shift)) return;
+  if (history_.KeyDown(key, shift)) {
+    // The handles moved, or the grip let go, under a pointer that stayed where it was.
+    form_.Image1->RefreshCursor();
+    return;
+  }
   if (IsCopyKey(key, shift)) Copy();
-  if (IsPasteKey(key, shift)) Paste();
+  if (IsPasteKey(key, shift)) {
+    Paste();
+    form_.Image1->RefreshCursor();
+  }
 }
 
 void TEditing::Copy() {

@@ -88,7 +88,14 @@ void TImage::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 
 void TImage::ResolutionChanged() { GuardedCall(this, OnResolutionChange, this); }
 
+void TImage::RefreshCursor() {
+  if (pointer_seen_) UpdateCursor(pointer_x_, pointer_y_);
+}
+
 void TImage::UpdateCursor(int x, int y) {
+  pointer_seen_ = true;
+  pointer_x_ = x;
+  pointer_y_ = y;
   TCursor wanted = crArrow;
   if (OnCursorAt) {
     try {

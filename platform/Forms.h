@@ -155,6 +155,10 @@ class TImage : public TObject {
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   /// What the backend calls when it has rebuilt the bitmap at another device pixel ratio.
   void ResolutionChanged();
+  /// Chooses the pointer's shape again where the last mouse event left the pointer, for a change
+  /// that no mouse event brought (a key that cancelled a drag or moved the handles). Nothing
+  /// before the first mouse event.
+  void RefreshCursor();
 
   /// The backend's side of this control.
   TImagePeer& Peer() { return *peer_; }
@@ -165,6 +169,8 @@ class TImage : public TObject {
   std::unique_ptr<TImagePeer> peer_;
   TCanvas* canvas_ = nullptr;  // owned by the peer
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  bool pointer_seen_ = false;
+  int pointer_x_ = 0, pointer_y_ = 0;  // where the last mouse event was
 };
 
 /// Where a form appears when it is first shown.

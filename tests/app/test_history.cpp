@@ -234,6 +234,33 @@ TEST_F(History, SequencesEndOnTheRightPoseBitForBit) {
   }
 }
 
+// The pointer stays where it is while a key cancels a drag or moves the handles under it; its
+// shape follows at once, not at the next mouse move. The chain's first joint turned towards
+// (40, 280) lands at (47, 273).
+TEST_F(History, ThePointerShapeFollowsEscUndoAndRedo) {
+  THeadlessProgram program;
+  TNullImagePeer& image = program.Image();
+  const auto key = [&](int k, TShiftState shift) {
+    program.Window().KeyPress(k, shift);
+    program.Window().KeyRelease(k, shift);
+  };
+  image.Press(63, 310);
+  image.Move(40, 280);
+  ASSERT_EQ(image.Cursor(), crClosedHand);
+  key(VK_ESCAPE, 0);
+  EXPECT_EQ(image.Cursor(), crArrow) << "after Esc, over no handle";
+  image.Release(40, 280);
+
+  image.Press(63, 310);
+  image.Move(47, 273);
+  image.Release(47, 273);
+  ASSERT_EQ(image.Cursor(), crOpenHand);
+  key('Z', ssCtrl);
+  EXPECT_EQ(image.Cursor(), crArrow) << "after undo, the handle gone from under the pointer";
+  key('Y', ssCtrl);
+  EXPECT_EQ(image.Cursor(), crOpenHand) << "after redo, the handle back under it";
+}
+
 // The oldest steps go first: of 10,001 steps 10,000 can be undone, back to the pose after the
 // first, and every undo on the way puts back the pose from before its step.
 TEST_F(History, KeepsTheLastTenThousandSteps) {
