@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -218,6 +219,14 @@ class ProgramUnderX : public ::testing::Test {
     if (const char* wm = WindowManager()) {
       std::vector<std::string> env = CurrentEnvironment();
       env.push_back("DISPLAY=" + display_);
+      // A click that races the window manager's move of the window can land beside it. IceWM's
+      // desktop then opens its root menu or window list, and its task bar offers the window list
+      // too; they would cover the window the tests read back. Openbox ignores this file.
+      const std::string icewm = std::string(STICKPOSE_E2E_OUTPUT_DIR) + "/icewm";
+      mkdir(icewm.c_str(), 0755);
+      std::ofstream(icewm + "/preferences") << "DesktopMenuButton=0\nDesktopWinListButton=0\n"
+                                               "DesktopWinMenuButton=0\nShowTaskBar=0\n";
+      env.push_back("ICEWM_PRIVCFG=" + icewm);
       wm_.emplace(std::vector<std::string>{wm}, env, Log("wm"));
       // A window manager announces itself on the root once it manages the screen.
       const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);

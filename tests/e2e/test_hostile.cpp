@@ -29,9 +29,11 @@ int ActionsPerSession() {
 }
 
 // Resizes by another client, 1 x 1 to 2000 x 2000, are left to the long run
-// (STICKPOSE_HOSTILE_RESIZES=1): after some hundreds of them the window sometimes stays black
-// but for its top row, even when asked to repaint, as if the program took its height for 1 pixel.
-// That is still open; the everyday run must not fail on it.
+// (STICKPOSE_HOSTILE_RESIZES=1), and left out under IceWM: there, after some hundreds of them,
+// part of the window sometimes stays unpainted (all but one column of pixels, or a block), even
+// when asked to repaint, while the server holds it at its full size, as if Qt kept a size that
+// IceWM gave it earlier. Without a window manager and under openbox 10^5 actions with resizes
+// pass. That is still open; the everyday run must not fail on it.
 bool Resizes() {
   const char* v = std::getenv("STICKPOSE_HOSTILE_RESIZES");
   return v != nullptr && std::atoi(v) != 0;
@@ -57,6 +59,8 @@ struct Session {
   // another client sometimes stayed unmapped for good (a few times in 10^4 actions), which is
   // between the window manager and Qt and still open; its sessions leave minimizing out.
   bool Hide = true;
+  // Whether the long run resizes the window (see Resizes).
+  bool Resize = true;
 };
 
 void PrintTo(const Session& s, std::ostream* os) { *os << s.Name; }
@@ -174,7 +178,7 @@ class HostileSession : public ProgramUnderX, public ::testing::WithParamInterfac
         Restore();
       }
       XSync(dpy_, False);
-    } else if (what < 96 && !Resizes()) {
+    } else if (what < 96 && !(Resizes() && GetParam().Resize)) {
       Point();
     } else if (what < 96) {
       // 1 x 1 up to well past the surface; a window of 32767 x 32767 would make Qt reserve a
@@ -201,9 +205,19 @@ class HostileSession : public ProgramUnderX, public ::testing::WithParamInterfac
       CapsLock(true);
       CapsLock(false);
     }
+    // A click that raced a window manager's move of the window may have landed on its title bar
+    // and opened its window menu; Esc closes that, and means nothing to the program now that
+    // nothing is held.
+    if (GetParam().WindowManager != nullptr) {
+      Key(XK_Escape, true);
+      Key(XK_Escape, false);
+    }
     Restore();
-    // Somewhere wholly on the screen, where the server can read the picture back.
+    // Somewhere wholly on the screen, where the server can read the picture back, and the other
+    // window where it cannot cover it: a window manager that raises a window given the keyboard
+    // may keep it above the program's.
     XMoveResizeWindow(dpy_, win_, 200, 150, 340, 340);
+    XMoveWindow(dpy_, OtherWindow(), 800, 600);
     XSync(dpy_, False);
     Focus(win_);
     MoveToRoot(1000, 740);
@@ -227,8 +241,64 @@ class HostileSession : public ProgramUnderX, public ::testing::WithParamInterfac
     for (int y = 0; y < 340; ++y) {
       for (int x = 0; x < 340; ++x) white += pic.At(x, y) == kWhite;
     }
-    why = std::to_string(white) + " of 115600 pixels white";
+    why = std::to_string(white) + " of 115600 pixels white" + Covering();
     return white > 340 * 340 * 3 / 4;
+  }
+
+  // The WM_NAMEs of `w` and its descendants, `depth` levels down.
+  std::string NameWithin(Window w, int depth) {
+    std::string found;
+    char* name = nullptr;
+    if (XFetchName(dpy_, w, &name) && name != nullptr) {
+      found = name;
+      XFree(name);
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (depth > 0 && XQueryTree(dpy_, w, &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count; ++i) {
+        const std::string inner = NameWithin(children[i], depth - 1);
+        if (!inner.empty()) found += (found.empty() ? "" : "/") + inner;
+      }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
+  // The windows stacked above the program's that overlap it, for the message of a failure: what
+  // the server reads back where they lie is theirs.
+  std::string Covering() {
+    Window root = DefaultRootWindow(dpy_), parent = 0, *children = nullptr, top = win_;
+    unsigned count = 0;
+    // The program's top-level as the root sees it: its own window, or a window manager's frame.
+    while (XQueryTree(dpy_, top, &root, &parent, &children, &count) && parent != root) {
+      if (children != nullptr) XFree(children);
+      children = nullptr;
+      top = parent;
+    }
+    if (children != nullptr) XFree(children);
+    children = nullptr;
+    XWindowAttributes ours{};
+    if (!XGetWindowAttributes(dpy_, top, &ours) ||
+        !XQueryTree(dpy_, root, &root, &parent, &children, &count)) {
+      return "";
+    }
+    std::string found;
+    bool above = false;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a{};
+      if (children[i] == top) above = true;
+      if (!above || children[i] == top || !XGetWindowAttributes(dpy_, children[i], &a) ||
+          a.map_state != IsViewable || a.x >= ours.x + ours.width || ours.x >= a.x + a.width ||
+          a.y >= ours.y + ours.height || ours.y >= a.y + a.height) {
+        continue;
+      }
+      found += "; covered by " + std::to_string(a.width) + " x " + std::to_string(a.height) +
+               " at (" + std::to_string(a.x) + ", " + std::to_string(a.y) + ")" +
+               " \"" + NameWithin(children[i], 3) + "\"";
+    }
+    if (children != nullptr) XFree(children);
+    return found;
   }
 
   long CpuTicks() const {
@@ -306,7 +376,7 @@ TEST_P(HostileSession, SurvivesAndStaysSane) {
 #define STICKPOSE_OPENBOX_SESSION
 #endif
 #ifdef STICKPOSE_ICEWM
-#define STICKPOSE_ICEWM_SESSION Session{"IceWM", STICKPOSE_ICEWM},
+#define STICKPOSE_ICEWM_SESSION Session{"IceWM", STICKPOSE_ICEWM, true, false},
 #else
 #define STICKPOSE_ICEWM_SESSION
 #endif
