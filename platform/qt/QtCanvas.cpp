@@ -143,19 +143,28 @@ void TBitmapCanvas::SetAntialiasing(bool on) {
   antialiasing_ = on;
   for (TPenTools& t : tools_) t.sprites = {};
   if (painter_.isActive()) painter_.setRenderHint(QPainter::Antialiasing, on);
+  if (scratch_painter_.isActive()) scratch_painter_.setRenderHint(QPainter::Antialiasing, on);
 }
 
 // 3. Open and the pens' tools --------------------------------------------------------------------
 
-void TBitmapCanvas::Begin(QImage& target) {
-  painter_.begin(&target);
-  painter_.setRenderHint(QPainter::Antialiasing, antialiasing_);
-  painter_.setBrush(white_);
-  painter_.setPen(tools_[current_].line);
+void TBitmapCanvas::Begin(QPainter& painter, QImage& target) {
+  painter.begin(&target);
+  painter.setRenderHint(QPainter::Antialiasing, antialiasing_);
+  painter.setBrush(white_);
+  painter.setPen(tools_[current_].line);
+}
+
+void TBitmapCanvas::PaintOnScratch(bool on) {
+  on_scratch_ = on;
+  // The painter taken up may hold another pen than the current one.
+  QPainter& painter = on ? scratch_painter_ : painter_;
+  if (painter.isActive()) painter.setPen(tools_[current_].line);
 }
 
 TBitmapCanvas::TOpen TBitmapCanvas::Open() {
-  if (!painter_.isActive()) Begin(image_);
+  QPainter& painter = on_scratch_ ? scratch_painter_ : painter_;
+  if (!painter.isActive()) Begin(painter, on_scratch_ ? scratch_ : image_);
   if (Pen != applied_pen_) {
     // Handing the painter a pen it has seen shares it; making or changing one allocates.
     const auto known = std::find_if(tools_.begin(), tools_.end(),
@@ -168,9 +177,9 @@ TBitmapCanvas::TOpen TBitmapCanvas::Open() {
       current_ = tools_.size() - 1;
     }
     applied_pen_ = Pen;
-    painter_.setPen(tools_[current_].line);
+    painter.setPen(tools_[current_].line);
   }
-  return TOpen(painter_, tools_[current_]);
+  return TOpen(painter, tools_[current_]);
 }
 
 TBitmapCanvas::TPenTools TBitmapCanvas::MakeTools() const {
@@ -182,6 +191,7 @@ TBitmapCanvas::TPenTools TBitmapCanvas::MakeTools() const {
 
 void TBitmapCanvas::ResetTools() {
   if (painter_.isActive()) painter_.end();
+  if (scratch_painter_.isActive()) scratch_painter_.end();
   tools_.clear();
   tools_.push_back(MakeTools());
   current_ = 0;
@@ -585,7 +595,6 @@ void TBitmapCanvas::PaintKept() {
     damage = image_.rect();
   }
   const TPen pen = Pen;
-  if (painter_.isActive()) painter_.end();
   // Beyond half the image, painting it whole costs less than painting a part and copying it in.
   if (static_cast<std::int64_t>(damage.width()) * damage.height() * 2 >
       static_cast<std::int64_t>(image_.width()) * image_.height()) {
@@ -596,6 +605,7 @@ void TBitmapCanvas::PaintKept() {
     // unclipped as in a full repaint, and copied in: a clip would change where Qt's rasterizer
     // cuts the strokes, and with it the last bit of their antialiased edges.
     if (scratch_.size() != image_.size()) {
+      if (scratch_painter_.isActive()) scratch_painter_.end();
       scratch_ = QImage(image_.size(), QImage::Format_RGB32);
       scratch_.setDevicePixelRatio(ratio_);
     }
@@ -604,14 +614,14 @@ void TBitmapCanvas::PaintKept() {
       QRgb* row = reinterpret_cast<QRgb*>(scratch_.scanLine(y)) + damage.left();
       std::fill(row, row + damage.width(), QRgb{0xFFFFFFFF});
     }
-    Begin(scratch_);
+    PaintOnScratch(true);
     for (std::size_t i = 0; i < frame_.size(); ++i) {
       const TCall& call = frame_[i];
       // The fill of the whole surface that begins the frame is the white just laid.
       if (i == 0 || !call.box.intersects(damage)) continue;
       Replay(call);
     }
-    painter_.end();
+    PaintOnScratch(false);
     for (int y = damage.top(); y <= damage.bottom(); ++y) {
       std::memcpy(image_.scanLine(y) + damage.left() * sizeof(QRgb),
                   scratch_.constScanLine(y) + damage.left() * sizeof(QRgb), width);

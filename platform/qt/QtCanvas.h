@@ -93,8 +93,10 @@ class TBitmapCanvas : public TCanvas {
   void PaintKept();
   /// Paints `call` with its pen through the open painter.
   void Replay(const TCall& call);
-  /// Opens the painter on `target`, with the canvas's settings and no pen chosen yet.
-  void Begin(QImage& target);
+  /// Opens `painter` on `target` with the canvas's settings and the current pen's tools.
+  void Begin(QPainter& painter, QImage& target);
+  /// Sends the drawing calls to the scratch image, or back to the image.
+  void PaintOnScratch(bool on);
   /// The paint steps of the verbs.
   void PaintFillRect(const TRect& rect);
   void PaintLineTo(TPoint from, TPoint to);
@@ -188,6 +190,10 @@ class TBitmapCanvas : public TCanvas {
   bool partial_ = true;
   QRect damage_;
   QImage scratch_;
+  // Open from the first partial repaint on, so that a repaint begins and ends no painter: a
+  // painter's beginning allocates. Declared after its image, like painter_.
+  QPainter scratch_painter_;
+  bool on_scratch_ = false;  // whether Open() paints on the scratch image
 };
 
 /// A TColor as a Qt colour.
