@@ -86,6 +86,14 @@ void Move(benchmark::State& state, qreal ratio) {
   bench::MoveAndRedraw(state, *program, bench::Torso);
 }
 
+// The same with every frame painted whole, as before the partial repaint: what a move costs
+// where it changes most of the surface.
+void WholeMove(benchmark::State& state, qreal ratio) {
+  const auto program = bench::StartProgram(bench::ShippedAntialiasing(), ratio);
+  static_cast<TBitmapCanvas&>(*program->Image().Canvas()).SetPartialRepaint(false);
+  bench::MoveAndRedraw(state, *program, bench::Torso);
+}
+
 // The same with 32 MiB written between moves, outside the timing, as other work on a desktop
 // would push the window's data out of the caches.
 void ColdMove(benchmark::State& state) {
@@ -140,6 +148,8 @@ BENCHMARK(FinishedMove)->Name("move/aa/finish");
 BENCHMARK_CAPTURE(Move, x1_5, 1.5)->Name("dense/move/x1.5");
 BENCHMARK_CAPTURE(Move, x2, 2.0)->Name("dense/move/x2");
 BENCHMARK_CAPTURE(Move, x3, 3.0)->Name("dense/move/x3");
+BENCHMARK_CAPTURE(WholeMove, x1, 1.0)->Name("whole/move/x1");
+BENCHMARK_CAPTURE(WholeMove, x2, 2.0)->Name("whole/move/x2");
 BENCHMARK_CAPTURE(StockMove, x1, 1.0)->Name("dense/stock/x1");
 BENCHMARK_CAPTURE(StockMove, x1_5, 1.5)->Name("dense/stock/x1.5");
 BENCHMARK_CAPTURE(StockMove, x2, 2.0)->Name("dense/stock/x2");

@@ -52,9 +52,12 @@ void bench::MoveAndRedraw(benchmark::State& state, THeadlessProgram& program, st
     state.SkipWithError("the press did not take the segment's handle");
     return;
   }
+  auto* const raster = dynamic_cast<TBitmapCanvas*>(image.Canvas());
   std::size_t k = 0;
   for (auto _ : state) {
     image.Move(static_cast<int>(path[k].X), static_cast<int>(path[k].Y));
+    // The raster canvas paints a frame when it is finished, as the window's repaint does.
+    if (raster != nullptr) raster->Finish();
     if (afterMove) afterMove(state);
     k = (k + 1) % path.size();
     benchmark::ClobberMemory();

@@ -5,6 +5,7 @@
 //   4. Dots: where they lie on the device, their sprites, filled circles
 //   5. The verbs: FillRect, LineTo, Ellipse
 //   6. Arcs: the filled outline, the stroked polyline, AngleArc
+//   7. The partial repaint: keeping a frame's calls, their boxes, painting what differs
 // The chords that stand for arcs and round ends are worked out in ArcGeometry, free of Qt.
 #include "QtCanvas.h"
 
@@ -12,7 +13,9 @@
 #include <QRectF>
 #include <QTransform>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "ArcGeometry.h"
 #include "Numeric.h"
@@ -45,6 +48,8 @@ constexpr std::size_t kMaxEndChords = 256;
 // judged as those of a circle drawn in place would be, up to this radius.
 constexpr qreal kCircleRadius = 65536;
 constexpr long double kDegree = Pi / 180;
+// Calls kept of one frame: the start-up scene has some thirty, a chain of 255 links some 520.
+constexpr std::size_t kMaxCalls = 1024;
 
 // Whether a dot's centre, (x + 1/2) r device pixels in, sits in one of at most two places within a
 // device pixel, one for even x and one for odd: so for ratios of whole halves.
@@ -73,19 +78,44 @@ TBitmapCanvas::TBitmapCanvas(int width, int height, qreal devicePixelRatio)
   image_.fill(Qt::white);
   circle_.addEllipse(QPointF(0, 0), kCircleRadius, kCircleRadius);
   tools_.reserve(kMaxPens);
+  frame_.reserve(kMaxCalls);
+  shown_.reserve(kMaxCalls);
   ResetTools();
 }
 
 const QImage& TBitmapCanvas::Finish() {
+  if (frame_state_ == TFrame::kKept) {
+    PaintKept();
+  } else if (frame_state_ == TFrame::kPainted) {
+    damage_ = image_.rect();
+  }
+  frame_state_ = TFrame::kIdle;
   // Qt copies an image pixel by pixel while a painter is open on it; ended, a copy taken for
   // the screen shares the pixels, and the next drawing call detaches from it first.
   if (painter_.isActive()) painter_.end();
   return image_;
 }
 
+QRect TBitmapCanvas::TakeDamage() {
+  Finish();
+  const QRect device = damage_;
+  damage_ = QRect();
+  if (device.isEmpty()) return device;
+  // Outwards to whole surface pixels, which hold every device pixel of the box.
+  const auto left = static_cast<int>(std::floor(device.left() / ratio_));
+  const auto top = static_cast<int>(std::floor(device.top() / ratio_));
+  const auto right = static_cast<int>(std::ceil((device.right() + 1) / ratio_));
+  const auto bottom = static_cast<int>(std::ceil((device.bottom() + 1) / ratio_));
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+void TBitmapCanvas::SetPartialRepaint(bool on) { partial_ = on; }
+
 bool TBitmapCanvas::SetDevicePixelRatio(qreal ratio) {
   if (ratio == ratio_) return false;
   const QImage old = Finish();
+  shown_valid_ = false;
+  damage_ = QRect();
   ratio_ = ratio;
   sprites_usable_ = SpritesUsable(ratio);
   phases_differ_ = ratio != std::floor(ratio);
@@ -100,25 +130,41 @@ bool TBitmapCanvas::SetDevicePixelRatio(qreal ratio) {
     p.drawImage(QRectF(0, 0, width_, height_), old);
   }
   ResetTools();
+  damage_ = image_.rect();
   return true;
 }
 
 void TBitmapCanvas::SetAntialiasing(bool on) {
   if (on == antialiasing_) return;
+  // A kept frame is painted as it would have been, before the setting changes; the next frame
+  // differs from it everywhere.
+  if (frame_state_ == TFrame::kKept) Finish();
+  shown_valid_ = false;
   antialiasing_ = on;
   for (TPenTools& t : tools_) t.sprites = {};
   if (painter_.isActive()) painter_.setRenderHint(QPainter::Antialiasing, on);
+  if (scratch_painter_.isActive()) scratch_painter_.setRenderHint(QPainter::Antialiasing, on);
 }
 
 // 3. Open and the pens' tools --------------------------------------------------------------------
 
+void TBitmapCanvas::Begin(QPainter& painter, QImage& target) {
+  painter.begin(&target);
+  painter.setRenderHint(QPainter::Antialiasing, antialiasing_);
+  painter.setBrush(white_);
+  painter.setPen(tools_[current_].line);
+}
+
+void TBitmapCanvas::PaintOnScratch(bool on) {
+  on_scratch_ = on;
+  // The painter taken up may hold another pen than the current one.
+  QPainter& painter = on ? scratch_painter_ : painter_;
+  if (painter.isActive()) painter.setPen(tools_[current_].line);
+}
+
 TBitmapCanvas::TOpen TBitmapCanvas::Open() {
-  if (!painter_.isActive()) {
-    painter_.begin(&image_);
-    painter_.setRenderHint(QPainter::Antialiasing, antialiasing_);
-    painter_.setBrush(white_);
-    painter_.setPen(tools_[current_].line);
-  }
+  QPainter& painter = on_scratch_ ? scratch_painter_ : painter_;
+  if (!painter.isActive()) Begin(painter, on_scratch_ ? scratch_ : image_);
   if (Pen != applied_pen_) {
     // Handing the painter a pen it has seen shares it; making or changing one allocates.
     const auto known = std::find_if(tools_.begin(), tools_.end(),
@@ -131,9 +177,9 @@ TBitmapCanvas::TOpen TBitmapCanvas::Open() {
       current_ = tools_.size() - 1;
     }
     applied_pen_ = Pen;
-    painter_.setPen(tools_[current_].line);
+    painter.setPen(tools_[current_].line);
   }
-  return TOpen(painter_, tools_[current_]);
+  return TOpen(painter, tools_[current_]);
 }
 
 TBitmapCanvas::TPenTools TBitmapCanvas::MakeTools() const {
@@ -145,6 +191,7 @@ TBitmapCanvas::TPenTools TBitmapCanvas::MakeTools() const {
 
 void TBitmapCanvas::ResetTools() {
   if (painter_.isActive()) painter_.end();
+  if (scratch_painter_.isActive()) scratch_painter_.end();
   tools_.clear();
   tools_.push_back(MakeTools());
   current_ = 0;
@@ -238,6 +285,14 @@ void TBitmapCanvas::Dot(TOpen& open, TPoint at) {
 // 5. The verbs -----------------------------------------------------------------------------------
 
 void TBitmapCanvas::DoFillRect(const TRect& rect) {
+  // The fill takes no pen, so a fill after another pen is the same call.
+  if (!Keep(TCall{TCall::kFillRect, TPen{}, {}, rect.Left, rect.Top, rect.Right, rect.Bottom, 0, 0,
+                  {}})) {
+    PaintFillRect(rect);
+  }
+}
+
+void TBitmapCanvas::PaintFillRect(const TRect& rect) {
   // A rectangle whose right or bottom edge lies before its left or top holds no pixels; a QRect
   // of negative size would be painted from the other side.
   if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
@@ -247,6 +302,10 @@ void TBitmapCanvas::DoFillRect(const TRect& rect) {
 }
 
 void TBitmapCanvas::DoLineTo(TPoint from, TPoint to) {
+  if (!Keep(TCall{TCall::kLineTo, Pen, from, to.X, to.Y, 0, 0, 0, 0, {}})) PaintLineTo(from, to);
+}
+
+void TBitmapCanvas::PaintLineTo(TPoint from, TPoint to) {
   TOpen open = Open();
   if (from == to) {
     Dot(open, from);
@@ -261,6 +320,13 @@ void TBitmapCanvas::DoLineTo(TPoint from, TPoint to) {
 }
 
 void TBitmapCanvas::DoEllipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  if (!Keep(TCall{TCall::kEllipse, Pen, {}, x1, y1, x2, y2, 0, 0, {}})) {
+    PaintEllipse(x1, y1, x2, y2);
+  }
+}
+
+void TBitmapCanvas::PaintEllipse(std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                                 std::int32_t y2) {
   TOpen open = Open();
   const QRectF box = QRectF(Centre(x1, y1), Centre(x2, y2)).normalized();
   if (Pen.Width > 1 && box.width() == box.height()) {
@@ -351,6 +417,17 @@ TPoint TBitmapCanvas::DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, st
     DoLineTo(from, TPoint{x, y});
     return TPoint{x, y};
   }
+  // The radius fits the kept call's int: a larger one lies far off any image, and is painted.
+  if (radius > static_cast<std::uint32_t>(INT32_MAX) ||
+      !Keep(TCall{TCall::kAngleArc, Pen, from, x, y, static_cast<std::int32_t>(radius), 0,
+                  startAngle, sweepAngle, {}})) {
+    PaintAngleArc(from, x, y, radius, startAngle, sweepAngle);
+  }
+  return AngleArcEnd(x, y, radius, startAngle, sweepAngle);
+}
+
+void TBitmapCanvas::PaintAngleArc(TPoint from, std::int32_t x, std::int32_t y,
+                                  std::uint32_t radius, float startAngle, float sweepAngle) {
   TOpen open = Open();
   const QPointF centre = Centre(x, y);
   // The arc's true end lies between pixel centres, so its round end is the pen's, not a dot.
@@ -375,5 +452,184 @@ TPoint TBitmapCanvas::DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, st
                sweepAngle);
     open.painter.strokePath(path, open.tools.round);
   }
-  return AngleArcEnd(x, y, radius, startAngle, sweepAngle);
+}
+
+// 7. The partial repaint -------------------------------------------------------------------------
+
+bool TBitmapCanvas::TCall::Same(const TCall& o) const {
+  return verb == o.verb && pen == o.pen && from == o.from && a == o.a && b == o.b && c == o.c &&
+         d == o.d && std::bit_cast<std::uint32_t>(start) == std::bit_cast<std::uint32_t>(o.start) &&
+         std::bit_cast<std::uint32_t>(sweep) == std::bit_cast<std::uint32_t>(o.sweep);
+}
+
+bool TBitmapCanvas::Keep(TCall call) {
+  if (call.verb == TCall::kFillRect) {
+    // A fill of every device pixel leaves nothing of what came before: the frame is a function of
+    // its own calls from here, whatever was drawn or kept since the last Finish.
+    const long double r = ratio_;
+    if (call.a * r <= 0 && call.b * r <= 0 && call.c * r >= image_.width() &&
+        call.d * r >= image_.height()) {
+      frame_state_ = TFrame::kKept;
+      frame_.clear();
+    }
+  }
+  if (frame_state_ == TFrame::kIdle) {
+    frame_state_ = TFrame::kPainted;
+    shown_valid_ = false;
+  }
+  if (frame_state_ != TFrame::kKept) return false;
+  if (frame_.size() == frame_.capacity()) {
+    // The frame outgrows the room kept for it: what was kept is painted, and the rest of the
+    // frame as it comes.
+    const TPen pen = Pen;
+    for (const TCall& kept : frame_) Replay(kept);
+    Pen = pen;
+    frame_.clear();
+    frame_state_ = TFrame::kPainted;
+    shown_valid_ = false;
+    return false;
+  }
+  call.box = DeviceBox(call);
+  frame_.push_back(call);
+  return true;
+}
+
+QRect TBitmapCanvas::DeviceBox(const TCall& call) const {
+  using Ext = long double;
+  // Surface coordinates of the pixel centres the call's geometry spans.
+  Ext left = 0, top = 0, right = 0, bottom = 0;
+  auto span = [&](Ext x, Ext y) {
+    left = std::min(left, x);
+    top = std::min(top, y);
+    right = std::max(right, x);
+    bottom = std::max(bottom, y);
+  };
+  auto first = [&](Ext x, Ext y) { left = right = x, top = bottom = y; };
+  // Half the pen, and a surface pixel for the half-pixel centres and rounding.
+  Ext margin = std::max(call.pen.Width, std::int32_t{1}) / 2.0L + 1;
+  switch (call.verb) {
+    case TCall::kFillRect:
+      first(call.a, call.b);
+      span(call.c, call.d);
+      margin = 1;
+      break;
+    case TCall::kLineTo:
+      first(call.from.X + 0.5L, call.from.Y + 0.5L);
+      span(call.a + 0.5L, call.b + 0.5L);
+      break;
+    case TCall::kEllipse:
+      first(call.a + 0.5L, call.b + 0.5L);
+      span(call.c + 0.5L, call.d + 0.5L);
+      break;
+    case TCall::kAngleArc: {
+      const Ext cx = call.a + 0.5L, cy = call.b + 0.5L, radius = call.c;
+      first(call.from.X + 0.5L, call.from.Y + 0.5L);
+      span(cx, cy);
+      if (!std::isfinite(call.start) || !std::isfinite(call.sweep)) {
+        // Qt's own path draws such an arc; the whole image may change.
+        return image_.rect();
+      }
+      // The arc's ends and the points due left, up, right and down of the centre that it passes:
+      // the chords that stand for it lie inside the circle, the curve of Qt's path a hair outside.
+      const Ext s = call.start;
+      const Ext e = s + std::clamp(static_cast<Ext>(call.sweep), -360.0L, 360.0L);
+      const Ext lo = std::min(s, e), hi = std::max(s, e);
+      span(cx + radius * std::cos(s * kDegree), cy - radius * std::sin(s * kDegree));
+      span(cx + radius * std::cos(e * kDegree), cy - radius * std::sin(e * kDegree));
+      static constexpr int kCos[] = {1, 0, -1, 0};
+      static constexpr int kSin[] = {0, 1, 0, -1};
+      const Ext kFirst = std::ceil(lo / 90), kLast = std::floor(hi / 90);
+      for (Ext k = kFirst; k <= kLast && k < kFirst + 4; ++k) {
+        const auto q = static_cast<std::size_t>(static_cast<std::int64_t>(std::fmod(k, 4) + 4) % 4);
+        span(cx + radius * kCos[q], cy - radius * kSin[q]);
+      }
+      margin += radius / 512;
+      break;
+    }
+  }
+  // To device pixels, with three more for antialiased edges and the sprites' borders; clipped to
+  // the image in long double first, since the geometry may lie far beyond the int range.
+  const Ext r = ratio_;
+  const Ext w = image_.width(), h = image_.height();
+  const Ext x0 = std::clamp(std::floor((left - margin) * r) - 3, -1.0L, w + 1);
+  const Ext y0 = std::clamp(std::floor((top - margin) * r) - 3, -1.0L, h + 1);
+  const Ext x1 = std::clamp(std::ceil((right + margin) * r) + 3, -1.0L, w + 1);
+  const Ext y1 = std::clamp(std::ceil((bottom + margin) * r) + 3, -1.0L, h + 1);
+  const QRect box(QPoint(static_cast<int>(x0), static_cast<int>(y0)),
+                  QPoint(static_cast<int>(x1) - 1, static_cast<int>(y1) - 1));
+  return box & image_.rect();
+}
+
+void TBitmapCanvas::Replay(const TCall& call) {
+  Pen = call.pen;
+  switch (call.verb) {
+    case TCall::kFillRect:
+      PaintFillRect(TRect{call.a, call.b, call.c, call.d});
+      break;
+    case TCall::kLineTo:
+      PaintLineTo(call.from, TPoint{call.a, call.b});
+      break;
+    case TCall::kEllipse:
+      PaintEllipse(call.a, call.b, call.c, call.d);
+      break;
+    case TCall::kAngleArc:
+      PaintAngleArc(call.from, call.a, call.b, static_cast<std::uint32_t>(call.c), call.start,
+                    call.sweep);
+      break;
+  }
+}
+
+void TBitmapCanvas::PaintKept() {
+  // Where no call differs from the last frame's at its place in the list, every call that
+  // touches a pixel is the same in both, in the same order, so the pixel is too: only the boxes of
+  // the calls that differ, old and new, are painted again.
+  QRect damage;
+  if (shown_valid_ && partial_) {
+    const std::size_t both = std::min(frame_.size(), shown_.size());
+    for (std::size_t i = 0; i < both; ++i) {
+      if (!frame_[i].Same(shown_[i])) damage |= frame_[i].box | shown_[i].box;
+    }
+    for (std::size_t i = both; i < frame_.size(); ++i) damage |= frame_[i].box;
+    for (std::size_t i = both; i < shown_.size(); ++i) damage |= shown_[i].box;
+  } else {
+    damage = image_.rect();
+  }
+  const TPen pen = Pen;
+  // Beyond half the image, painting it whole costs less than painting a part and copying it in.
+  if (static_cast<std::int64_t>(damage.width()) * damage.height() * 2 >
+      static_cast<std::int64_t>(image_.width()) * image_.height()) {
+    damage = image_.rect();
+    for (const TCall& call : frame_) Replay(call);
+  } else if (!damage.isEmpty()) {
+    // The damaged part is painted whole on an image of its own, every call that touches it
+    // unclipped as in a full repaint, and copied in: a clip would change where Qt's rasterizer
+    // cuts the strokes, and with it the last bit of their antialiased edges.
+    if (scratch_.size() != image_.size()) {
+      if (scratch_painter_.isActive()) scratch_painter_.end();
+      scratch_ = QImage(image_.size(), QImage::Format_RGB32);
+      scratch_.setDevicePixelRatio(ratio_);
+    }
+    const auto width = static_cast<std::size_t>(damage.width()) * sizeof(QRgb);
+    for (int y = damage.top(); y <= damage.bottom(); ++y) {
+      QRgb* row = reinterpret_cast<QRgb*>(scratch_.scanLine(y)) + damage.left();
+      std::fill(row, row + damage.width(), QRgb{0xFFFFFFFF});
+    }
+    PaintOnScratch(true);
+    for (std::size_t i = 0; i < frame_.size(); ++i) {
+      const TCall& call = frame_[i];
+      // The fill of the whole surface that begins the frame is the white just laid.
+      if (i == 0 || !call.box.intersects(damage)) continue;
+      Replay(call);
+    }
+    PaintOnScratch(false);
+    for (int y = damage.top(); y <= damage.bottom(); ++y) {
+      std::memcpy(image_.scanLine(y) + damage.left() * sizeof(QRgb),
+                  scratch_.constScanLine(y) + damage.left() * sizeof(QRgb), width);
+    }
+  }
+  Pen = pen;
+  damage_ |= damage;
+  std::swap(frame_, shown_);
+  frame_.clear();
+  shown_valid_ = true;
 }

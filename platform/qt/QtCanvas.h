@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QRect>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +21,11 @@
 /// a line from (x, 0) to (x, 9) with a one-pixel pen covers exactly column x. Pen width 0 or 1 is
 /// one surface pixel; wider pens have round caps and joins. The brush is solid white.
 ///
-/// One painter stays open on the image across drawing calls; Finish() closes it, so the image it
-/// returns is complete and may be copied or shown, and the next drawing call opens it again.
+/// A frame that starts by filling the whole surface is not painted as it is drawn but kept as a
+/// list of calls; Finish() compares that list with the last frame's and paints again only the
+/// part of the image where the two differ, so that a move repaints what moved and not the scene.
+/// The image is the same, bit for bit, as if every call had been painted where it was made.
+/// Any other call paints at once, as does a frame of more calls than the list holds.
 class TBitmapCanvas : public TCanvas {
  public:
   TBitmapCanvas(int width, int height, qreal devicePixelRatio = 1.0);
@@ -31,6 +35,13 @@ class TBitmapCanvas : public TCanvas {
   /// Ends painting and returns the bitmap with every call made so far on it, ready for the screen.
   /// A copy of it shares the pixels until the next drawing call, which detaches from the copy.
   const QImage& Finish();
+  /// Finish(), and the part of the surface, in surface pixels, whose pixels may have changed since
+  /// the last call of TakeDamage; empty where none did.
+  QRect TakeDamage();
+
+  /// Whether Finish repaints only where a frame differs from the last (on by default); off, it
+  /// paints every frame whole, as a reference for the partial repaint and for measuring.
+  void SetPartialRepaint(bool on);
 
   /// Device pixels per surface pixel.
   qreal DevicePixelRatio() const { return ratio_; }
@@ -51,6 +62,48 @@ class TBitmapCanvas : public TCanvas {
                     float startAngle, float sweepAngle) override;
 
  private:
+  /// One drawing call of a frame, with the pen it was made with and the device pixels it may
+  /// touch.
+  struct TCall {
+    enum TVerb : std::uint8_t { kFillRect, kLineTo, kEllipse, kAngleArc };
+    TVerb verb;
+    TPen pen;
+    TPoint from;                // LineTo and AngleArc: the current position
+    std::int32_t a, b, c, d;    // FillRect: the rectangle; LineTo: the end in a, b; Ellipse: the
+                                // corners; AngleArc: the centre in a, b and the radius in c
+    float start, sweep;         // AngleArc
+    QRect box;                  // device pixels, clipped to the image; empty if off it
+    /// The same call with the same pen; the angles compare bit for bit.
+    bool Same(const TCall& other) const;
+  };
+  /// Where the frame being drawn stands.
+  enum class TFrame : std::uint8_t {
+    kIdle,       // no call since the last Finish
+    kKept,       // began with a fill of the whole surface: its calls are kept in frame_
+    kPainted,    // painted as drawn
+  };
+
+  /// Keeps `call` in the frame if the frame is kept, and says whether it did; else the caller
+  /// paints it at once.
+  bool Keep(TCall call);
+  /// The device pixels `call` may touch.
+  QRect DeviceBox(const TCall& call) const;
+  /// Paints the kept frame into the image: the part that differs from the last frame shown, or
+  /// all of it; the kept calls become the frame shown.
+  void PaintKept();
+  /// Paints `call` with its pen through the open painter.
+  void Replay(const TCall& call);
+  /// Opens `painter` on `target` with the canvas's settings and the current pen's tools.
+  void Begin(QPainter& painter, QImage& target);
+  /// Sends the drawing calls to the scratch image, or back to the image.
+  void PaintOnScratch(bool on);
+  /// The paint steps of the verbs.
+  void PaintFillRect(const TRect& rect);
+  void PaintLineTo(TPoint from, TPoint to);
+  void PaintEllipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+  void PaintAngleArc(TPoint from, std::int32_t x, std::int32_t y, std::uint32_t radius,
+                     float startAngle, float sweepAngle);
+
   /// Sprites of one pen. At ratios of whole halves a dot's centre falls on one of at most two
   /// places within a device pixel along each axis, one for even and one for odd surface pixels,
   /// so four sprites cover every dot.
@@ -126,6 +179,21 @@ class TBitmapCanvas : public TCanvas {
   std::size_t current_ = 0;          // the index in tools_ of the current Pen's tools
   TPen applied_pen_;                 // the TPen that tools_[current_] was made for
   std::vector<QPointF> arc_points_;  // an arc's outline or polyline; never grows
+  // The partial repaint: the calls of the frame being drawn and of the one the image shows, each
+  // with room reserved up front and never grown; whether shown_ is what the image holds; the
+  // device pixels changed since the last TakeDamage; the image that a damaged part is painted
+  // on before it is copied in, made on the first partial repaint.
+  TFrame frame_state_ = TFrame::kIdle;
+  std::vector<TCall> frame_;
+  std::vector<TCall> shown_;
+  bool shown_valid_ = false;
+  bool partial_ = true;
+  QRect damage_;
+  QImage scratch_;
+  // Open from the first partial repaint on, so that a repaint begins and ends no painter: a
+  // painter's beginning allocates. Declared after its image, like painter_.
+  QPainter scratch_painter_;
+  bool on_scratch_ = false;  // whether Open() paints on the scratch image
 };
 
 /// A TColor as a Qt colour.

@@ -105,6 +105,17 @@ class ImageWidget : public QWidget {
   }
   TBitmapCanvas* Canvas() { return canvas_.get(); }
 
+  // The canvas changed. Within the surface's own mouse handlers the repaint is asked for when the
+  // handler is done, for the part that changed, so that Qt copies and the server shows no more;
+  // from anywhere else, for the whole surface.
+  void Changed() {
+    if (handling_) {
+      changed_ = true;
+    } else {
+      update();
+    }
+  }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     if (!canvas_) return;
@@ -118,19 +129,23 @@ class ImageWidget : public QWidget {
     TakeHeldKeysOfX11Event(e->timestamp());
     held_ |= e->button();
     Remember(*e);
-    image_.MouseDown(ButtonOf(e->button()), ShiftOf(*e), last_.x(), last_.y());
+    Handle([&] { image_.MouseDown(ButtonOf(e->button()), ShiftOf(*e), last_.x(), last_.y()); });
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     TakeHeldKeysOfX11Event(e->timestamp());
     if (e->buttons() != Qt::NoButton) Remember(*e);
-    image_.MouseMove(ShiftOf(*e), SurfacePixel(e->position().x()),
-                     SurfacePixel(e->position().y()), e->buttons() != Qt::NoButton);
+    Handle([&] {
+      image_.MouseMove(ShiftOf(*e), SurfacePixel(e->position().x()),
+                       SurfacePixel(e->position().y()), e->buttons() != Qt::NoButton);
+    });
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     TakeHeldKeysOfX11Event(e->timestamp());
     held_ &= ~e->button();
-    image_.MouseUp(ButtonOf(e->button()), ShiftOf(*e), SurfacePixel(e->position().x()),
-                   SurfacePixel(e->position().y()));
+    Handle([&] {
+      image_.MouseUp(ButtonOf(e->button()), ShiftOf(*e), SurfacePixel(e->position().x()),
+                     SurfacePixel(e->position().y()));
+    });
   }
   void showEvent(QShowEvent* e) override {
     // The top-level's native window exists from its first show on; watching it twice is harmless.
@@ -151,6 +166,18 @@ class ImageWidget : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
 
  private:
+  // Runs a mouse handler of the control, then asks for the repaint of what it changed.
+  template <class F>
+  void Handle(F handler) {
+    handling_ = true;
+    handler();
+    handling_ = false;
+    if (!changed_ || !canvas_) return;
+    changed_ = false;
+    const QRect damage = canvas_->TakeDamage();
+    if (!damage.isEmpty()) update(damage);
+  }
+
   void Remember(const QMouseEvent& e) {
     last_ = QPoint(SurfacePixel(e.position().x()), SurfacePixel(e.position().y()));
     last_shift_ = ShiftOf(e);
@@ -174,6 +201,8 @@ class ImageWidget : public QWidget {
   Qt::MouseButtons held_;
   QPoint last_;
   TShiftState last_shift_ = 0;
+  bool handling_ = false;  // in a mouse handler of the control
+  bool changed_ = false;   // the canvas changed during it
 };
 
 class QtImagePeer : public TImagePeer {
@@ -187,7 +216,7 @@ class QtImagePeer : public TImagePeer {
   TCanvas& CreateCanvas(int width, int height) override {
     return widget_->MakeCanvas(width, height);
   }
-  void Invalidate() override { widget_->update(); }
+  void Invalidate() override { widget_->Changed(); }
   void SetCursor(TCursor cursor) override {
     const Qt::CursorShape shape = ShapeOf(cursor);
     if (widget_->cursor().shape() != shape) widget_->setCursor(shape);

@@ -71,6 +71,7 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
       recording->Calls.reserve(256);
       recording_ = recording;
     }
+    raster_ = dynamic_cast<TBitmapCanvas*>(canvas_);
   }
 
   void TearDown() override {
@@ -88,12 +89,14 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
 
   // Takes the handle on the end of `segment` of figure `figure` with a press on the window, then
   // moves the pointer along the segment's path, each move handled by the window: the drag, the
-  // full redraw, the caption and the pointer shape. The press happens once, uncounted; the button
-  // stays down. The mouse events carry `modifiers`.
-  std::function<void()> WindowDrag(int figure, std::uint8_t segment, TShiftState modifiers = 0) {
+  // full redraw, the caption and the pointer shape; with `repaint`, on the raster canvas also the
+  // repaint of the part that changed, as the window asks for it after a mouse event. The press
+  // happens once, uncounted; the button stays down. The mouse events carry `modifiers`.
+  std::function<void()> WindowDrag(int figure, std::uint8_t segment, TShiftState modifiers = 0,
+                                   bool repaint = false) {
     auto path = std::make_shared<std::vector<TRealPoint>>();
     auto pressed = std::make_shared<bool>(false);
-    return [this, path, pressed, figure, segment, modifiers] {
+    return [this, path, pressed, figure, segment, modifiers, repaint] {
       TNullImagePeer& image = program_->Image();
       if (!*pressed) {
         const TFigure& f = figures()[figure];
@@ -109,6 +112,9 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
       for (const TRealPoint& p : *path) {
         if (recording_ != nullptr) recording_->Calls.clear();
         image.Move(static_cast<int>(p.X), static_cast<int>(p.Y), modifiers);
+        if (repaint && raster_ != nullptr) {
+          partial_ += raster_->TakeDamage() != QRect(0, 0, 340, 340);
+        }
       }
     };
   }
@@ -139,6 +145,8 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
   std::unique_ptr<THeadlessProgram> program_;
   TCanvas* canvas_ = nullptr;
   TRecordingCanvas* recording_ = nullptr;
+  TBitmapCanvas* raster_ = nullptr;
+  long partial_ = 0;  // moves whose repaint was of a part of the surface
   long handles_found_ = 0;
   long reached_ = 0;
 };
@@ -210,6 +218,12 @@ TEST_P(MovePathAllocations, EveryOperationOfAMoveAllocatesNothing) {
       {"full move through the window: torso turn", false, false, WindowDrag(0, Torso)},
       {"full move through the window: torso bend", true, false, WindowDrag(0, Torso)},
       {"full move through the window: bent chain link bend", true, false, WindowDrag(1, ChainLink)},
+      // A part of the surface repainted, as after every move in the real window; a repaint of
+      // the whole ends and begins Qt's painter, which allocates, and the window did so before.
+      {"move through the window, repainting a part: forearm turn", false, false,
+       WindowDrag(0, RightForearm, 0, true)},
+      {"move through the window, repainting a part: chain link bend", true, false,
+       WindowDrag(1, ChainLink, 0, true)},
       {"full move through the window: forearm reach, Ctrl held", false, false,
        Reaching(0, RightForearm)},
       {"full move through the window: bent chain link reach, Ctrl held", false, false,
@@ -225,6 +239,9 @@ TEST_P(MovePathAllocations, EveryOperationOfAMoveAllocatesNothing) {
   EXPECT_NE(MainForm()->Caption().find(" , "), std::string::npos);
   EXPECT_GT(handles_found_, 0);
   EXPECT_GT(reached_, 0);
+  if (raster_ != nullptr) {
+    EXPECT_GT(partial_, 0);
+  }
 }
 
 // The counter itself sees the allocations it is meant to catch, through either door.

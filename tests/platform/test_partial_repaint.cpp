@@ -1,0 +1,189 @@
+// The partial repaint of the raster canvas is the full one, bit for bit: the real window, started
+// headless on the raster canvas, is dragged at random (turns, bends with Caps Lock held, moves of
+// the root, pointers far off the surface) and after every move the image it shows is compared with
+// the same scene drawn whole on a fresh canvas, at device pixel ratios 1, 1.5, 2 and 3, with and
+// without antialiasing, on the start-up scene and on a chain of 255 links.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "FigureUnit.h"
+#include "HeadlessProgram.h"
+#include "Keyboard.h"
+#include "QtCanvas.h"
+
+namespace {
+
+// The soak's long chain: 255 links, each hanging from the end of the one before, of mixed lengths
+// and directions so that it coils, over the manikin in place of the window's chain.
+void LongChain(TForm1& form) {
+  TFigureType chain;
+  for (int k = 0; k < 255; ++k) {
+    chain.AddSegment(static_cast<std::uint8_t>(k), skStroke, 2.5f + static_cast<float>(k % 7), 6,
+                     0.07 * k, 0);
+  }
+  FigureTypes.push_back(std::move(chain));
+  TFigure& f = form.Figures[1];
+  f = TFigure();
+  f.SetType(static_cast<std::uint8_t>(FigureTypes.size() - 1));
+  f.MoveBy(RealPoint(170, 170));
+  f.SetScale(1.1f);
+  form.Redraw();
+}
+
+void StartUp(TForm1&) {}
+
+struct Scene {
+  const char* name;
+  void (*make)(TForm1& form);
+};
+const Scene kScenes[] = {{"StartUp", StartUp}, {"Chain255", LongChain}};
+
+using Param = std::tuple<Scene, double, bool>;  // scene, device pixel ratio, antialiasing
+
+// Where two images of one size first differ, or an empty string.
+std::string FirstDifference(const QImage& got, const QImage& want) {
+  if (got.size() != want.size()) return "the sizes differ";
+  for (int y = 0; y < want.height(); ++y) {
+    const auto* g = reinterpret_cast<const QRgb*>(got.constScanLine(y));
+    const auto* w = reinterpret_cast<const QRgb*>(want.constScanLine(y));
+    for (int x = 0; x < want.width(); ++x) {
+      if (g[x] != w[x]) {
+        std::ostringstream out;
+        out << "device pixel (" << x << ", " << y << ") is " << std::hex << g[x] << ", not "
+            << w[x];
+        return out.str();
+      }
+    }
+  }
+  return {};
+}
+
+class PartialRepaint : public testing::TestWithParam<Param> {
+ protected:
+  void TearDown() override {
+    SetKeyDown(VK_CAPITAL, false);
+    FigureTypes.clear();
+  }
+};
+
+TEST_P(PartialRepaint, EveryMoveShowsTheSceneDrawnWhole) {
+  const auto& [scene, ratio, antialiased] = GetParam();
+  TBitmapCanvas* canvas = nullptr;
+  THeadlessProgram program([&](int width, int height) {
+    auto made = std::make_unique<TBitmapCanvas>(width, height, ratio);
+    made->SetAntialiasing(antialiased);
+    canvas = made.get();
+    return made;
+  });
+  TForm1& form = program.Form();
+  scene.make(form);
+  TNullImagePeer& image = program.Image();
+  const QRect whole(0, 0, 340, 340);
+  canvas->TakeDamage();
+
+  for (const std::uint64_t seed : {0x9a11a1u, 0x9a11a2u}) {
+    std::mt19937_64 random(seed);
+    auto pick = [&](std::int64_t lo, std::int64_t hi) {
+      return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
+    };
+    int partial = 0;
+    for (int event = 0; event < 400; ++event) {
+      SCOPED_TRACE(testing::Message() << "seed " << std::hex << seed << std::dec << ", event "
+                                      << event);
+      // Now and then a new handle: a vertex of either figure, the root among them.
+      if (form.Grip == GripNone || pick(0, 19) == 0) {
+        if (image.ButtonHeld()) image.Release(0, 0);
+        SetKeyDown(VK_CAPITAL, pick(0, 2) == 0);
+        const TFigure& f = form.Figures[static_cast<std::size_t>(pick(0, 1))];
+        const TRealPoint v =
+            f.Points[static_cast<std::size_t>(pick(0, 3) == 0 ? 0 : pick(0, f.Points.size() - 1))];
+        image.Press(static_cast<int>(std::lrint(v.X)), static_cast<int>(std::lrint(v.Y)));
+        canvas->TakeDamage();
+        continue;
+      }
+      // Mostly small steps, as a hand makes; sometimes a jump, or far off the surface.
+      const std::int64_t roll = pick(0, 39);
+      int x = 0, y = 0;
+      if (roll == 0) {
+        x = static_cast<int>(pick(-100000, 100000));
+        y = static_cast<int>(pick(-100000, 100000));
+      } else {
+        const int reach = roll < 4 ? 170 : 6;
+        const int cx = form.Grip == GripRoot ? form.LastX : static_cast<int>(pick(0, 339));
+        const int cy = form.Grip == GripRoot ? form.LastY : static_cast<int>(pick(0, 339));
+        x = cx + static_cast<int>(pick(-reach, reach));
+        y = cy + static_cast<int>(pick(-reach, reach));
+      }
+      image.Move(x, y);
+      partial += canvas->TakeDamage() != whole;
+
+      TBitmapCanvas fresh(340, 340, ratio);
+      fresh.SetAntialiasing(antialiased);
+      form.DrawScene(fresh);
+      const std::string differs = FirstDifference(canvas->Finish(), fresh.Finish());
+      ASSERT_TRUE(differs.empty()) << "move to (" << x << ", " << y << ") with grip "
+                                   << static_cast<int>(form.Grip) << " of figure "
+                                   << static_cast<int>(form.GripFigure) << ": " << differs;
+    }
+    // Most moves repainted a part, so the comparisons were of the partial repaint.
+    EXPECT_GT(partial, 100);
+  }
+}
+
+std::string Name(const testing::TestParamInfo<Param>& info) {
+  const auto& [scene, ratio, antialiased] = info.param;
+  std::string r = std::to_string(static_cast<int>(ratio * 10));
+  return std::string(scene.name) + "Ratio" + r + (antialiased ? "Antialiased" : "Aliased");
+}
+
+INSTANTIATE_TEST_SUITE_P(, PartialRepaint,
+                         testing::Combine(testing::ValuesIn(kScenes),
+                                          testing::Values(1.0, 1.5, 2.0, 3.0), testing::Bool()),
+                         Name);
+
+// Anything that changes how every pixel is painted repaints the whole surface, correctly.
+TEST(PartialRepaintSettings, ARatioOrAntialiasingChangeRepaintsWhole) {
+  TBitmapCanvas* canvas = nullptr;
+  THeadlessProgram program([&](int width, int height) {
+    auto made = std::make_unique<TBitmapCanvas>(width, height);
+    canvas = made.get();
+    return made;
+  });
+  TForm1& form = program.Form();
+  const QRect whole(0, 0, 340, 340);
+  canvas->TakeDamage();
+  // A frame that changes nothing repaints nothing, although the pen it starts with is the one
+  // the last frame ended on.
+  form.Redraw();
+  EXPECT_TRUE(canvas->TakeDamage().isEmpty());
+  struct Step {
+    const char* name;
+    void (*change)(TBitmapCanvas& c);
+  };
+  const Step steps[] = {
+      {"antialiasing off", [](TBitmapCanvas& c) { c.SetAntialiasing(false); }},
+      {"ratio 2", [](TBitmapCanvas& c) { c.SetDevicePixelRatio(2); }},
+      {"antialiasing on", [](TBitmapCanvas& c) { c.SetAntialiasing(true); }},
+      {"ratio 1.5", [](TBitmapCanvas& c) { c.SetDevicePixelRatio(1.5); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change(*canvas);
+    form.Redraw();
+    EXPECT_EQ(canvas->TakeDamage(), whole);
+    TBitmapCanvas fresh(340, 340, canvas->DevicePixelRatio());
+    fresh.SetAntialiasing(canvas->Antialiasing());
+    form.DrawScene(fresh);
+    EXPECT_EQ(FirstDifference(canvas->Finish(), fresh.Finish()), "");
+  }
+}
+
+}  // namespace
