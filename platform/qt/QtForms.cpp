@@ -155,9 +155,15 @@ class ImageWidget : public QWidget {
   // Unmapped (or minimized), the window loses the pointer grab and its releases go elsewhere; Qt
   // says so only to the native window, as an expose that leaves it unexposed.
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Expose && watched == window()->windowHandle() &&
-        !window()->windowHandle()->isExposed()) {
-      LetGo();
+    if (e->type() == QEvent::Expose && watched == window()->windowHandle()) {
+      if (!window()->windowHandle()->isExposed()) {
+        LetGo();
+      } else {
+        // A window resized while it was unmapped is shown again from Qt's backing store, whose
+        // new part Qt never asked anyone to paint: it would stay black. Showing it again is rare
+        // enough to repaint the whole surface.
+        update();
+      }
     }
     return QWidget::eventFilter(watched, e);
   }

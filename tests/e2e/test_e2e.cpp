@@ -250,6 +250,30 @@ TEST_F(ProgramUnderX, UnmappedMidDragLetsGo) {
   EXPECT_EQ(Title(), title);
 }
 
+// Resized by another client while unmapped, the window is shown again from Qt's backing store,
+// whose new part nobody was asked to paint: the program paints it when the window is shown.
+TEST_F(ProgramUnderX, ResizedWhileUnmappedIsPaintedWhenShownAgain) {
+  const auto settled = [&] {
+    XSync(dpy_, False);
+    std::this_thread::sleep_for(150ms);
+  };
+  XResizeWindow(dpy_, win_, 340, 142);
+  settled();
+  XUnmapWindow(dpy_, win_);
+  settled();
+  XResizeWindow(dpy_, win_, 340, 340);
+  settled();
+  XMapRaised(dpy_, win_);
+  settled();
+  EXPECT_TRUE(WaitUntil([&] { return Grab().At(10, 310) == kOrange; }))
+      << "the chain's root, below the old height, is not painted";
+  const Expected after[] = {
+      {"the chain's first joint", 63, 310, kRed},
+      {"the surface below the old height", 300, 250, kWhite},
+  };
+  ExpectPixels(after);
+}
+
 // Destroyed by another client (what `xdotool windowclose` does), the window takes the program
 // with it, and that is no error.
 TEST_F(ProgramUnderX, WindowDestroyedByAnotherClientEndsTheProgram) {
