@@ -29,11 +29,7 @@ int ActionsPerSession() {
 }
 
 // Resizes by another client, 1 x 1 to 2000 x 2000, are left to the long run
-// (STICKPOSE_HOSTILE_RESIZES=1), and left out under IceWM: there, after some hundreds of them,
-// part of the window sometimes stays unpainted (all but one column of pixels, or a block), even
-// when asked to repaint, while the server holds it at its full size, as if Qt kept a size that
-// IceWM gave it earlier. Without a window manager and under openbox 10^5 actions with resizes
-// pass. That is still open; the everyday run must not fail on it.
+// (STICKPOSE_HOSTILE_RESIZES=1), where the session has time for hundreds of them.
 bool Resizes() {
   const char* v = std::getenv("STICKPOSE_HOSTILE_RESIZES");
   return v != nullptr && std::atoi(v) != 0;
@@ -59,8 +55,6 @@ struct Session {
   // another client sometimes stayed unmapped for good (a few times in 10^4 actions), which is
   // between the window manager and Qt and still open; its sessions leave minimizing out.
   bool Hide = true;
-  // Whether the long run resizes the window (see Resizes).
-  bool Resize = true;
 };
 
 void PrintTo(const Session& s, std::ostream* os) { *os << s.Name; }
@@ -178,7 +172,7 @@ class HostileSession : public ProgramUnderX, public ::testing::WithParamInterfac
         Restore();
       }
       XSync(dpy_, False);
-    } else if (what < 96 && !(Resizes() && GetParam().Resize)) {
+    } else if (what < 96 && !Resizes()) {
       Point();
     } else if (what < 96) {
       // 1 x 1 up to well past the surface; a window of 32767 x 32767 would make Qt reserve a
@@ -376,7 +370,7 @@ TEST_P(HostileSession, SurvivesAndStaysSane) {
 #define STICKPOSE_OPENBOX_SESSION
 #endif
 #ifdef STICKPOSE_ICEWM
-#define STICKPOSE_ICEWM_SESSION Session{"IceWM", STICKPOSE_ICEWM, true, false},
+#define STICKPOSE_ICEWM_SESSION Session{"IceWM", STICKPOSE_ICEWM},
 #else
 #define STICKPOSE_ICEWM_SESSION
 #endif
