@@ -221,12 +221,21 @@ class ProgramUnderX : public ::testing::Test {
       env.push_back("DISPLAY=" + display_);
       // A click that races the window manager's move of the window can land beside it. IceWM's
       // desktop then opens its root menu or window list, and its task bar offers the window list
-      // too; they would cover the window the tests read back. Openbox ignores this file.
+      // too; they would cover the window the tests read back.
       const std::string icewm = std::string(STICKPOSE_E2E_OUTPUT_DIR) + "/icewm";
       mkdir(icewm.c_str(), 0755);
       std::ofstream(icewm + "/preferences") << "DesktopMenuButton=0\nDesktopWinListButton=0\n"
                                                "DesktopWinMenuButton=0\nShowTaskBar=0\n";
       env.push_back("ICEWM_PRIVCFG=" + icewm);
+      // Openbox's own configuration binds the wheel over the desktop to switching desktops, which
+      // would take the window away; one desktop and no bindings at all. IceWM ignores this.
+      const std::string openbox = std::string(STICKPOSE_E2E_OUTPUT_DIR) + "/xdg-config";
+      mkdir(openbox.c_str(), 0755);
+      mkdir((openbox + "/openbox").c_str(), 0755);
+      std::ofstream(openbox + "/openbox/rc.xml")
+          << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+             "  <desktops><number>1</number></desktops>\n</openbox_config>\n";
+      env.push_back("XDG_CONFIG_HOME=" + openbox);
       wm_.emplace(std::vector<std::string>{wm}, env, Log("wm"));
       // A window manager announces itself on the root once it manages the screen.
       const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);

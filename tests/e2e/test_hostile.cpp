@@ -320,7 +320,11 @@ TEST_P(HostileSession, SurvivesAndStaysSane) {
   const int actions = ActionsPerSession();
   const int bursts = actions / kBurst;
   OtherWindow();
-  long firstKb = 0;
+  // The working set once the session has been through most of what it does (a tenth of its
+  // bursts): a resize to 2000 x 2000 grows Qt's backing store to 16 MB, and the heap keeps
+  // some of that when the window is small again.
+  const int settledBurst = bursts / 10;
+  long settledKb = 0;
   long peakKb = 0;
   int exposesAsked = 0;
   const auto started = Clock::now();
@@ -344,7 +348,7 @@ TEST_P(HostileSession, SurvivesAndStaysSane) {
       ASSERT_TRUE(WaitUntil([&] { return PictureSane(why); })) << why;
     }
     const long kb = ResidentKb();
-    if (burst == 0) firstKb = kb;
+    if (burst == settledBurst) settledKb = kb;
     peakKb = std::max(peakKb, kb);
   }
   const long lastKb = ResidentKb();
@@ -355,12 +359,12 @@ TEST_P(HostileSession, SurvivesAndStaysSane) {
   const long ticksBefore = CpuTicks();
   std::this_thread::sleep_for(1s);
   const long idleTicks = CpuTicks() - ticksBefore;
-  std::printf("%s: %d actions in %d bursts, %.1f s; resident %ld kB after the first burst, %ld kB "
+  std::printf("%s: %d actions in %d bursts, %.1f s; resident %ld kB after burst %d, %ld kB "
               "at the end, peak %ld kB; %ld clock ticks in 1 s idle; %d bursts needed an expose\n",
-              GetParam().Name, bursts * kBurst, bursts, seconds, firstKb, lastKb, peakKb,
-              idleTicks, exposesAsked);
-  // Flat: what the first burst left is the working set; Qt's caches may still settle a little.
-  EXPECT_LT(lastKb - firstKb, 8 * 1024) << "memory grew";
+              GetParam().Name, bursts * kBurst, bursts, seconds, settledKb, settledBurst, lastKb,
+              peakKb, idleTicks, exposesAsked);
+  // Flat: Qt's caches may still settle a little.
+  EXPECT_LT(lastKb - settledKb, 8 * 1024) << "memory grew";
   EXPECT_LE(idleTicks, 1) << "busy while idle";
 }
 
