@@ -198,8 +198,9 @@ std::string BuildTable(const CollectingReporter& r) {
   }
 
   t.Section("Hot loop (raster canvas, offscreen)",
-            "The move path with every cache hot and the painter left open between moves, unless "
-            "the row says otherwise; the baselines clear the same 340 x 340 bitmap.");
+            "The move path with every cache hot, each frame finished for the screen as the "
+            "window's repaint does, unless the row says otherwise; the baselines clear the same "
+            "340 x 340 bitmap.");
   t.Ratio("1a", "manikin torso, turn", "drag/torso/turn", "forearm, turn", "drag/forearm/turn",
           std::nullopt);
   t.Ratio("1a", "manikin torso, bend", "drag/torso/bend", "forearm, bend", "drag/forearm/bend",
@@ -215,8 +216,10 @@ std::string BuildTable(const CollectingReporter& r) {
           std::nullopt);
   t.Ratio("13.2", shipped_what + ", cold caches (32 MiB written between moves)", "move/aa/cold",
           "hot caches", shipped_move, std::nullopt);
-  t.Ratio("13.2", shipped_what + ", image finished for the screen every move", "move/aa/finish",
-          "painter left open", shipped_move, std::nullopt);
+  t.Ratio("13.3", shipped_what + ", every frame painted whole", "whole/move/x1",
+          "only what changed repainted (shipped)", shipped_move, std::nullopt);
+  t.Ratio("13.3", "full move at ratio 2, every frame painted whole", "whole/move/x2",
+          "only what changed repainted", "dense/move/x2", std::nullopt);
   t.Ratio("1c", "full move through the widget (offscreen platform)", "widget/move", shipped_what,
           shipped_move, Target{1.5});
   for (const char* shape : {"chain", "tree"}) {

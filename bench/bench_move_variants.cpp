@@ -110,15 +110,6 @@ void ColdMove(benchmark::State& state) {
   });
 }
 
-// The same with the image finished for the screen after every move, as the window's repaint does.
-void FinishedMove(benchmark::State& state) {
-  const auto program = bench::StartProgram(bench::ShippedAntialiasing());
-  auto& canvas = static_cast<TBitmapCanvas&>(*program->Image().Canvas());
-  bench::MoveAndRedraw(state, *program, bench::Torso, [&](benchmark::State&) {
-    benchmark::DoNotOptimize(canvas.Finish().constBits());
-  });
-}
-
 // The window's move drawn through StockCanvas, one painter per move.
 void StockMove(benchmark::State& state, qreal ratio) {
   StockCanvas* canvas = nullptr;
@@ -144,7 +135,6 @@ void QImageFill(benchmark::State& state) {
 
 BENCHMARK(QImageFill)->Name("baseline/qimage_fill");
 BENCHMARK(ColdMove)->Name("move/aa/cold");
-BENCHMARK(FinishedMove)->Name("move/aa/finish");
 BENCHMARK_CAPTURE(Move, x1_5, 1.5)->Name("dense/move/x1.5");
 BENCHMARK_CAPTURE(Move, x2, 2.0)->Name("dense/move/x2");
 BENCHMARK_CAPTURE(Move, x3, 3.0)->Name("dense/move/x3");

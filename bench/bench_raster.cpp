@@ -25,8 +25,12 @@ void Memset(benchmark::State& state) {
 
 void FillRect(benchmark::State& state) {
   TBitmapCanvas canvas(bench::SurfaceSize, bench::SurfaceSize);
+  // Painted whole and finished, as the moves it is the yardstick of are: a frame of the same fill
+  // as the last, repainted only where it differs, would paint nothing.
+  canvas.SetPartialRepaint(false);
   for (auto _ : state) {
     canvas.FillRect(Rect(0, 0, bench::SurfaceSize, bench::SurfaceSize));
+    canvas.Finish();
     benchmark::ClobberMemory();
   }
 }

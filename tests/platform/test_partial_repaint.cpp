@@ -17,24 +17,14 @@
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
 #include "Keyboard.h"
+#include "LongChainScene.h"
 #include "QtCanvas.h"
 
 namespace {
 
-// The soak's long chain: 255 links, each hanging from the end of the one before, of mixed lengths
-// and directions so that it coils, over the manikin in place of the window's chain.
+// The soak's long chain, over the manikin in place of the window's chain.
 void LongChain(TForm1& form) {
-  TFigureType chain;
-  for (int k = 0; k < 255; ++k) {
-    chain.AddSegment(static_cast<std::uint8_t>(k), skStroke, 2.5f + static_cast<float>(k % 7), 6,
-                     0.07 * k, 0);
-  }
-  FigureTypes.push_back(std::move(chain));
-  TFigure& f = form.Figures[1];
-  f = TFigure();
-  f.SetType(static_cast<std::uint8_t>(FigureTypes.size() - 1));
-  f.MoveBy(RealPoint(170, 170));
-  f.SetScale(1.1f);
+  LongChainScene(form);
   form.Redraw();
 }
 

@@ -31,6 +31,7 @@
 #include "HeadlessProgram.h"
 #include "History.h"
 #include "Keyboard.h"
+#include "LongChainScene.h"
 #include "ReachProperties.h"
 #include "RecordingCanvas.h"
 #include "SysUtils.h"
@@ -672,26 +673,9 @@ class Soak {
   std::vector<Pose> copied_;  // the pose at the last copy that took effect
 };
 
-// The largest type an index byte allows: a chain of 255 segments, each hanging from the end of the
-// one before, of mixed lengths and initial directions so that it coils, at a scale whose products
-// with the lengths are not all single-precision values. It takes the place of the window's chain,
-// over the manikin. The grip keeps segment indices in a signed byte, so the chain's segments from
-// 128 on are held under negative codes and its last one (254, the code of nothing) cannot be
-// taken: the pose must stay sound all the same.
-void LongChainScene(TForm1& form) {
-  TFigureType chain;
-  for (int k = 0; k < 255; ++k) {
-    chain.AddSegment(static_cast<std::uint8_t>(k), skStroke, 2.5f + static_cast<float>(k % 7), 6,
-                     0.07 * k, 0);
-  }
-  FigureTypes.push_back(std::move(chain));
-  TFigure& f = form.Figures[1];
-  f = TFigure();
-  f.SetType(static_cast<std::uint8_t>(FigureTypes.size() - 1));
-  f.MoveBy(RealPoint(170, 170));
-  f.SetScale(1.1f);
-}
-
+// The long chain (LongChainScene.h). The grip keeps segment indices in a signed byte, so the
+// chain's segments from 128 on are held under negative codes and its last one (254, the code of
+// nothing) cannot be taken: the pose must stay sound all the same.
 void StartupScene(TForm1&) {}
 
 struct Scene {
