@@ -13,8 +13,10 @@
 #include <QRectF>
 #include <QTransform>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "ArcGeometry.h"
@@ -87,7 +89,7 @@ const QImage& TBitmapCanvas::Finish() {
   if (frame_state_ == TFrame::kKept) {
     PaintKept();
   } else if (frame_state_ == TFrame::kPainted) {
-    damage_ = image_.rect();
+    damage_.Add(image_.rect());
   }
   frame_state_ = TFrame::kIdle;
   // Qt copies an image pixel by pixel while a painter is open on it; ended, a copy taken for
@@ -96,17 +98,20 @@ const QImage& TBitmapCanvas::Finish() {
   return image_;
 }
 
-QRect TBitmapCanvas::TakeDamage() {
+TDamage TBitmapCanvas::TakeDamage() {
   Finish();
-  const QRect device = damage_;
-  damage_ = QRect();
-  if (device.isEmpty()) return device;
-  // Outwards to whole surface pixels, which hold every device pixel of the box.
-  const auto left = static_cast<int>(std::floor(device.left() / ratio_));
-  const auto top = static_cast<int>(std::floor(device.top() / ratio_));
-  const auto right = static_cast<int>(std::ceil((device.right() + 1) / ratio_));
-  const auto bottom = static_cast<int>(std::ceil((device.bottom() + 1) / ratio_));
-  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+  TDamage surface;
+  for (std::size_t k = 0; k < damage_.Count(); ++k) {
+    const QRect& device = damage_[k];
+    // Outwards to whole surface pixels, which hold every device pixel of the box.
+    const auto left = static_cast<int>(std::floor(device.left() / ratio_));
+    const auto top = static_cast<int>(std::floor(device.top() / ratio_));
+    const auto right = static_cast<int>(std::ceil((device.right() + 1) / ratio_));
+    const auto bottom = static_cast<int>(std::ceil((device.bottom() + 1) / ratio_));
+    surface.Add(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+  }
+  damage_ = TDamage();
+  return surface;
 }
 
 void TBitmapCanvas::SetPartialRepaint(bool on) { partial_ = on; }
@@ -115,7 +120,7 @@ bool TBitmapCanvas::SetDevicePixelRatio(qreal ratio) {
   if (ratio == ratio_) return false;
   const QImage old = Finish();
   shown_valid_ = false;
-  damage_ = QRect();
+  damage_ = TDamage();
   ratio_ = ratio;
   sprites_usable_ = SpritesUsable(ratio);
   phases_differ_ = ratio != std::floor(ratio);
@@ -130,7 +135,8 @@ bool TBitmapCanvas::SetDevicePixelRatio(qreal ratio) {
     p.drawImage(QRectF(0, 0, width_, height_), old);
   }
   ResetTools();
-  damage_ = image_.rect();
+  damage_ = TDamage();
+  damage_.Add(image_.rect());
   return true;
 }
 
@@ -579,56 +585,134 @@ void TBitmapCanvas::Replay(const TCall& call) {
   }
 }
 
+namespace {
+
+std::int64_t Area(const QRect& r) { return static_cast<std::int64_t>(r.width()) * r.height(); }
+
+// Two boxes are painted as one where that paints no more than the two apart would. Boxes that
+// overlap a little stay apart: the segments of a chain overlap at their joints, and joined they
+// would make the bounding box again.
+bool WorthJoining(const QRect& a, const QRect& b) { return Area(a | b) <= Area(a) + Area(b); }
+
+}  // namespace
+
+void TDamage::Add(const QRect& box) {
+  if (box.isEmpty()) return;
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (WorthJoining(parts_[i], box)) {
+      parts_[i] |= box;
+      JoinInto(i);
+      return;
+    }
+  }
+  if (count_ < kParts) {
+    parts_[count_++] = box;
+    return;
+  }
+  std::size_t best = 0;
+  std::int64_t least = -1;
+  for (std::size_t i = 0; i < count_; ++i) {
+    const std::int64_t growth = Area(parts_[i] | box) - Area(parts_[i]);
+    if (least < 0 || growth < least) least = growth, best = i;
+  }
+  parts_[best] |= box;
+  JoinInto(best);
+}
+
+// After part i grew: joins into it every other part it is now worth joining, until none is.
+void TDamage::JoinInto(std::size_t i) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t k = 0; k < count_; ++k) {
+      if (k == i || !WorthJoining(parts_[i], parts_[k])) continue;
+      parts_[i] |= parts_[k];
+      parts_[k] = parts_[--count_];
+      if (i == count_) i = k;
+      joined = true;
+      break;
+    }
+  }
+}
+
+std::int64_t TDamage::TotalArea() const {
+  std::int64_t total = 0;
+  for (std::size_t i = 0; i < count_; ++i) total += Area(parts_[i]);
+  return total;
+}
+
+bool TDamage::Touches(const QRect& box) const {
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (parts_[i].intersects(box)) return true;
+  }
+  return false;
+}
+
+QRect TDamage::Bounds() const {
+  QRect all;
+  for (std::size_t i = 0; i < count_; ++i) all |= parts_[i];
+  return all;
+}
+
 void TBitmapCanvas::PaintKept() {
   // Where no call differs from the last frame's at its place in the list, every call that
   // touches a pixel is the same in both, in the same order, so the pixel is too: only the boxes of
   // the calls that differ, old and new, are painted again.
-  QRect damage;
-  if (shown_valid_ && partial_) {
+  TDamage damage;
+  const bool compare = shown_valid_ && partial_;
+  if (compare) {
     const std::size_t both = std::min(frame_.size(), shown_.size());
     for (std::size_t i = 0; i < both; ++i) {
-      if (!frame_[i].Same(shown_[i])) damage |= frame_[i].box | shown_[i].box;
+      if (!frame_[i].Same(shown_[i])) {
+        damage.Add(frame_[i].box);
+        damage.Add(shown_[i].box);
+      }
     }
-    for (std::size_t i = both; i < frame_.size(); ++i) damage |= frame_[i].box;
-    for (std::size_t i = both; i < shown_.size(); ++i) damage |= shown_[i].box;
-  } else {
-    damage = image_.rect();
+    for (std::size_t i = both; i < frame_.size(); ++i) damage.Add(frame_[i].box);
+    for (std::size_t i = both; i < shown_.size(); ++i) damage.Add(shown_[i].box);
   }
   const TPen pen = Pen;
-  // Beyond half the image, painting it whole costs less than painting a part and copying it in.
-  if (static_cast<std::int64_t>(damage.width()) * damage.height() * 2 >
-      static_cast<std::int64_t>(image_.width()) * image_.height()) {
-    damage = image_.rect();
+  // Beyond half the image, painting it whole costs less than painting parts and copying them in.
+  if (!compare || damage.TotalArea() * 2 > static_cast<std::int64_t>(image_.width()) *
+                                               image_.height()) {
     for (const TCall& call : frame_) Replay(call);
-  } else if (!damage.isEmpty()) {
-    // The damaged part is painted whole on an image of its own, every call that touches it
+    damage_.Add(image_.rect());
+  } else if (damage.Count() > 0) {
+    // The damaged parts are painted whole on an image of their own, every call that touches one
     // unclipped as in a full repaint, and copied in: a clip would change where Qt's rasterizer
-    // cuts the strokes, and with it the last bit of their antialiased edges.
+    // cuts the strokes, and with it the last bit of their antialiased edges. Every part is laid
+    // white before any call is painted, so parts may overlap; a call painted for one part may
+    // spill onto the scratch image beside it, never into a part it does not touch.
     if (scratch_.size() != image_.size()) {
       if (scratch_painter_.isActive()) scratch_painter_.end();
       scratch_ = QImage(image_.size(), QImage::Format_RGB32);
       scratch_.setDevicePixelRatio(ratio_);
     }
-    const auto width = static_cast<std::size_t>(damage.width()) * sizeof(QRgb);
-    for (int y = damage.top(); y <= damage.bottom(); ++y) {
-      QRgb* row = reinterpret_cast<QRgb*>(scratch_.scanLine(y)) + damage.left();
-      std::fill(row, row + damage.width(), QRgb{0xFFFFFFFF});
+    for (std::size_t k = 0; k < damage.Count(); ++k) {
+      const QRect& part = damage[k];
+      for (int y = part.top(); y <= part.bottom(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(scratch_.scanLine(y)) + part.left();
+        std::fill(row, row + part.width(), QRgb{0xFFFFFFFF});
+      }
     }
     PaintOnScratch(true);
     for (std::size_t i = 0; i < frame_.size(); ++i) {
       const TCall& call = frame_[i];
       // The fill of the whole surface that begins the frame is the white just laid.
-      if (i == 0 || !call.box.intersects(damage)) continue;
+      if (i == 0 || !damage.Touches(call.box)) continue;
       Replay(call);
     }
     PaintOnScratch(false);
-    for (int y = damage.top(); y <= damage.bottom(); ++y) {
-      std::memcpy(image_.scanLine(y) + damage.left() * sizeof(QRgb),
-                  scratch_.constScanLine(y) + damage.left() * sizeof(QRgb), width);
+    for (std::size_t k = 0; k < damage.Count(); ++k) {
+      const QRect& part = damage[k];
+      const auto width = static_cast<std::size_t>(part.width()) * sizeof(QRgb);
+      for (int y = part.top(); y <= part.bottom(); ++y) {
+        std::memcpy(image_.scanLine(y) + part.left() * sizeof(QRgb),
+                    scratch_.constScanLine(y) + part.left() * sizeof(QRgb), width);
+      }
+      damage_.Add(part);
     }
   }
   Pen = pen;
-  damage_ |= damage;
   std::swap(frame_, shown_);
   frame_.clear();
   shown_valid_ = true;

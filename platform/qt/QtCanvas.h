@@ -13,6 +13,33 @@
 
 #include "Graphics.h"
 
+/// Where the pixels of an image changed: up to kParts boxes, in fixed room so that keeping them
+/// allocates nothing. What moved may lie along a diagonal (a chain turned about its root) whose
+/// bounding box holds most of the surface, so a few boxes paint and copy far less than one.
+class TDamage {
+ public:
+  static constexpr std::size_t kParts = 8;
+
+  /// Takes in `box`: joined with a part where the two painted as one cost no more than apart,
+  /// else a part of its own; with no room left, joined with the part it grows least.
+  void Add(const QRect& box);
+  std::size_t Count() const { return count_; }
+  bool IsEmpty() const { return count_ == 0; }
+  const QRect& operator[](std::size_t i) const { return parts_[i]; }
+  /// The sum of the parts' areas; overlaps count twice.
+  std::int64_t TotalArea() const;
+  /// Whether `box` meets any part.
+  bool Touches(const QRect& box) const;
+  /// The box that holds every part.
+  QRect Bounds() const;
+
+ private:
+  void JoinInto(std::size_t i);
+
+  std::array<QRect, kParts> parts_;
+  std::size_t count_ = 0;
+};
+
 /// A canvas over a bitmap of width x height surface pixels, white when made. With a device pixel
 /// ratio above 1 the image holds that many device pixels per surface pixel, so strokes stay crisp
 /// on dense screens, while every coordinate handed to the canvas stays in surface pixels.
@@ -35,9 +62,9 @@ class TBitmapCanvas : public TCanvas {
   /// Ends painting and returns the bitmap with every call made so far on it, ready for the screen.
   /// A copy of it shares the pixels until the next drawing call, which detaches from the copy.
   const QImage& Finish();
-  /// Finish(), and the part of the surface, in surface pixels, whose pixels may have changed since
-  /// the last call of TakeDamage; empty where none did.
-  QRect TakeDamage();
+  /// Finish(), and the parts of the surface, in surface pixels, whose pixels may have changed
+  /// since the last call of TakeDamage; none where none did.
+  TDamage TakeDamage();
 
   /// Whether Finish repaints only where a frame differs from the last (on by default); off, it
   /// paints every frame whole, as a reference for the partial repaint and for measuring.
@@ -188,7 +215,7 @@ class TBitmapCanvas : public TCanvas {
   std::vector<TCall> shown_;
   bool shown_valid_ = false;
   bool partial_ = true;
-  QRect damage_;
+  TDamage damage_;
   QImage scratch_;
   // Open from the first partial repaint on, so that a repaint begins and ends no painter: a
   // painter's beginning allocates. Declared after its image, like painter_.

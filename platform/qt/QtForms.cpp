@@ -180,7 +180,9 @@ class ImageWidget : public QWidget {
     handling_ = false;
     if (!changed_ || !canvas_) return;
     changed_ = false;
-    const QRect damage = canvas_->TakeDamage();
+    // One box round the parts: Qt sends the server each rectangle of a region apart, which costs
+    // more than the pixels between them.
+    const QRect damage = canvas_->TakeDamage().Bounds();
     if (!damage.isEmpty()) update(damage);
   }
 

@@ -113,7 +113,7 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
         if (recording_ != nullptr) recording_->Calls.clear();
         image.Move(static_cast<int>(p.X), static_cast<int>(p.Y), modifiers);
         if (repaint && raster_ != nullptr) {
-          partial_ += raster_->TakeDamage() != QRect(0, 0, 340, 340);
+          partial_ += raster_->TakeDamage().Bounds() != QRect(0, 0, 340, 340);
         }
       }
     };

@@ -113,7 +113,7 @@ TEST_P(PartialRepaint, EveryMoveShowsTheSceneDrawnWhole) {
         y = cy + static_cast<int>(pick(-reach, reach));
       }
       image.Move(x, y);
-      partial += canvas->TakeDamage() != whole;
+      partial += canvas->TakeDamage().Bounds() != whole;
 
       TBitmapCanvas fresh(340, 340, ratio);
       fresh.SetAntialiasing(antialiased);
@@ -153,7 +153,7 @@ TEST(PartialRepaintSettings, ARatioOrAntialiasingChangeRepaintsWhole) {
   // A frame that changes nothing repaints nothing, although the pen it starts with is the one
   // the last frame ended on.
   form.Redraw();
-  EXPECT_TRUE(canvas->TakeDamage().isEmpty());
+  EXPECT_TRUE(canvas->TakeDamage().IsEmpty());
   struct Step {
     const char* name;
     void (*change)(TBitmapCanvas& c);
@@ -168,7 +168,7 @@ TEST(PartialRepaintSettings, ARatioOrAntialiasingChangeRepaintsWhole) {
     SCOPED_TRACE(step.name);
     step.change(*canvas);
     form.Redraw();
-    EXPECT_EQ(canvas->TakeDamage(), whole);
+    EXPECT_EQ(canvas->TakeDamage().Bounds(), whole);
     TBitmapCanvas fresh(340, 340, canvas->DevicePixelRatio());
     fresh.SetAntialiasing(canvas->Antialiasing());
     form.DrawScene(fresh);
