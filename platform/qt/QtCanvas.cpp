@@ -501,7 +501,9 @@ bool TBitmapCanvas::Keep(TCall call) {
 }
 
 QRect TBitmapCanvas::DeviceBox(const TCall& call) const {
-  using Ext = long double;
+  // Doubles: the box is widened by whole device pixels, so it needs none of the extended
+  // precision that the geometry is drawn with, and this runs for every call of every frame.
+  using Ext = double;
   // Surface coordinates of the pixel centres the call's geometry spans.
   Ext left = 0, top = 0, right = 0, bottom = 0;
   auto span = [&](Ext x, Ext y) {
@@ -512,7 +514,7 @@ QRect TBitmapCanvas::DeviceBox(const TCall& call) const {
   };
   auto first = [&](Ext x, Ext y) { left = right = x, top = bottom = y; };
   // Half the pen, and a surface pixel for the half-pixel centres and rounding.
-  Ext margin = std::max(call.pen.Width, std::int32_t{1}) / 2.0L + 1;
+  Ext margin = std::max(call.pen.Width, std::int32_t{1}) / 2.0 + 1;
   switch (call.verb) {
     case TCall::kFillRect:
       first(call.a, call.b);
@@ -520,16 +522,16 @@ QRect TBitmapCanvas::DeviceBox(const TCall& call) const {
       margin = 1;
       break;
     case TCall::kLineTo:
-      first(call.from.X + 0.5L, call.from.Y + 0.5L);
-      span(call.a + 0.5L, call.b + 0.5L);
+      first(call.from.X + 0.5, call.from.Y + 0.5);
+      span(call.a + 0.5, call.b + 0.5);
       break;
     case TCall::kEllipse:
-      first(call.a + 0.5L, call.b + 0.5L);
-      span(call.c + 0.5L, call.d + 0.5L);
+      first(call.a + 0.5, call.b + 0.5);
+      span(call.c + 0.5, call.d + 0.5);
       break;
     case TCall::kAngleArc: {
-      const Ext cx = call.a + 0.5L, cy = call.b + 0.5L, radius = call.c;
-      first(call.from.X + 0.5L, call.from.Y + 0.5L);
+      const Ext cx = call.a + 0.5, cy = call.b + 0.5, radius = call.c;
+      first(call.from.X + 0.5, call.from.Y + 0.5);
       span(cx, cy);
       if (!std::isfinite(call.start) || !std::isfinite(call.sweep)) {
         // Qt's own path draws such an arc; the whole image may change.
@@ -538,7 +540,7 @@ QRect TBitmapCanvas::DeviceBox(const TCall& call) const {
       // The arc's ends and the points due left, up, right and down of the centre that it passes:
       // the chords that stand for it lie inside the circle, the curve of Qt's path a hair outside.
       const Ext s = call.start;
-      const Ext e = s + std::clamp(static_cast<Ext>(call.sweep), -360.0L, 360.0L);
+      const Ext e = s + std::clamp(static_cast<Ext>(call.sweep), -360.0, 360.0);
       const Ext lo = std::min(s, e), hi = std::max(s, e);
       span(cx + radius * std::cos(s * kDegree), cy - radius * std::sin(s * kDegree));
       span(cx + radius * std::cos(e * kDegree), cy - radius * std::sin(e * kDegree));
@@ -554,13 +556,13 @@ QRect TBitmapCanvas::DeviceBox(const TCall& call) const {
     }
   }
   // To device pixels, with three more for antialiased edges and the sprites' borders; clipped to
-  // the image in long double first, since the geometry may lie far beyond the int range.
+  // the image in floating point first, since the geometry may lie far beyond the int range.
   const Ext r = ratio_;
   const Ext w = image_.width(), h = image_.height();
-  const Ext x0 = std::clamp(std::floor((left - margin) * r) - 3, -1.0L, w + 1);
-  const Ext y0 = std::clamp(std::floor((top - margin) * r) - 3, -1.0L, h + 1);
-  const Ext x1 = std::clamp(std::ceil((right + margin) * r) + 3, -1.0L, w + 1);
-  const Ext y1 = std::clamp(std::ceil((bottom + margin) * r) + 3, -1.0L, h + 1);
+  const Ext x0 = std::clamp(std::floor((left - margin) * r) - 3, -1.0, w + 1);
+  const Ext y0 = std::clamp(std::floor((top - margin) * r) - 3, -1.0, h + 1);
+  const Ext x1 = std::clamp(std::ceil((right + margin) * r) + 3, -1.0, w + 1);
+  const Ext y1 = std::clamp(std::ceil((bottom + margin) * r) + 3, -1.0, h + 1);
   const QRect box(QPoint(static_cast<int>(x0), static_cast<int>(y0)),
                   QPoint(static_cast<int>(x1) - 1, static_cast<int>(y1) - 1));
   return box & image_.rect();
