@@ -423,9 +423,8 @@ TPoint TBitmapCanvas::DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, st
     DoLineTo(from, TPoint{x, y});
     return TPoint{x, y};
   }
-  // The radius fits the kept call's int: a larger one lies far off any image, and is painted.
-  if (radius > static_cast<std::uint32_t>(INT32_MAX) ||
-      !Keep(TCall{TCall::kAngleArc, Pen, from, x, y, static_cast<std::int32_t>(radius), 0,
+  // The kept call holds the radius's bits in an int (C++20 converts both ways modulo 2^32).
+  if (!Keep(TCall{TCall::kAngleArc, Pen, from, x, y, static_cast<std::int32_t>(radius), 0,
                   startAngle, sweepAngle, {}})) {
     PaintAngleArc(from, x, y, radius, startAngle, sweepAngle);
   }
@@ -530,7 +529,7 @@ QRect TBitmapCanvas::DeviceBox(const TCall& call) const {
       span(call.c + 0.5, call.d + 0.5);
       break;
     case TCall::kAngleArc: {
-      const Ext cx = call.a + 0.5, cy = call.b + 0.5, radius = call.c;
+      const Ext cx = call.a + 0.5, cy = call.b + 0.5, radius = static_cast<std::uint32_t>(call.c);
       first(call.from.X + 0.5, call.from.Y + 0.5);
       span(cx, cy);
       if (!std::isfinite(call.start) || !std::isfinite(call.sweep)) {
@@ -674,21 +673,31 @@ void TBitmapCanvas::PaintKept() {
   }
   const TPen pen = Pen;
   // Beyond half the image, painting it whole costs less than painting parts and copying them in.
-  if (!compare || damage.TotalArea() * 2 > static_cast<std::int64_t>(image_.width()) *
-                                               image_.height()) {
-    for (const TCall& call : frame_) Replay(call);
-    damage_.Add(image_.rect());
-  } else if (damage.Count() > 0) {
-    // The damaged parts are painted whole on an image of their own, every call that touches one
-    // unclipped as in a full repaint, and copied in: a clip would change where Qt's rasterizer
-    // cuts the strokes, and with it the last bit of their antialiased edges. Every part is laid
-    // white before any call is painted, so parts may overlap; a call painted for one part may
-    // spill onto the scratch image beside it, never into a part it does not touch.
-    if (scratch_.size() != image_.size()) {
+  const bool whole = !compare || damage.TotalArea() * 2 > static_cast<std::int64_t>(
+                                                              image_.width()) * image_.height();
+  if (whole || damage.Count() > 0) {
+    // Every frame is painted on an image of its own, whose painter stays open from frame to
+    // frame, and copied in: the image's own painter would have to end for the screen and begin
+    // again for the next frame, and beginning allocates.
+    if (scratch_.size() != image_.size() || scratch_.devicePixelRatio() != ratio_) {
       if (scratch_painter_.isActive()) scratch_painter_.end();
       scratch_ = QImage(image_.size(), QImage::Format_RGB32);
       scratch_.setDevicePixelRatio(ratio_);
     }
+  }
+  if (whole) {
+    PaintOnScratch(true);
+    for (const TCall& call : frame_) Replay(call);
+    PaintOnScratch(false);
+    std::memcpy(image_.bits(), scratch_.constBits(),
+                static_cast<std::size_t>(image_.sizeInBytes()));
+    damage_.Add(image_.rect());
+  } else if (damage.Count() > 0) {
+    // The damaged parts are painted whole, every call that touches one unclipped as in a full
+    // repaint: a clip would change where Qt's rasterizer cuts the strokes, and with it the last
+    // bit of their antialiased edges. Every part is laid white before any call is painted, so
+    // parts may overlap; a call painted for one part may spill onto the scratch image beside it,
+    // never into a part it does not touch.
     for (std::size_t k = 0; k < damage.Count(); ++k) {
       const QRect& part = damage[k];
       for (int y = part.top(); y <= part.bottom(); ++y) {

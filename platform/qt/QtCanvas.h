@@ -97,7 +97,7 @@ class TBitmapCanvas : public TCanvas {
     TPen pen;
     TPoint from;                // LineTo and AngleArc: the current position
     std::int32_t a, b, c, d;    // FillRect: the rectangle; LineTo: the end in a, b; Ellipse: the
-                                // corners; AngleArc: the centre in a, b and the radius in c
+                                // corners; AngleArc: the centre in a, b and the radius's bits in c
     float start, sweep;         // AngleArc
     QRect box;                  // device pixels, clipped to the image; empty if off it
     /// The same call with the same pen; the angles compare bit for bit.

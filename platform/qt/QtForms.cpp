@@ -158,10 +158,12 @@ class ImageWidget : public QWidget {
     if (e->type() == QEvent::Expose && watched == window()->windowHandle()) {
       if (!window()->windowHandle()->isExposed()) {
         LetGo();
-      } else {
+        hidden_ = true;
+      } else if (hidden_) {
         // A window resized while it was unmapped is shown again from Qt's backing store, whose
-        // new part Qt never asked anyone to paint: it would stay black. Showing it again is rare
-        // enough to repaint the whole surface.
+        // new part Qt never asks anyone to paint: it would stay black. So the whole surface is
+        // repainted when the window is shown again after it was hidden.
+        hidden_ = false;
         update();
       }
     }
@@ -209,6 +211,7 @@ class ImageWidget : public QWidget {
   Qt::MouseButtons held_;
   QPoint last_;
   TShiftState last_shift_ = 0;
+  bool hidden_ = false;    // the window was unmapped or minimized and is not shown again yet
   bool handling_ = false;  // in a mouse handler of the control
   bool changed_ = false;   // the canvas changed during it
 };

@@ -72,6 +72,12 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
       recording_ = recording;
     }
     raster_ = dynamic_cast<TBitmapCanvas*>(canvas_);
+    if (raster_ != nullptr) {
+      // The start-up frame shown, and a small fill painted as it is drawn: the drawing verbs
+      // below then paint at once, through a painter already open, as they do outside a frame.
+      raster_->Finish();
+      canvas_->FillRect(Rect(0, 0, 1, 1));
+    }
   }
 
   void TearDown() override {
@@ -89,14 +95,13 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
 
   // Takes the handle on the end of `segment` of figure `figure` with a press on the window, then
   // moves the pointer along the segment's path, each move handled by the window: the drag, the
-  // full redraw, the caption and the pointer shape; with `repaint`, on the raster canvas also the
-  // repaint of the part that changed, as the window asks for it after a mouse event. The press
-  // happens once, uncounted; the button stays down. The mouse events carry `modifiers`.
-  std::function<void()> WindowDrag(int figure, std::uint8_t segment, TShiftState modifiers = 0,
-                                   bool repaint = false) {
+  // full redraw, the caption and the pointer shape, and on the raster canvas the repaint of what
+  // changed, as the window asks for it after a mouse event. The press happens once, uncounted;
+  // the button stays down. The mouse events carry `modifiers`.
+  std::function<void()> WindowDrag(int figure, std::uint8_t segment, TShiftState modifiers = 0) {
     auto path = std::make_shared<std::vector<TRealPoint>>();
     auto pressed = std::make_shared<bool>(false);
-    return [this, path, pressed, figure, segment, modifiers, repaint] {
+    return [this, path, pressed, figure, segment, modifiers] {
       TNullImagePeer& image = program_->Image();
       if (!*pressed) {
         const TFigure& f = figures()[figure];
@@ -112,7 +117,7 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
       for (const TRealPoint& p : *path) {
         if (recording_ != nullptr) recording_->Calls.clear();
         image.Move(static_cast<int>(p.X), static_cast<int>(p.Y), modifiers);
-        if (repaint && raster_ != nullptr) {
+        if (raster_ != nullptr) {
           partial_ += raster_->TakeDamage().Bounds() != QRect(0, 0, 340, 340);
         }
       }
@@ -215,15 +220,11 @@ TEST_P(MovePathAllocations, EveryOperationOfAMoveAllocatesNothing) {
            }
          }
        }},
+      // The torso repaints most of the surface, the forearm and the chain link a part.
       {"full move through the window: torso turn", false, false, WindowDrag(0, Torso)},
       {"full move through the window: torso bend", true, false, WindowDrag(0, Torso)},
+      {"full move through the window: forearm turn", false, false, WindowDrag(0, RightForearm)},
       {"full move through the window: bent chain link bend", true, false, WindowDrag(1, ChainLink)},
-      // A part of the surface repainted, as after every move in the real window; a repaint of
-      // the whole ends and begins Qt's painter, which allocates, and the window did so before.
-      {"move through the window, repainting a part: forearm turn", false, false,
-       WindowDrag(0, RightForearm, 0, true)},
-      {"move through the window, repainting a part: chain link bend", true, false,
-       WindowDrag(1, ChainLink, 0, true)},
       {"full move through the window: forearm reach, Ctrl held", false, false,
        Reaching(0, RightForearm)},
       {"full move through the window: bent chain link reach, Ctrl held", false, false,

@@ -326,7 +326,6 @@ TEST_P(HostileSession, SurvivesAndStaysSane) {
   const int settledBurst = bursts / 10;
   long settledKb = 0;
   long peakKb = 0;
-  int exposesAsked = 0;
   const auto started = Clock::now();
   for (int burst = 0; burst < bursts; ++burst) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", burst " + std::to_string(burst));
@@ -337,16 +336,7 @@ TEST_P(HostileSession, SurvivesAndStaysSane) {
     ASSERT_TRUE(WaitUntil([&] { return WellFormedTitle(title = Title()); }))
         << "title \"" << title << "\"";
     std::string why;
-    if (!WaitUntil([&] { return PictureSane(why); }, 1s)) {
-      // Under IceWM, now and then on a loaded machine, a corner of the window stays as the server
-      // left it after the window manager's map and move, the program never told to paint it. The
-      // expose that any client uncovering the window would cause must bring the picture back;
-      // what the program then paints is what is checked.
-      XClearArea(dpy_, win_, 0, 0, 0, 0, True);
-      XSync(dpy_, False);
-      ++exposesAsked;
-      ASSERT_TRUE(WaitUntil([&] { return PictureSane(why); })) << why;
-    }
+    ASSERT_TRUE(WaitUntil([&] { return PictureSane(why); })) << why;
     const long kb = ResidentKb();
     if (burst == settledBurst) settledKb = kb;
     peakKb = std::max(peakKb, kb);
@@ -360,9 +350,9 @@ TEST_P(HostileSession, SurvivesAndStaysSane) {
   std::this_thread::sleep_for(1s);
   const long idleTicks = CpuTicks() - ticksBefore;
   std::printf("%s: %d actions in %d bursts, %.1f s; resident %ld kB after burst %d, %ld kB "
-              "at the end, peak %ld kB; %ld clock ticks in 1 s idle; %d bursts needed an expose\n",
+              "at the end, peak %ld kB; %ld clock ticks in 1 s idle\n",
               GetParam().Name, bursts * kBurst, bursts, seconds, settledKb, settledBurst, lastKb,
-              peakKb, idleTicks, exposesAsked);
+              peakKb, idleTicks);
   // Flat: Qt's caches may still settle a little.
   EXPECT_LT(lastKb - settledKb, 8 * 1024) << "memory grew";
   EXPECT_LE(idleTicks, 1) << "busy while idle";

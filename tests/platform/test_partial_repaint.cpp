@@ -176,4 +176,29 @@ TEST(PartialRepaintSettings, ARatioOrAntialiasingChangeRepaintsWhole) {
   }
 }
 
+// A kept frame paints every call in its place, also one far beyond the surface: an arc whose
+// radius does not fit an int still draws the line to its first point across the picture.
+TEST(PartialRepaintSettings, AKeptFrameKeepsAnArcOfAnyRadius) {
+  const auto draw = [](TBitmapCanvas& c, bool kept) {
+    if (kept) {
+      c.FillRect(Rect(0, 0, 340, 340));
+    } else {
+      // Two fills, neither of the whole surface: painted as they come.
+      c.FillRect(Rect(0, 0, 340, 170));
+      c.FillRect(Rect(0, 170, 340, 340));
+    }
+    c.Pen = TPen{clBlack, 3};
+    c.MoveTo(10, 50);
+    AngleArc(c.Handle(), 50, 50, 3000000000u, 0, 1);
+  };
+  TBitmapCanvas kept(340, 340), drawn(340, 340);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    draw(kept, true);
+    draw(drawn, false);
+    EXPECT_EQ(FirstDifference(kept.Finish(), drawn.Finish()), "");
+    EXPECT_EQ(kept.Finish().pixel(30, 50), qRgb(0, 0, 0)) << "the line to the arc";
+  }
+}
+
 }  // namespace
