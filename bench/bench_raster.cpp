@@ -3,6 +3,8 @@
 // shape), with the cost of clearing the bitmap as the yardstick.
 #include <benchmark/benchmark.h>
 
+#include <QImage>
+#include <QPainter>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -23,14 +25,16 @@ void Memset(benchmark::State& state) {
   }
 }
 
+// The clear itself, through an antialiased painter that stays open, as the canvas's painter
+// does: the canvas keeps a frame that begins with a clear and paints it when it is finished, so it
+// cannot time a clear alone.
 void FillRect(benchmark::State& state) {
-  TBitmapCanvas canvas(bench::SurfaceSize, bench::SurfaceSize);
-  // Painted whole and finished, as the moves it is the yardstick of are: a frame of the same fill
-  // as the last, repainted only where it differs, would paint nothing.
-  canvas.SetPartialRepaint(false);
+  QImage image(bench::SurfaceSize, bench::SurfaceSize, QImage::Format_RGB32);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QBrush white(Qt::white);
   for (auto _ : state) {
-    canvas.FillRect(Rect(0, 0, bench::SurfaceSize, bench::SurfaceSize));
-    canvas.Finish();
+    painter.fillRect(QRect(0, 0, bench::SurfaceSize, bench::SurfaceSize), white);
     benchmark::ClobberMemory();
   }
 }
