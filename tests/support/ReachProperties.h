@@ -127,20 +127,24 @@ inline std::string Fault(const TFigure& base, const TFigure& now, std::uint8_t i
                          : Vec{std::cos(Ext{base.Angles[p]} + base.Bends[p] / 2),
                                std::sin(Ext{base.Angles[p]} + base.Bends[p] / 2)};
   const Ext nearest = std::fabs(a - b), farthest = a + b;
-  if (d > nearest + kLengthTolerance && d < farthest - kLengthTolerance) {
-    if (Length(Minus(now.Points[e], T)) > kLandingTolerance) {
-      out << "the end (" << now.Points[e].X << ", " << now.Points[e].Y << ") missed the pointer";
-      return out.str();
-    }
-  } else {
-    const Ext want = std::min(std::max(d, nearest), farthest);
-    if (std::fabs(Cross(unit, toE)) > kLandingTolerance ||
-        std::fabs(Cross(unit, upper1)) > kLandingTolerance ||
-        std::fabs(Dot(unit, toE) - want) > kLengthTolerance) {
-      out << "out of reach, the end (" << now.Points[e].X << ", " << now.Points[e].Y
-          << ") and the joint are not on the line towards the pointer at " << want;
-      return out.str();
-    }
+  const Ext want = std::min(std::max(d, nearest), farthest);
+  const bool landed = Length(Minus(now.Points[e], T)) <= kLandingTolerance;
+  const bool onLine = std::fabs(Cross(unit, toE)) <= kLandingTolerance &&
+                      std::fabs(Cross(unit, upper1)) <= kLandingTolerance &&
+                      std::fabs(Dot(unit, toE) - want) <= kLengthTolerance;
+  // Within the length tolerance of a limit either is right: a pointer a hair inside it is reached
+  // with the joint still off the line by up to sqrt(2ab/(a+b) times the hair), which is far more
+  // than the landing tolerance.
+  const bool inside = d > nearest + kLengthTolerance && d < farthest - kLengthTolerance;
+  const bool outside = d < nearest - kLengthTolerance || d > farthest + kLengthTolerance;
+  if (inside && !landed) {
+    out << "the end (" << now.Points[e].X << ", " << now.Points[e].Y << ") missed the pointer";
+    return out.str();
+  }
+  if (!inside && !onLine && (outside || !landed)) {
+    out << "out of reach, the end (" << now.Points[e].X << ", " << now.Points[e].Y
+        << ") and the joint are not on the line towards the pointer at " << want;
+    return out.str();
   }
 
   // Both subtrees rigid: every segment that hangs from p outside i's subtree turned by as much as
