@@ -186,7 +186,8 @@ std::string BuildTable(const CollectingReporter& r) {
   for (const char* x : ratios) {
     const std::string name = std::string("dense/move/x") + x;
     t.Ratio("13.1", std::string("full move at ratio ") + x, name, "the same at ratio 1",
-            shipped_move, std::string(x) == "2" ? std::optional<Target>(Target{4.5}) : std::nullopt);
+            shipped_move,
+            std::string(x) == "2" ? std::optional<Target>(Target{4.5}) : std::nullopt);
   }
   t.Ratio("13.1", "full move at ratio 1", shipped_move, "plain QPainter scene at ratio 1",
           "dense/stock/x1", Target{2.5, true}.Untargeted());

@@ -99,11 +99,12 @@ void SyntheticMove(benchmark::State& state, SyntheticShape shape) {
 bool bench::ShippedAntialiasing() { return TBitmapCanvas(1, 1).Antialiasing(); }
 
 std::unique_ptr<THeadlessProgram> bench::StartProgram(bool antialiasing, double devicePixelRatio) {
-  return std::make_unique<THeadlessProgram>([antialiasing, devicePixelRatio](int width, int height) {
-    auto canvas = std::make_unique<TBitmapCanvas>(width, height, devicePixelRatio);
-    canvas->SetAntialiasing(antialiasing);
-    return canvas;
-  });
+  return std::make_unique<THeadlessProgram>(
+      [antialiasing, devicePixelRatio](int width, int height) {
+        auto canvas = std::make_unique<TBitmapCanvas>(width, height, devicePixelRatio);
+        canvas->SetAntialiasing(antialiasing);
+        return canvas;
+      });
 }
 
 BENCHMARK(Memset)->Name("baseline/memset");

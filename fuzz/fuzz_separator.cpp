@@ -17,9 +17,9 @@
 namespace {
 
 const char* const kCodesets[] = {
-    "UTF-8",     "ISO-8859-1", "ISO-8859-15", "ANSI_X3.4-1968", "CP1252", "KOI8-R",
-    "EUC-JP",    "GB18030",    "BIG5",        "SHIFT_JIS",      "UTF-16", "ISO-2022-JP",
-    "UTF-7",     "TSCII",      "UTF-32BE",    "CP949",
+    "UTF-8",  "ISO-8859-1", "ISO-8859-15", "ANSI_X3.4-1968", "CP1252", "KOI8-R",
+    "EUC-JP", "GB18030",    "BIG5",        "SHIFT_JIS",      "UTF-16", "ISO-2022-JP",
+    "UTF-7",  "TSCII",      "UTF-32BE",    "CP949",
 };
 
 // Whether `text` is well-formed UTF-8 with no control character (C0, DEL, C1) and no line or
@@ -27,9 +27,11 @@ const char* const kCodesets[] = {
 bool IsOneLineOfUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                                     : (lead >> 3) == 30    ? 4
-                                                            : 0;
+    std::size_t length = lead < 0x80         ? 1
+                         : (lead >> 5) == 6  ? 2
+                         : (lead >> 4) == 14 ? 3
+                         : (lead >> 3) == 30 ? 4
+                                             : 0;
     if (length == 0 || i + length > text.size()) return false;
     std::uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {

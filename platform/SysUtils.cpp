@@ -160,9 +160,9 @@ TFormatSettings SeparatorFormatSettings(std::string_view separator, const char* 
   std::size_t outLeft = sizeof utf8;
   const std::size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
   // A stateful character set may owe a shift back to its initial state.
-  const bool complete = converted != static_cast<std::size_t>(-1) && inLeft == 0 &&
-                        iconv(converter, nullptr, nullptr, &out, &outLeft) !=
-                            static_cast<std::size_t>(-1);
+  const bool complete =
+      converted != static_cast<std::size_t>(-1) && inLeft == 0 &&
+      iconv(converter, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1);
   iconv_close(converter);
   const std::string_view text(utf8, static_cast<std::size_t>(out - utf8));
   if (!complete || !IsGraphic(SingleCodePoint(text))) return settings;

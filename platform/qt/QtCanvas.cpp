@@ -237,7 +237,8 @@ void TBitmapCanvas::MakeSprites(TPenTools& tools) const {
     QImage& sprite = tools.sprites[SpritePhase(at)];
     if (!sprite.isNull()) continue;
     const QPointF device = Centre(at) * ratio_;
-    const QPointF within = DeviceDotCentre(at) - QPointF(std::floor(device.x()), std::floor(device.y()));
+    const QPointF within =
+        DeviceDotCentre(at) - QPointF(std::floor(device.x()), std::floor(device.y()));
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -292,8 +293,8 @@ void TBitmapCanvas::Dot(TOpen& open, TPoint at) {
 
 void TBitmapCanvas::DoFillRect(const TRect& rect) {
   // The fill takes no pen, so a fill after another pen is the same call.
-  if (!Keep(TCall{TCall::kFillRect, TPen{}, {}, rect.Left, rect.Top, rect.Right, rect.Bottom, 0, 0,
-                  {}})) {
+  if (!Keep(TCall{
+          TCall::kFillRect, TPen{}, {}, rect.Left, rect.Top, rect.Right, rect.Bottom, 0, 0, {}})) {
     PaintFillRect(rect);
   }
 }
@@ -400,7 +401,8 @@ bool TBitmapCanvas::FillArc(TOpen& open, QPointF from, long double cx, long doub
 
 bool TBitmapCanvas::StrokeArc(TOpen& open, QPointF from, long double cx, long double cy,
                               long double radius, long double first, long double sweep) {
-  const std::size_t chords = Chords(radius * static_cast<long double>(ratio_), sweep, kMaxArcChords);
+  const std::size_t chords =
+      Chords(radius * static_cast<long double>(ratio_), sweep, kMaxArcChords);
   if (chords == 0) return false;
   QPointF* const begin = arc_points_.data();
   *begin = from;
@@ -424,15 +426,23 @@ TPoint TBitmapCanvas::DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, st
     return TPoint{x, y};
   }
   // The kept call holds the radius's bits in an int (C++20 converts both ways modulo 2^32).
-  if (!Keep(TCall{TCall::kAngleArc, Pen, from, x, y, static_cast<std::int32_t>(radius), 0,
-                  startAngle, sweepAngle, {}})) {
+  if (!Keep(TCall{TCall::kAngleArc,
+                  Pen,
+                  from,
+                  x,
+                  y,
+                  static_cast<std::int32_t>(radius),
+                  0,
+                  startAngle,
+                  sweepAngle,
+                  {}})) {
     PaintAngleArc(from, x, y, radius, startAngle, sweepAngle);
   }
   return AngleArcEnd(x, y, radius, startAngle, sweepAngle);
 }
 
-void TBitmapCanvas::PaintAngleArc(TPoint from, std::int32_t x, std::int32_t y,
-                                  std::uint32_t radius, float startAngle, float sweepAngle) {
+void TBitmapCanvas::PaintAngleArc(TPoint from, std::int32_t x, std::int32_t y, std::uint32_t radius,
+                                  float startAngle, float sweepAngle) {
   TOpen open = Open();
   const QPointF centre = Centre(x, y);
   // The arc's true end lies between pixel centres, so its round end is the pen's, not a dot.
@@ -673,8 +683,8 @@ void TBitmapCanvas::PaintKept() {
   }
   const TPen pen = Pen;
   // Beyond half the image, painting it whole costs less than painting parts and copying them in.
-  const bool whole = !compare || damage.TotalArea() * 2 > static_cast<std::int64_t>(
-                                                              image_.width()) * image_.height();
+  const bool whole = !compare || damage.TotalArea() * 2 >
+                                     static_cast<std::int64_t>(image_.width()) * image_.height();
   if (whole || damage.Count() > 0) {
     // Every frame is painted on an image of its own, whose painter stays open from frame to
     // frame, and copied in: the image's own painter would have to end for the screen and begin

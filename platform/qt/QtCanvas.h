@@ -95,19 +95,19 @@ class TBitmapCanvas : public TCanvas {
     enum TVerb : std::uint8_t { kFillRect, kLineTo, kEllipse, kAngleArc };
     TVerb verb;
     TPen pen;
-    TPoint from;                // LineTo and AngleArc: the current position
-    std::int32_t a, b, c, d;    // FillRect: the rectangle; LineTo: the end in a, b; Ellipse: the
-                                // corners; AngleArc: the centre in a, b and the radius's bits in c
-    float start, sweep;         // AngleArc
-    QRect box;                  // device pixels, clipped to the image; empty if off it
+    TPoint from;              // LineTo and AngleArc: the current position
+    std::int32_t a, b, c, d;  // FillRect: the rectangle; LineTo: the end in a, b; Ellipse: the
+                              // corners; AngleArc: the centre in a, b and the radius's bits in c
+    float start, sweep;       // AngleArc
+    QRect box;                // device pixels, clipped to the image; empty if off it
     /// The same call with the same pen; the angles compare bit for bit.
     bool Same(const TCall& other) const;
   };
   /// Where the frame being drawn stands.
   enum class TFrame : std::uint8_t {
-    kIdle,       // no call since the last Finish
-    kKept,       // began with a fill of the whole surface: its calls are kept in frame_
-    kPainted,    // painted as drawn
+    kIdle,     // no call since the last Finish
+    kKept,     // began with a fill of the whole surface: its calls are kept in frame_
+    kPainted,  // painted as drawn
   };
 
   /// Keeps `call` in the frame if the frame is kept, and says whether it did; else the caller
@@ -140,9 +140,9 @@ class TBitmapCanvas : public TCanvas {
   /// change of pen costs a look-up rather than new Qt objects.
   struct TPenTools {
     TPen pen;
-    QPen round;     // the pen with round ends, for arcs
-    QPen line;      // the painter's pen: flat ends where dots are stamped on, else round
-    QBrush brush;   // the pen's colour, for dots and the outlines of circles
+    QPen round;    // the pen with round ends, for arcs
+    QPen line;     // the painter's pen: flat ends where dots are stamped on, else round
+    QBrush brush;  // the pen's colour, for dots and the outlines of circles
     // The dot of the pen at device resolution, one for each place of its centre within a device
     // pixel (see SpritePhase), all made on first use; null where dots are not stamped.
     std::array<QImage, kSpritePhases> sprites;

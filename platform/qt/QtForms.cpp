@@ -8,8 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 
 #include "Keyboard.h"
@@ -195,8 +195,8 @@ class ImageWidget : public QWidget {
 
   // Lets go of every held button as its release would, where the pointer was last seen.
   void LetGo() {
-    for (const Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton,
-                                    Qt::BackButton, Qt::ForwardButton}) {
+    for (const Qt::MouseButton b :
+         {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton}) {
       if (!held_.testFlag(b)) continue;
       held_ &= ~b;
       image_.MouseUp(ButtonOf(b), last_shift_, last_.x(), last_.y());
@@ -296,7 +296,8 @@ class QtFormPeer : public TFormPeer {
     return std::make_unique<QtImagePeer>(image, widget_);
   }
   void SetCaption(std::string_view caption) override {
-    widget_->setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    widget_->setWindowTitle(
+        QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
   }
   void SetClientSize(int width, int height) override { widget_->resize(width, height); }
   void Show() override { widget_->show(); }

@@ -5,11 +5,11 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
-#include <cstring>
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "Keyboard.h"
 
@@ -33,9 +33,8 @@ std::array<std::bitset<256>, kTrackedCount> keycodes;
 bool mappingLoaded = false;
 
 xcb_connection_t* Connection() {
-  const auto* x11 = qGuiApp != nullptr
-                        ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                        : nullptr;
+  const auto* x11 =
+      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 != nullptr ? x11->connection() : nullptr;
 }
 

@@ -32,7 +32,8 @@ DestroyWatch watch;
 }  // namespace
 
 void ExitWhenWindowDestroyed(QWidget& window) {
-  if (qGuiApp == nullptr || qGuiApp->nativeInterface<QNativeInterface::QX11Application>() == nullptr)
+  if (qGuiApp == nullptr ||
+      qGuiApp->nativeInterface<QNativeInterface::QX11Application>() == nullptr)
     return;
   watch.Window = static_cast<xcb_window_t>(window.winId());
   qGuiApp->installNativeEventFilter(&watch);

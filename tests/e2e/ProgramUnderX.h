@@ -351,10 +351,10 @@ class ProgramUnderX : public ::testing::Test {
     int format = 0;
     unsigned long n = 0, left = 0;
     unsigned char* data = nullptr;
-    const bool has = XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), property, 0, 1, False,
-                                        AnyPropertyType, &type, &format, &n, &left,
-                                        &data) == Success &&
-                     data != nullptr && n > 0;
+    const bool has =
+        XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), property, 0, 1, False, AnyPropertyType,
+                           &type, &format, &n, &left, &data) == Success &&
+        data != nullptr && n > 0;
     if (data != nullptr) XFree(data);
     return has;
   }

@@ -214,11 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyElsewhereCase{"ReleasedOutsideTurns", nullptr, Elsewhere::ReleasedAfterPressingHere,
                          "-45 , 0"},
-        STICKPOSE_WM_CASES("ReleasedOutsideTurns", Elsewhere::ReleasedAfterPressingHere,
-                           "-45 , 0")
-        STICKPOSE_WM_CASES("PressedOutsideBends", Elsewhere::PressedBeforeComingHere, "0 , -90")
-        KeyElsewhereCase{"PressedOutsideBends", nullptr, Elsewhere::PressedBeforeComingHere,
-                         "0 , -90"}),
+        STICKPOSE_WM_CASES("ReleasedOutsideTurns", Elsewhere::ReleasedAfterPressingHere, "-45 , 0")
+            STICKPOSE_WM_CASES("PressedOutsideBends", Elsewhere::PressedBeforeComingHere, "0 , -90")
+                KeyElsewhereCase{"PressedOutsideBends", nullptr, Elsewhere::PressedBeforeComingHere,
+                                 "0 , -90"}),
     [](const ::testing::TestParamInfo<KeyElsewhereCase>& info) { return info.param.Name; });
 
 // Unmapped mid-drag, the window loses the pointer grab and never sees the release: the drag ends

@@ -135,8 +135,7 @@ class HostileSession : public ProgramUnderX, public ::testing::WithParamInterfac
   }
 
   void Act() {
-    static const KeySym keys[] = {XK_Caps_Lock, XK_Shift_L, XK_Shift_R, XK_Control_L,
-                                  XK_Control_R};
+    static const KeySym keys[] = {XK_Caps_Lock, XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Control_R};
     const int what = Pick(0, 99);
     if (what < 40) {
       Point();
@@ -288,8 +287,8 @@ class HostileSession : public ProgramUnderX, public ::testing::WithParamInterfac
         continue;
       }
       found += "; covered by " + std::to_string(a.width) + " x " + std::to_string(a.height) +
-               " at (" + std::to_string(a.x) + ", " + std::to_string(a.y) + ")" +
-               " \"" + NameWithin(children[i], 3) + "\"";
+               " at (" + std::to_string(a.x) + ", " + std::to_string(a.y) + ")" + " \"" +
+               NameWithin(children[i], 3) + "\"";
     }
     if (children != nullptr) XFree(children);
     return found;
@@ -349,10 +348,11 @@ TEST_P(HostileSession, SurvivesAndStaysSane) {
   const long ticksBefore = CpuTicks();
   std::this_thread::sleep_for(1s);
   const long idleTicks = CpuTicks() - ticksBefore;
-  std::printf("%s: %d actions in %d bursts, %.1f s; resident %ld kB after burst %d, %ld kB "
-              "at the end, peak %ld kB; %ld clock ticks in 1 s idle\n",
-              GetParam().Name, bursts * kBurst, bursts, seconds, settledKb, settledBurst, lastKb,
-              peakKb, idleTicks);
+  std::printf(
+      "%s: %d actions in %d bursts, %.1f s; resident %ld kB after burst %d, %ld kB "
+      "at the end, peak %ld kB; %ld clock ticks in 1 s idle\n",
+      GetParam().Name, bursts * kBurst, bursts, seconds, settledKb, settledBurst, lastKb, peakKb,
+      idleTicks);
   // Flat: Qt's caches may still settle a little.
   EXPECT_LT(lastKb - settledKb, 8 * 1024) << "memory grew";
   EXPECT_LE(idleTicks, 1) << "busy while idle";
@@ -372,7 +372,7 @@ TEST_P(HostileSession, SurvivesAndStaysSane) {
 INSTANTIATE_TEST_SUITE_P(
     Desktops, HostileSession,
     ::testing::Values(STICKPOSE_OPENBOX_SESSION STICKPOSE_ICEWM_SESSION Session{"NoWindowManager",
-                                                                                 nullptr}),
+                                                                                nullptr}),
     [](const ::testing::TestParamInfo<Session>& info) { return info.param.Name; });
 
 }  // namespace

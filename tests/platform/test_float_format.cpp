@@ -204,7 +204,9 @@ TEST_F(LocaleTest, UserLocaleComesFromTheEnvironment) {
 TEST_F(LocaleTest, SeparatorOfOtherCharacterSetsComesOutAsOneUtf8Character) {
   const TFormatSettings middot = LocaleFormatSettings(kMiddotLatin1);
   EXPECT_EQ(middot.DecimalSeparatorText(), "\xC2\xB7");
-  EXPECT_EQ(FloatToStrF(4.5812, 3, 0, middot), "4\xC2\xB7" "58");
+  EXPECT_EQ(FloatToStrF(4.5812, 3, 0, middot),
+            "4\xC2\xB7"
+            "58");
   EXPECT_EQ(LocaleFormatSettings(kNewline).DecimalSeparatorText(), ".");
   setenv("LC_ALL", kMiddotLatin1, 1);
   EXPECT_EQ(LocaleFormatSettings("").DecimalSeparatorText(), "\xC2\xB7");

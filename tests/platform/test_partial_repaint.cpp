@@ -86,8 +86,8 @@ TEST_P(PartialRepaint, EveryMoveShowsTheSceneDrawnWhole) {
     };
     int partial = 0;
     for (int event = 0; event < 400; ++event) {
-      SCOPED_TRACE(testing::Message() << "seed " << std::hex << seed << std::dec << ", event "
-                                      << event);
+      SCOPED_TRACE(testing::Message()
+                   << "seed " << std::hex << seed << std::dec << ", event " << event);
       // Now and then a new handle: a vertex of either figure, the root among them.
       if (form.Grip == GripNone || pick(0, 19) == 0) {
         if (image.ButtonHeld()) image.Release(0, 0);
@@ -119,9 +119,9 @@ TEST_P(PartialRepaint, EveryMoveShowsTheSceneDrawnWhole) {
       fresh.SetAntialiasing(antialiased);
       form.DrawScene(fresh);
       const std::string differs = FirstDifference(canvas->Finish(), fresh.Finish());
-      ASSERT_TRUE(differs.empty()) << "move to (" << x << ", " << y << ") with grip "
-                                   << static_cast<int>(form.Grip) << " of figure "
-                                   << static_cast<int>(form.GripFigure) << ": " << differs;
+      ASSERT_TRUE(differs.empty())
+          << "move to (" << x << ", " << y << ") with grip " << static_cast<int>(form.Grip)
+          << " of figure " << static_cast<int>(form.GripFigure) << ": " << differs;
     }
     // Most moves repainted a part, so the comparisons were of the partial repaint.
     EXPECT_GT(partial, 100);

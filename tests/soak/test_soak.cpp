@@ -135,7 +135,9 @@ std::string Describe(const Event& e) {
   std::ostringstream out;
   out << kNames[e.kind];
   if (e.kind == Event::kHistory) {
-    out << (e.key == VK_ESCAPE ? " Esc" : e.key == 'Z' ? " Ctrl+Z" : " Ctrl+Y")
+    out << (e.key == VK_ESCAPE ? " Esc"
+            : e.key == 'Z'     ? " Ctrl+Z"
+                               : " Ctrl+Y")
         << (e.redraws ? " that did something" : " that did nothing");
   } else if (e.kind == Event::kKey) {
     out << (e.key == VK_CAPITAL ? " Caps Lock"
@@ -409,9 +411,8 @@ class Soak {
     } else {
       const auto segment = static_cast<std::uint8_t>(form.Grip);
       const TFigure& f = Figures()[e.figure];
-      e.kind = caps_ && FigureTypes[f.TypeIndex].Segments[segment].Kind == skStroke
-                   ? Event::kBend
-                   : Event::kTurn;
+      e.kind = caps_ && FigureTypes[f.TypeIndex].Segments[segment].Kind == skStroke ? Event::kBend
+                                                                                    : Event::kTurn;
       e.segment = segment;
       e.was_bent = form.GripWasBent;
       p = DragPointer(f, segment);
