@@ -10,31 +10,22 @@
 #include <utility>
 #include <vector>
 
-#include "BuiltinTypes.h"
 #include "FigureUnit.h"
+#include "HeadlessProgram.h"
 #include "PoseText.h"
 
 namespace {
-
-// The window's figures as it starts: the manikin in the middle of the surface, the chain at its
-// lower left.
-std::vector<TFigure> StartupFigures() {
-  BuildFigureTypes();
-  std::vector<TFigure> figures(2);
-  figures[0].SetType(ManikinType);
-  figures[0].MoveBy(RealPoint(170, 170));
-  figures[0].SetScale(1.4f);
-  figures[1].SetType(ChainType);
-  figures[1].MoveBy(RealPoint(10, 310));
-  return figures;
-}
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::vector<TFigure> startup = StartupFigures();
+  // The window's figures as it starts, from the program itself on the backend with no display.
+  static const std::vector<TFigure> startup = [] {
+    THeadlessProgram program;
+    return program.Form().Figures;
+  }();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   TPoseRead read = ReadPose(text, startup);
   if (!read.Error.empty()) {

@@ -59,12 +59,6 @@ void LoadMapping(xcb_connection_t* connection) {
   mappingLoaded = true;
 }
 
-void SetHeldFromModifiers(std::uint32_t base) {
-  SetKeyDown(VK_CAPITAL, (base & XCB_MOD_MASK_LOCK) != 0);
-  SetKeyDown(VK_SHIFT, (base & XCB_MOD_MASK_SHIFT) != 0);
-  SetKeyDown(VK_CONTROL, (base & XCB_MOD_MASK_CONTROL) != 0);
-}
-
 // Sees every X event before Qt does and writes down the time and base modifiers of the pointer
 // events of the X Input extension, the ones Qt turns into mouse events. Qt queues its events and
 // delivers them a little later, after key events that came before them, so the modifiers are
@@ -140,7 +134,11 @@ void FollowHeldKeysOnX11() {
 void TakeHeldKeysOfX11Event(std::uint64_t timestamp) {
   if (modifierWatch.InputOpcode == 0) return;
   const long base = modifierWatch.Find(static_cast<xcb_timestamp_t>(timestamp));
-  if (base >= 0) SetHeldFromModifiers(static_cast<std::uint32_t>(base));
+  // Only Caps Lock: Qt hands Shift and Ctrl over in the mouse event's modifiers, which the image
+  // control takes for their held state right after this.
+  if (base >= 0) {
+    SetKeyDown(VK_CAPITAL, (static_cast<std::uint32_t>(base) & XCB_MOD_MASK_LOCK) != 0);
+  }
 }
 
 bool ReadHeldKeysFromServer(bool reloadMapping) {

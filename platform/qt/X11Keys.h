@@ -13,9 +13,10 @@
 /// is.
 void FollowHeldKeysOnX11();
 
-/// Sets the held state (SetKeyDown) of Caps Lock, Shift and Ctrl to what was recorded for the
-/// pointer event of that X server time (a mouse event's timestamp); nothing when none was, or
-/// off X11. A search of a fixed table: no round trip, no allocation.
+/// Sets the held state (SetKeyDown) of Caps Lock to what was recorded for the pointer event of
+/// that X server time (a mouse event's timestamp); nothing when none was, or off X11. Shift and
+/// Ctrl come with the mouse event's own modifiers. A search of a fixed table: no round trip, no
+/// allocation.
 void TakeHeldKeysOfX11Event(std::uint64_t timestamp);
 
 /// On X11, sets the held state of the same keys to whether a key the keyboard mapping gives that
