@@ -29,7 +29,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${STICKPOSE_MAINTAINER}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${STICKPOSE_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # CPack puts the summary on the Description line and this below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "One window with two figures: a manikin of eleven segments with a disc for a

@@ -2,10 +2,8 @@
 # menu entry, icons for the icon theme, AppStream metainfo and man page it installs. Included
 # from app/CMakeLists.txt once the stickpose target exists.
 
-# The AppStream id must never change once published; the homepage is where the screenshot lives.
+# The AppStream id must never change once published.
 set(STICKPOSE_APP_ID "org.example.stickpose" CACHE STRING "AppStream component id")
-set(STICKPOSE_HOMEPAGE "https://example.org/stickpose/" CACHE STRING
-    "Homepage, ending in a slash; the AppStream screenshot is screenshot.png below it")
 
 set(desktop_dir ${PROJECT_SOURCE_DIR}/desktop)
 set(icon_sizes 16 22 24 32 48 64 128 256)
