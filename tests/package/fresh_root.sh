@@ -30,6 +30,7 @@ exec 3>&1 >"$transcript" 2>&1 </dev/null
 # --one-file-system: should a mount be left inside the root after all, rm stops at it rather
 # than empty the host's /proc or /dev.
 trap 'status=$?
+  [ ! -d "$root" ] || echo "== rm -rf the fresh root, $(du -sm "$root" | cut -f 1) MB"
   rm -rf --one-file-system "$root" || status=1
   cat "$transcript" >&3
   exit $status' EXIT
