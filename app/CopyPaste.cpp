@@ -26,16 +26,23 @@ void CopyScene(TForm1& form, TClipboard& clipboard) {
 }
 
 TPoseRead PastedPose(const TForm1& form, TClipboard& clipboard) {
-  std::string text;
-  if (clipboard.HasFormat(kPoseMimeType)) {
-    text = clipboard.Data(kPoseMimeType);
-  } else if (clipboard.HasFormat("text/plain")) {
-    text = clipboard.Data("text/plain");
-  } else {
-    TPoseRead none;
-    none.Error = clipboard.HasPicture() ? "The clipboard holds a picture, not a pose"
-                                        : "The clipboard holds nothing to paste";
-    return none;
+  TClipboardRead read = clipboard.Read({kPoseMimeType, "text/plain"}, kMaxPoseTextBytes);
+  TPoseRead refused;
+  switch (read.Result) {
+    case TClipboardRead::TResult::Read:
+      return ReadPose(read.Bytes, form.Figures);
+    case TClipboardRead::TResult::TooLong:
+      // In the words of the reader's own refusal, which a text read whole would get.
+      refused.Error = "The text is too long for a pose (" + std::to_string(read.Size) +
+                      " bytes; a pose has at most " + std::to_string(kMaxPoseTextBytes) + ")";
+      break;
+    case TClipboardRead::TResult::NoAnswer:
+      refused.Error = "The program that holds the clipboard did not answer";
+      break;
+    case TClipboardRead::TResult::NotOffered:
+      refused.Error = read.Picture ? "The clipboard holds a picture, not a pose"
+                                   : "The clipboard holds nothing to paste";
+      break;
   }
-  return ReadPose(text, form.Figures);
+  return refused;
 }

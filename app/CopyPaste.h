@@ -21,5 +21,7 @@ std::string ScenePicture(const TForm1& form);
 void CopyScene(TForm1& form, TClipboard& clipboard);
 
 /// The pose on the clipboard for the form's figures, from its own type if offered, else from
-/// plain text; or why there is none.
+/// plain text; or why there is none. A text longer than a pose may be is refused without being
+/// read whole, and a program holding the clipboard that does not answer is waited for a bounded
+/// time (kClipboardWait).
 TPoseRead PastedPose(const TForm1& form, TClipboard& clipboard);

@@ -26,11 +26,29 @@ void TNullClipboard::Assign(TImage* picture, const std::vector<TClipboardData>& 
   ++assignments_;
 }
 
-bool TNullClipboard::HasFormat(std::string_view format) {
-  return data_.find(format) != data_.end();
+TClipboardRead TNullClipboard::Read(const std::vector<std::string_view>& formats,
+                                    std::size_t maxBytes) {
+  last_read_limit_ = maxBytes;
+  if (silent_owner_) {
+    TClipboardRead read;
+    read.Result = TClipboardRead::TResult::NoAnswer;
+    return read;
+  }
+  auto sizeOf = [&](std::string_view format) -> std::optional<std::size_t> {
+    if (huge_size_ > 0 && format == huge_format_) return huge_size_;
+    const auto it = data_.find(format);
+    if (it == data_.end()) return std::nullopt;
+    return it->second.size();
+  };
+  auto bytesOf = [&](std::string_view format) {
+    // A read that would take a huge entry whole gets it whole, as from another program.
+    return format == huge_format_ ? std::string(huge_size_, 'x') : Data(format);
+  };
+  auto hasPicture = [&] { return picture_ != nullptr || foreign_picture_; };
+  return ReadHeldEntry(formats, maxBytes, sizeOf, bytesOf, hasPicture);
 }
 
-std::string TNullClipboard::Data(std::string_view format) {
+std::string TNullClipboard::Data(std::string_view format) const {
   const auto it = data_.find(format);
   return it == data_.end() ? std::string() : it->second;
 }
@@ -40,15 +58,29 @@ void TNullClipboard::SetData(std::string_view format, std::string bytes) {
   data_.emplace(std::string(format), std::move(bytes));
 }
 
+void TNullClipboard::SetHugeData(std::string_view format, std::size_t size) {
+  Clear();
+  huge_format_ = format;
+  huge_size_ = size;
+}
+
 void TNullClipboard::SetForeignPicture() {
   Clear();
   foreign_picture_ = true;
 }
 
+void TNullClipboard::SetSilentOwner() {
+  Clear();
+  silent_owner_ = true;
+}
+
 void TNullClipboard::Clear() {
   data_.clear();
+  huge_format_.clear();
+  huge_size_ = 0;
   picture_ = nullptr;
   foreign_picture_ = false;
+  silent_owner_ = false;
 }
 
 TNullImagePeer::TNullImagePeer(TImage& image, TNullWidgetSet& widgets, TNullFormPeer& form)

@@ -21,20 +21,29 @@
 #include "WidgetSet.h"
 
 /// A clipboard in memory. Tests read what the program copied and put there what another program
-/// would.
+/// would, or play another program that holds the clipboard and does not answer.
 class TNullClipboard : public TClipboard {
  public:
   void Assign(TImage* picture, const std::vector<TClipboardData>& data) override;
-  bool HasFormat(std::string_view format) override;
-  std::string Data(std::string_view format) override;
-  bool HasPicture() override { return picture_ != nullptr || foreign_picture_; }
+  TClipboardRead Read(const std::vector<std::string_view>& formats, std::size_t maxBytes) override;
+
+  /// The bytes offered under that MIME type; empty when it offers none.
+  std::string Data(std::string_view format) const;
 
   /// Another program's entry: only these bytes under that type.
   void SetData(std::string_view format, std::string bytes);
+  /// Another program's entry: `size` bytes under that type, which no read may take whole, so
+  /// none are held.
+  void SetHugeData(std::string_view format, std::size_t size);
   /// Another program's entry: a picture and nothing else.
   void SetForeignPicture();
+  /// Another program holds the clipboard and answers no read.
+  void SetSilentOwner();
   /// Empties the clipboard.
   void Clear();
+
+  /// The most bytes the last read would take in, or 0 before any.
+  std::size_t LastReadLimit() const { return last_read_limit_; }
 
   /// The image control whose bitmap the last copy of this program offers, or nullptr.
   const TImage* Picture() const { return picture_; }
@@ -43,8 +52,12 @@ class TNullClipboard : public TClipboard {
 
  private:
   std::map<std::string, std::string, std::less<>> data_;
+  std::string huge_format_;
+  std::size_t huge_size_ = 0;
   const TImage* picture_ = nullptr;
   bool foreign_picture_ = false;
+  bool silent_owner_ = false;
+  std::size_t last_read_limit_ = 0;
   int assignments_ = 0;
 };
 

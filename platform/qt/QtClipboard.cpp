@@ -5,9 +5,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "QtForms.h"
+#include "X11Clipboard.h"
 
 namespace {
 
@@ -35,9 +38,41 @@ QByteArray Png(TImage& picture) {
 
 const QMimeData* Current() { return QGuiApplication::clipboard()->mimeData(); }
 
+bool IsPictureFormat(std::string_view format) { return format.starts_with("image/"); }
+
+// Through Qt, which reads an entry whole, however long, before anything can look at its size.
+TClipboardRead ReadMime(const QMimeData* mime, const std::vector<std::string_view>& formats,
+                        std::size_t maxBytes) {
+  std::string fetched;
+  auto sizeOf = [&](std::string_view format) -> std::optional<std::size_t> {
+    if (mime == nullptr) return std::nullopt;
+    const bool plain = IsPlainText(format);
+    if (plain ? !mime->hasText() : !mime->hasFormat(FormatName(format))) return std::nullopt;
+    const QByteArray bytes = plain ? mime->text().toUtf8() : mime->data(FormatName(format));
+    fetched.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return fetched.size();
+  };
+  auto bytesOf = [&](std::string_view) { return std::move(fetched); };
+  auto hasPicture = [&] {
+    if (mime == nullptr) return false;
+    if (mime->hasImage()) return true;
+    const QStringList names = mime->formats();
+    return std::any_of(names.begin(), names.end(),
+                       [](const QString& f) { return f.startsWith(QLatin1String("image/")); });
+  };
+  return ReadHeldEntry(formats, maxBytes, sizeOf, bytesOf, hasPicture);
+}
+
 }  // namespace
 
+TQtClipboard::~TQtClipboard() { QObject::disconnect(changed_); }
+
 void TQtClipboard::Assign(TImage* picture, const std::vector<TClipboardData>& data) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!changed_) {
+    changed_ =
+        QObject::connect(clipboard, &QClipboard::dataChanged, [this] { holdsCopy_ = false; });
+  }
   auto* mime = new QMimeData;
   if (picture != nullptr) mime->setData(QStringLiteral("image/png"), Png(*picture));
   for (const TClipboardData& d : data) {
@@ -49,29 +84,31 @@ void TQtClipboard::Assign(TImage* picture, const std::vector<TClipboardData>& da
                     QByteArray(d.Bytes.data(), static_cast<qsizetype>(d.Bytes.size())));
     }
   }
-  QGuiApplication::clipboard()->setMimeData(mime);  // which takes it over
+  clipboard->setMimeData(mime);  // which takes it over, and says the clipboard changed
+  copied_ = data;
+  copiedPicture_ = picture != nullptr;
+  holdsCopy_ = true;
 }
 
-bool TQtClipboard::HasFormat(std::string_view format) {
-  const QMimeData* mime = Current();
-  if (mime == nullptr) return false;
-  return IsPlainText(format) ? mime->hasText() : mime->hasFormat(FormatName(format));
-}
-
-std::string TQtClipboard::Data(std::string_view format) {
-  const QMimeData* mime = Current();
-  if (mime == nullptr) return {};
-  const QByteArray bytes =
-      IsPlainText(format) ? mime->text().toUtf8() : mime->data(FormatName(format));
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-bool TQtClipboard::HasPicture() {
-  const QMimeData* mime = Current();
-  if (mime == nullptr) return false;
-  if (mime->hasImage()) return true;
-  for (const QString& f : mime->formats()) {
-    if (f.startsWith(QLatin1String("image/"))) return true;
+TClipboardRead TQtClipboard::Read(const std::vector<std::string_view>& formats,
+                                  std::size_t maxBytes) {
+  if (holdsCopy_ && QGuiApplication::clipboard()->ownsClipboard()) {
+    auto entry = [&](std::string_view format) {
+      return std::find_if(copied_.begin(), copied_.end(),
+                          [&](const TClipboardData& d) { return d.Format == format; });
+    };
+    auto sizeOf = [&](std::string_view format) -> std::optional<std::size_t> {
+      const auto it = entry(format);
+      if (it == copied_.end()) return std::nullopt;
+      return it->Bytes.size();
+    };
+    auto bytesOf = [&](std::string_view format) { return entry(format)->Bytes; };
+    auto hasPicture = [&] {
+      return copiedPicture_ || std::any_of(copied_.begin(), copied_.end(),
+                                           [](const auto& d) { return IsPictureFormat(d.Format); });
+    };
+    return ReadHeldEntry(formats, maxBytes, sizeOf, bytesOf, hasPicture);
   }
-  return false;
+  if (std::optional<TClipboardRead> read = ReadX11Clipboard(formats, maxBytes)) return *read;
+  return ReadMime(Current(), formats, maxBytes);
 }

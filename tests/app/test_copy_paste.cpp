@@ -378,6 +378,23 @@ TEST_F(CopyPaste, AClipboardWithoutTextIsRefusedWithItsOwnMessage) {
   EXPECT_EQ(program.Image().Paints(), 1);
 }
 
+// Neither is taken in: a paste asks for no more than a pose may hold, and a silent owner is told
+// from an empty clipboard.
+TEST_F(CopyPaste, AHugeTextOrAnOwnerThatDoesNotAnswerIsRefusedUnread) {
+  const Snapshot start = Take(Form().Figures);
+  program.Clipboard().SetHugeData("text/plain", std::size_t{100} << 20);
+  Paste();
+  EXPECT_EQ(program.Clipboard().LastReadLimit(), kMaxPoseTextBytes);
+  program.Clipboard().SetSilentOwner();
+  Paste();
+  const std::vector<std::string> expected = {
+      "The text is too long for a pose (104857600 bytes; a pose has at most 1048576)",
+      "The program that holds the clipboard did not answer"};
+  EXPECT_EQ(program.Warnings(), expected);
+  EXPECT_EQ(Take(Form().Figures), start);
+  EXPECT_EQ(program.Image().Paints(), 1);
+}
+
 // Numbers that a naive writer loses: a negative zero, the smallest subnormal, sums that are not
 // their decimal, values at the bounds. The text reads back to the same bits.
 TEST(PoseText, EveryNumberReadsBackToTheSameBits) {

@@ -1,7 +1,8 @@
 // Copy and paste of the built program through the real X clipboard, read and written with xclip as
 // another program would: Ctrl+C offers the PNG of the surface and the pose as JSON; a pose written
 // with xclip and pasted with Ctrl+V moves the handles on screen; a bad text leaves them and shows
-// the warning box, a window of its own, which is then closed.
+// the warning box, a window of its own, which is then closed. Owners that answer badly or offer
+// far too much are played by clipboard_owner.cpp.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -11,6 +12,8 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,12 +23,27 @@ namespace {
 
 using namespace e2e;
 
+// A pose text may hold this many bytes; the program's own bound, restated for a test that sees
+// only the X server.
+constexpr std::size_t kPoseTextCap = std::size_t{1} << 20;
+// How long a paste may keep the window from taking input at most, and the margin a busy machine
+// may add before the box it ends with is mapped.
+constexpr auto kPasteWait = 5s;
+constexpr auto kMapMargin = 5s;
+
 class Clipboard : public ProgramUnderX {
  protected:
-  // What xclip reads from the clipboard under that target; empty when it offers none.
+  void TearDown() override {
+    owner_.reset();
+    ProgramUnderX::TearDown();
+  }
+
+  // What xclip reads from the clipboard under that target; empty when it offers none, or when
+  // its owner does not answer within a few seconds.
   std::string ClipboardData(const std::string& target) {
-    const std::string command =
-        "DISPLAY=" + display_ + " xclip -selection clipboard -t '" + target + "' -o 2>/dev/null";
+    const std::string command = "DISPLAY=" + display_ +
+                                " timeout 5 xclip -selection clipboard -t '" + target +
+                                "' -o 2>/dev/null";
     std::string bytes;
     if (FILE* pipe = popen(command.c_str(), "r")) {
       char buf[4096];
@@ -61,6 +79,77 @@ class Clipboard : public ProgramUnderX {
     others.erase(std::remove(others.begin(), others.end(), win_), others.end());
     return others;
   }
+
+  // Starts clipboard_owner with these arguments and waits until it owns the clipboard.
+  void TakeClipboard(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{STICKPOSE_CLIPBOARD_OWNER};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env;
+    for (const std::string& e : CurrentEnvironment()) {
+      if (e.rfind("DISPLAY=", 0) != 0) env.push_back(e);
+    }
+    env.push_back("DISPLAY=" + display_);
+    owner_.reset();
+    std::remove(Log("owner").c_str());  // its "ready" would be taken for the new one's
+    owner_.emplace(argv, env, Log("owner"));
+    ASSERT_TRUE(WaitUntil([&] { return OwnerLog().find("ready\n") != std::string::npos; }))
+        << "clipboard_owner did not take the clipboard; see " << Log("owner");
+  }
+
+  std::string OwnerLog() const {
+    std::ifstream in(Log("owner"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // The bytes the owner has sent so far in incremental parts.
+  std::size_t OwnerSent() const {
+    const std::string log = OwnerLog();
+    const std::size_t at = log.rfind("sent ");
+    return at == std::string::npos ? 0 : std::stoull(log.substr(at + 5));
+  }
+
+  // Presses Ctrl+V and waits for the warning box it ends with; the box, or 0 when none appeared
+  // within `limit`. `took` is how long the box took to appear.
+  Window PasteUntilBox(Clock::duration limit, Clock::duration& took) {
+    const auto start = Clock::now();
+    CtrlKey(XK_v);
+    std::vector<Window> boxes;
+    WaitUntil([&] { return !(boxes = OtherWindows()).empty(); }, limit);
+    took = Clock::now() - start;
+    return boxes.empty() ? 0 : boxes.front();
+  }
+
+  // How many times the owner was asked for that target.
+  int OwnerAsked(const std::string& target) const {
+    const std::string log = OwnerLog(), line = "asked " + target + "\n";
+    int n = 0;
+    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+      n += at == 0 || log[at - 1] == '\n';
+    }
+    return n;
+  }
+
+  // Closes the box and waits until it is gone.
+  void CloseBox(Window box) {
+    Close(box);
+    EXPECT_TRUE(WaitUntil([&] { return OtherWindows().empty(); })) << "the box did not close";
+  }
+
+  // The most memory the program has held resident so far, in kB.
+  long PeakResidentKb() const {
+    std::ifstream status("/proc/" + std::to_string(program_->Pid()) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return 0;
+  }
+
+  static double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+  std::optional<Child> owner_;
 
   // The pose the program copied, once the clipboard offers it.
   std::string CopiedPose() {
@@ -147,6 +236,110 @@ TEST_F(Clipboard, APoseWrittenWithXclipIsPastedAndABadTextIsRefusedInABox) {
   Drag(30, 290, 50, 270);
   const Expected after[] = {{"chain root, dragged after the box", 50, 270, kOrange}};
   ExpectPixels(after);
+}
+
+TEST_F(Clipboard, AnOwnerThatDoesNotAnswerHoldsAPasteFiveSecondsAtMost) {
+  struct Case {
+    const char* name;
+    const char* mode;
+  };
+  const Case cases[] = {
+      {"answers nothing", "silent"},
+      {"offers text and never sends it", "targets-only"},
+      {"stops in an incremental transfer", "incr-stall"},
+      {"dies in an incremental transfer", "incr-die"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TakeClipboard({c.mode});
+    Clock::duration took{};
+    const Window box = PasteUntilBox(kPasteWait + kMapMargin, took);
+    RecordProperty(std::string(c.mode) + "_seconds", std::to_string(Seconds(took)));
+    std::printf("%s: the box after %.2f s\n", c.name, Seconds(took));
+    ASSERT_NE(box, 0u) << "no box within " << Seconds(kPasteWait + kMapMargin) << " s";
+    EXPECT_EQ(OwnerAsked("TARGETS"), 1);
+    EXPECT_LE(OwnerAsked("UTF8_STRING"), 1);
+    CloseBox(box);
+    ExpectPixels(kStartUp);
+  }
+  // The window goes on taking input.
+  Drag(10, 310, 30, 290);
+  const Expected moved[] = {{"chain root, dragged after the boxes", 30, 290, kOrange}};
+  ExpectPixels(moved);
+}
+
+TEST_F(Clipboard, TheWindowRepaintsWhileAPasteWaits) {
+  TakeClipboard({"silent"});
+  CtrlKey(XK_v);
+  // A window of the test's covers the program's and goes away again; the program must paint what
+  // it uncovers, as the X server keeps no copy.
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy_, win_, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = BlackPixel(dpy_, DefaultScreen(dpy_));
+  const Window cover =
+      XCreateWindow(dpy_, DefaultRootWindow(dpy_), x, y, 340, 340, 0, CopyFromParent, InputOutput,
+                    CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(dpy_, cover);
+  XSync(dpy_, False);
+  ASSERT_TRUE(WaitUntil([&] { return Grab().At(63, 310) == 0; })) << "the cover did not show";
+  XDestroyWindow(dpy_, cover);
+  XSync(dpy_, False);
+  EXPECT_TRUE(WaitUntil([&] { return Grab().At(63, 310) == kRed; }, kPasteWait / 2))
+      << "the uncovered window was not painted again";
+  EXPECT_TRUE(OtherWindows().empty()) << "the paste ended before the repaint was looked for";
+  std::vector<Window> boxes;
+  ASSERT_TRUE(
+      WaitUntil([&] { return !(boxes = OtherWindows()).empty(); }, kPasteWait + kMapMargin));
+  CloseBox(boxes.front());
+}
+
+TEST_F(Clipboard, AHugeTextIsRefusedHavingReadLittleMoreThanAPoseMayHold) {
+  TakeClipboard({"huge", std::to_string(100u << 20)});
+  const long peakBefore = PeakResidentKb();
+  Clock::duration took{};
+  const Window box = PasteUntilBox(60s, took);
+  RecordProperty("huge_seconds", std::to_string(Seconds(took)));
+  RecordProperty("huge_peak_resident_kb", std::to_string(PeakResidentKb()));
+  std::printf(
+      "100 MiB: the box after %.2f s, peak resident %ld kB (%ld kB before), %zu bytes "
+      "sent\n",
+      Seconds(took), PeakResidentKb(), peakBefore, OwnerSent());
+  ASSERT_NE(box, 0u);
+  // Parts of 256 KiB: the one that passes the bound is the last one asked for.
+  EXPECT_LE(OwnerSent(), kPoseTextCap + (256u << 10));
+  CloseBox(box);
+  ExpectPixels(kStartUp);
+}
+
+TEST_F(Clipboard, ItsOwnCopyAndAPoseSentInPartsArePasted) {
+  CtrlKey(XK_c);
+  const std::string startUp = CopiedPose();
+  ASSERT_FALSE(startUp.empty());
+  const Expected moved[] = {
+      {"chain root, moved", 30, 290, kOrange},
+      {"where the chain root was", 10, 310, kWhite},
+  };
+  const Expected back[] = {
+      {"chain root, pasted back", 10, 310, kOrange},
+      {"where the moved root was", 30, 290, kWhite},
+  };
+  Drag(10, 310, 30, 290);
+  ExpectPixels(moved);
+  CtrlKey(XK_v);
+  ExpectPixels(back);
+
+  Drag(10, 310, 30, 290);
+  ExpectPixels(moved);
+  const std::string file = Log("pose");
+  std::ofstream(file, std::ios::binary) << startUp;
+  TakeClipboard({"incr-text", file});
+  CtrlKey(XK_v);
+  ExpectPixels(back);
+  EXPECT_EQ(OwnerSent(), startUp.size());
+  EXPECT_TRUE(OtherWindows().empty()) << "a box after a sound paste";
 }
 
 }  // namespace

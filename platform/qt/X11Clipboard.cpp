@@ -1,0 +1,352 @@
+#include "X11Clipboard.h"
+
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// What the owner offers is checked for being still there this often while it is waited for, so
+// that an owner that died is not waited for to the end.
+constexpr auto kOwnerCheck = 100ms;
+// A TARGETS answer longer than this many atoms is read no further; the formats a paste looks for
+// come first in every program seen.
+constexpr std::size_t kMaxTargets = 1024;
+// Exit codes of the wait loop of our own; any other is the application's own exit.
+constexpr int kTick = 0x5E1EC7;
+constexpr int kWoken = 0x5E1EC8;
+
+xcb_connection_t* Connection() {
+  const auto* x11 =
+      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// Replies come from libxcb by malloc.
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <class Reply>
+using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
+
+enum AtomName {
+  kClipboard,
+  kTargets,
+  kIncr,
+  kAtom,
+  kUtf8String,
+  kString,
+  kTextPlainUtf8,
+  kPasteProperty,
+  kFixedAtoms
+};
+constexpr const char* kAtomNames[kFixedAtoms] = {"CLIPBOARD",
+                                                 "TARGETS",
+                                                 "INCR",
+                                                 "ATOM",
+                                                 "UTF8_STRING",
+                                                 "STRING",
+                                                 "text/plain;charset=utf-8",
+                                                 "STICKPOSE_PASTE"};
+
+// Interns every name with one round trip for all; XCB_NONE for a name the server refused.
+std::vector<xcb_atom_t> Intern(xcb_connection_t* c, const std::vector<std::string_view>& names) {
+  std::vector<xcb_intern_atom_cookie_t> cookies;
+  cookies.reserve(names.size());
+  for (std::string_view n : names) {
+    cookies.push_back(xcb_intern_atom(c, 0, static_cast<std::uint16_t>(n.size()), n.data()));
+  }
+  std::vector<xcb_atom_t> atoms;
+  atoms.reserve(names.size());
+  for (xcb_intern_atom_cookie_t cookie : cookies) {
+    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
+    atoms.push_back(reply != nullptr ? reply->atom : XCB_NONE);
+  }
+  return atoms;
+}
+
+xcb_window_t SelectionOwner(xcb_connection_t* c, xcb_atom_t selection) {
+  const ReplyPtr<xcb_get_selection_owner_reply_t> reply(
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+  return reply != nullptr ? reply->owner : XCB_NONE;
+}
+
+// Latin-1, as STRING is, to UTF-8.
+std::string Utf8FromLatin1(const std::string& latin1) {
+  std::string utf8;
+  utf8.reserve(latin1.size());
+  for (const char ch : latin1) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80) {
+      utf8 += ch;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (b >> 6));
+      utf8 += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+// One paste: a window of its own for the answers, which lives as long as this, and the events
+// for it, seen before Qt sees them. A window per paste means no late answer to an abandoned
+// paste can be taken for one to this.
+class Paste : public QAbstractNativeEventFilter {
+ public:
+  Paste(xcb_connection_t* c, const std::vector<std::string_view>& formats,
+        std::chrono::milliseconds wait)
+      : c_(c), formats_(formats), deadline_(Clock::now() + wait), window_(xcb_generate_id(c)) {
+    std::vector<std::string_view> names(std::begin(kAtomNames), std::end(kAtomNames));
+    names.insert(names.end(), formats.begin(), formats.end());
+    atoms_ = Intern(c_, names);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, screen->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &events);
+    qGuiApp->installNativeEventFilter(this);
+  }
+  Paste(const Paste&) = delete;
+  Paste& operator=(const Paste&) = delete;
+  ~Paste() override {
+    qGuiApp->removeNativeEventFilter(this);
+    xcb_destroy_window(c_, window_);
+    xcb_flush(c_);
+  }
+
+  TClipboardRead Read(std::size_t maxBytes) {
+    owner_ = SelectionOwner(c_, atoms_[kClipboard]);
+    TClipboardRead read;
+    if (owner_ == XCB_NONE) return read;
+
+    std::string targetBytes;
+    std::size_t targetSize = 0;
+    switch (Convert(atoms_[kTargets], kMaxTargets * 4, targetBytes, targetSize)) {
+      case Got::Bytes:
+        break;
+      case Got::Refused:
+        return read;
+      case Got::TooMuch:  // the first of them, then
+        break;
+      case Got::Nothing:
+        read.Result = TClipboardRead::TResult::NoAnswer;
+        return read;
+    }
+    std::vector<xcb_atom_t> targets(targetBytes.size() / 4);
+    std::copy_n(targetBytes.data(), targets.size() * 4, reinterpret_cast<char*>(targets.data()));
+    auto offered = [&](xcb_atom_t a) {
+      return a != XCB_NONE && std::find(targets.begin(), targets.end(), a) != targets.end();
+    };
+
+    for (std::size_t f = 0; f < formats_.size(); ++f) {
+      xcb_atom_t chosen = XCB_NONE;
+      if (formats_[f] == "text/plain") {
+        for (AtomName text : {kUtf8String, kTextPlainUtf8, kString}) {
+          if (offered(atoms_[text])) {
+            chosen = atoms_[text];
+            break;
+          }
+        }
+      } else if (offered(atoms_[kFixedAtoms + f])) {
+        chosen = atoms_[kFixedAtoms + f];
+      }
+      if (chosen == XCB_NONE) continue;
+      std::string bytes;
+      std::size_t size = 0;
+      switch (Convert(chosen, maxBytes, bytes, size)) {
+        case Got::Bytes:
+          read.Result = TClipboardRead::TResult::Read;
+          read.Format = formats_[f];
+          read.Bytes = chosen == atoms_[kString] ? Utf8FromLatin1(bytes) : std::move(bytes);
+          break;
+        case Got::TooMuch:
+          read.Result = TClipboardRead::TResult::TooLong;
+          read.Format = formats_[f];
+          read.Size = size;
+          break;
+        case Got::Nothing:
+          read.Result = TClipboardRead::TResult::NoAnswer;
+          break;
+        case Got::Refused:  // though it said it offers it: nothing to read, then
+          break;
+      }
+      return read;
+    }
+    read.Picture = OffersPicture(targets);
+    return read;
+  }
+
+  // Qt sees these events too: when this program itself holds the clipboard, its answer in parts
+  // goes by the same window's property events.
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7F) {
+      case XCB_SELECTION_NOTIFY: {
+        const auto* e = static_cast<const xcb_selection_notify_event_t*>(message);
+        if (e->requestor != window_) return false;
+        notified_ = true;
+        notifiedProperty_ = e->property;
+        Wake();
+        return false;
+      }
+      case XCB_PROPERTY_NOTIFY: {
+        const auto* e = static_cast<const xcb_property_notify_event_t*>(message);
+        if (e->window != window_) return false;
+        if (e->atom == atoms_[kPasteProperty] && e->state == XCB_PROPERTY_NEW_VALUE) {
+          ++newValues_;
+          Wake();
+        }
+        return false;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  enum class Got { Bytes, TooMuch, Refused, Nothing };
+
+  // Asks the owner for the selection as `target` and takes in its answer, whole or in parts:
+  // at most `maxBytes` of it into `bytes`, and when there is more, its first `maxBytes` or fewer
+  // and `size` the most it is known to hold.
+  Got Convert(xcb_atom_t target, std::size_t maxBytes, std::string& bytes, std::size_t& size) {
+    // One byte more than may be kept tells a text at the bound from a longer one.
+    const std::size_t want = maxBytes + (maxBytes < std::numeric_limits<std::size_t>::max());
+    notified_ = false;
+    xcb_convert_selection(c_, window_, atoms_[kClipboard], target, atoms_[kPasteProperty],
+                          XCB_CURRENT_TIME);
+    xcb_flush(c_);
+    if (!WaitFor([&] { return notified_; })) return Got::Nothing;
+    if (notifiedProperty_ == XCB_NONE) return Got::Refused;
+
+    // Anything written before this was the answer itself or an announcement of parts.
+    int seen = newValues_;
+    ReplyPtr<xcb_get_property_reply_t> reply = Take(want);
+    if (reply == nullptr) return Got::Nothing;
+    if (reply->type != atoms_[kIncr]) {
+      const auto n = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
+      bytes.assign(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                   std::min(n, maxBytes));
+      size = n + reply->bytes_after;
+      return size > maxBytes ? Got::TooMuch : Got::Bytes;
+    }
+
+    // In parts: each is written once the last one is deleted, which Take does; an empty one ends.
+    std::size_t announced = 0;
+    if (xcb_get_property_value_length(reply.get()) >= 4) {
+      std::uint32_t lowerBound = 0;
+      std::copy_n(static_cast<const char*>(xcb_get_property_value(reply.get())), 4,
+                  reinterpret_cast<char*>(&lowerBound));
+      announced = lowerBound;
+    }
+    bytes.clear();
+    for (;;) {
+      if (!WaitFor([&] { return newValues_ > seen; })) return Got::Nothing;
+      seen = newValues_;
+      reply = Take(want - bytes.size());
+      if (reply == nullptr) return Got::Nothing;
+      // A notice of no property at all is one of an earlier write read already.
+      if (reply->type == XCB_NONE) continue;
+      const auto n = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
+      if (n == 0 && reply->bytes_after == 0) return Got::Bytes;
+      const std::size_t had = bytes.size();
+      bytes.append(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                   std::min(n, maxBytes - had));
+      if (had + n + reply->bytes_after > maxBytes) {
+        size = std::max(announced, had + n + reply->bytes_after);
+        return Got::TooMuch;
+      }
+    }
+  }
+
+  // The answer property, at most about `maxBytes` of it, deleted when read whole: a round trip to
+  // the server, which always answers.
+  ReplyPtr<xcb_get_property_reply_t> Take(std::size_t maxBytes) {
+    const auto words =
+        static_cast<std::uint32_t>(std::min<std::size_t>((maxBytes + 3) / 4, 1u << 30));
+    return ReplyPtr<xcb_get_property_reply_t>(
+        xcb_get_property_reply(c_,
+                               xcb_get_property(c_, 1, window_, atoms_[kPasteProperty],
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, words),
+                               nullptr));
+  }
+
+  // Whether any of the targets is an image type; their names are asked all at once.
+  bool OffersPicture(const std::vector<xcb_atom_t>& targets) {
+    std::vector<xcb_get_atom_name_cookie_t> cookies;
+    cookies.reserve(targets.size());
+    for (xcb_atom_t t : targets) cookies.push_back(xcb_get_atom_name(c_, t));
+    bool picture = false;
+    for (xcb_get_atom_name_cookie_t cookie : cookies) {
+      const ReplyPtr<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c_, cookie, nullptr));
+      if (reply == nullptr) continue;
+      const std::string_view name(
+          xcb_get_atom_name_name(reply.get()),
+          static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+      picture = picture || name.starts_with("image/");
+    }
+    return picture;
+  }
+
+  // Runs the event loop with input held back until done() holds; false when the deadline passed
+  // first, the owner let go of the clipboard, or the application is ending.
+  template <class Done>
+  bool WaitFor(Done done) {
+    while (!done()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+      if (left <= 0ms || ending_) return false;
+      if (SelectionOwner(c_, atoms_[kClipboard]) != owner_) return false;
+      QEventLoop loop;
+      loop_ = &loop;
+      QTimer::singleShot(std::min<std::chrono::milliseconds>(left, kOwnerCheck), Qt::PreciseTimer,
+                         &loop, [&loop] { loop.exit(kTick); });
+      const int code = loop.exec(QEventLoop::ExcludeUserInputEvents);
+      loop_ = nullptr;
+      // The application was told to exit: from now on every loop returns at once, and the one
+      // that asked for the paste is to end.
+      if (code != kTick && code != kWoken) ending_ = true;
+    }
+    return true;
+  }
+
+  void Wake() {
+    if (loop_ != nullptr) loop_->exit(kWoken);
+  }
+
+  xcb_connection_t* c_;
+  std::vector<std::string_view> formats_;
+  Clock::time_point deadline_;
+  xcb_window_t window_;
+  xcb_window_t owner_ = XCB_NONE;
+  std::vector<xcb_atom_t> atoms_;
+  QEventLoop* loop_ = nullptr;
+  bool ending_ = false;
+  bool notified_ = false;
+  xcb_atom_t notifiedProperty_ = XCB_NONE;
+  int newValues_ = 0;
+};
+
+}  // namespace
+
+std::optional<TClipboardRead> ReadX11Clipboard(const std::vector<std::string_view>& formats,
+                                               std::size_t maxBytes,
+                                               std::chrono::milliseconds wait) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) return std::nullopt;
+  Paste paste(c, formats, wait);
+  return paste.Read(maxBytes);
+}
