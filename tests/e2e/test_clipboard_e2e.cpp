@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ClipboardOwner.h"
 #include "ProgramUnderX.h"
 
 namespace {
@@ -80,34 +80,12 @@ class Clipboard : public ProgramUnderX {
     return others;
   }
 
-  // Starts clipboard_owner with these arguments and waits until it owns the clipboard.
+  // Starts clipboard_owner with these arguments and waits until it holds the clipboard.
   void TakeClipboard(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{STICKPOSE_CLIPBOARD_OWNER};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env;
-    for (const std::string& e : CurrentEnvironment()) {
-      if (e.rfind("DISPLAY=", 0) != 0) env.push_back(e);
-    }
-    env.push_back("DISPLAY=" + display_);
     owner_.reset();
-    std::remove(Log("owner").c_str());  // its "ready" would be taken for the new one's
-    owner_.emplace(argv, env, Log("owner"));
-    ASSERT_TRUE(WaitUntil([&] { return OwnerLog().find("ready\n") != std::string::npos; }))
-        << "clipboard_owner did not take the clipboard; see " << Log("owner");
-  }
-
-  std::string OwnerLog() const {
-    std::ifstream in(Log("owner"));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  // The bytes the owner has sent so far in incremental parts.
-  std::size_t OwnerSent() const {
-    const std::string log = OwnerLog();
-    const std::size_t at = log.rfind("sent ");
-    return at == std::string::npos ? 0 : std::stoull(log.substr(at + 5));
+    owner_.emplace(display_, args, Log("owner"));
+    ASSERT_TRUE(owner_->Ready()) << "clipboard_owner did not take the clipboard; see "
+                                 << Log("owner");
   }
 
   // Presses Ctrl+V and waits for the warning box it ends with; the box, or 0 when none appeared
@@ -119,16 +97,6 @@ class Clipboard : public ProgramUnderX {
     WaitUntil([&] { return !(boxes = OtherWindows()).empty(); }, limit);
     took = Clock::now() - start;
     return boxes.empty() ? 0 : boxes.front();
-  }
-
-  // How many times the owner was asked for that target.
-  int OwnerAsked(const std::string& target) const {
-    const std::string log = OwnerLog(), line = "asked " + target + "\n";
-    int n = 0;
-    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
-      n += at == 0 || log[at - 1] == '\n';
-    }
-    return n;
   }
 
   // Closes the box and waits until it is gone.
@@ -149,7 +117,7 @@ class Clipboard : public ProgramUnderX {
 
   static double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-  std::optional<Child> owner_;
+  std::optional<ClipboardOwner> owner_;
 
   // The pose the program copied, once the clipboard offers it.
   std::string CopiedPose() {
@@ -242,12 +210,13 @@ TEST_F(Clipboard, AnOwnerThatDoesNotAnswerHoldsAPasteFiveSecondsAtMost) {
   struct Case {
     const char* name;
     const char* mode;
+    const char* asked;
   };
   const Case cases[] = {
-      {"answers nothing", "silent"},
-      {"offers text and never sends it", "targets-only"},
-      {"stops in an incremental transfer", "incr-stall"},
-      {"dies in an incremental transfer", "incr-die"},
+      {"answers nothing", "silent", "TARGETS\n"},
+      {"offers text and never sends it", "targets-only", "TARGETS\nUTF8_STRING\n"},
+      {"stops in an incremental transfer", "incr-stall", "TARGETS\nUTF8_STRING\n"},
+      {"dies in an incremental transfer", "incr-die", "TARGETS\nUTF8_STRING\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,8 +226,7 @@ TEST_F(Clipboard, AnOwnerThatDoesNotAnswerHoldsAPasteFiveSecondsAtMost) {
     RecordProperty(std::string(c.mode) + "_seconds", std::to_string(Seconds(took)));
     std::printf("%s: the box after %.2f s\n", c.name, Seconds(took));
     ASSERT_NE(box, 0u) << "no box within " << Seconds(kPasteWait + kMapMargin) << " s";
-    EXPECT_EQ(OwnerAsked("TARGETS"), 1);
-    EXPECT_LE(OwnerAsked("UTF8_STRING"), 1);
+    EXPECT_EQ(owner_->Asked(), c.asked);
     CloseBox(box);
     ExpectPixels(kStartUp);
   }
@@ -306,10 +274,10 @@ TEST_F(Clipboard, AHugeTextIsRefusedHavingReadLittleMoreThanAPoseMayHold) {
   std::printf(
       "100 MiB: the box after %.2f s, peak resident %ld kB (%ld kB before), %zu bytes "
       "sent\n",
-      Seconds(took), PeakResidentKb(), peakBefore, OwnerSent());
+      Seconds(took), PeakResidentKb(), peakBefore, owner_->Sent());
   ASSERT_NE(box, 0u);
   // Parts of 256 KiB: the one that passes the bound is the last one asked for.
-  EXPECT_LE(OwnerSent(), kPoseTextCap + (256u << 10));
+  EXPECT_LE(owner_->Sent(), kPoseTextCap + (256u << 10));
   CloseBox(box);
   ExpectPixels(kStartUp);
 }
@@ -338,7 +306,7 @@ TEST_F(Clipboard, ItsOwnCopyAndAPoseSentInPartsArePasted) {
   TakeClipboard({"incr-text", file});
   CtrlKey(XK_v);
   ExpectPixels(back);
-  EXPECT_EQ(OwnerSent(), startUp.size());
+  EXPECT_EQ(owner_->Sent(), startUp.size());
   EXPECT_TRUE(OtherWindows().empty()) << "a box after a sound paste";
 }
 

@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ClipboardOwner.h"
 #include "ProgramUnderX.h"
 #include "QtClipboard.h"
 #include "X11Clipboard.h"
@@ -47,37 +47,10 @@ class X11Clipboard : public ProgramUnderX {
   }
 
   void TakeClipboard(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{STICKPOSE_CLIPBOARD_OWNER};
-    argv.insert(argv.end(), args.begin(), args.end());
     owner_.reset();
-    std::remove(Log("owner").c_str());  // its "ready" would be taken for the new one's
-    owner_.emplace(argv, CurrentEnvironment(), Log("owner"));
-    ASSERT_TRUE(WaitUntil([&] { return OwnerLog().find("ready\n") != std::string::npos; }))
-        << "clipboard_owner did not take the clipboard; see " << Log("owner");
-  }
-
-  std::string OwnerLog() const {
-    std::ifstream in(Log("owner"));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  // The bytes the owner has sent so far in incremental parts.
-  std::size_t OwnerSent() const {
-    const std::string log = OwnerLog();
-    const std::size_t at = log.rfind("sent ");
-    return at == std::string::npos ? 0 : std::stoull(log.substr(at + 5));
-  }
-
-  // The requests the owner got, one target name a line.
-  std::string OwnerAsked() const {
-    std::istringstream log(OwnerLog());
-    std::string asked;
-    for (std::string line; std::getline(log, line);) {
-      if (line.rfind("asked ", 0) == 0) asked += line.substr(6) + "\n";
-    }
-    return asked;
+    owner_.emplace(display_, args, Log("owner"));
+    ASSERT_TRUE(owner_->Ready()) << "clipboard_owner did not take the clipboard; see "
+                                 << Log("owner");
   }
 
   static double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -87,7 +60,7 @@ class X11Clipboard : public ProgramUnderX {
   char* args_[2] = {name_, nullptr};
   char** argv_ = args_;
   std::unique_ptr<QApplication> app_;
-  std::optional<Child> owner_;
+  std::optional<ClipboardOwner> owner_;
 };
 
 TEST_F(X11Clipboard, AnOwnerThatStopsAnsweringEndsTheReadByTheDeadline) {
@@ -113,7 +86,7 @@ TEST_F(X11Clipboard, AnOwnerThatStopsAnsweringEndsTheReadByTheDeadline) {
     std::printf("%s: %.3f s\n", c.name, Seconds(took));
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->Result, TResult::NoAnswer);
-    EXPECT_EQ(OwnerAsked(), c.asked);
+    EXPECT_EQ(owner_->Asked(), c.asked);
     EXPECT_LT(took, c.endsAtOnce ? kWait / 2 : kWait + 1s);
   }
 }
@@ -160,9 +133,9 @@ TEST_F(X11Clipboard, WhatAnOwnerOffersReadsAsItIs) {
       EXPECT_EQ(read->Size, c.size);
     }
     EXPECT_EQ(read->Picture, c.picture);
-    EXPECT_EQ(OwnerAsked(), c.picture ? "TARGETS\n" : "TARGETS\nUTF8_STRING\n");
+    EXPECT_EQ(owner_->Asked(), c.picture ? "TARGETS\n" : "TARGETS\nUTF8_STRING\n");
     if (c.mostSent > 0) {
-      EXPECT_LE(OwnerSent(), c.mostSent);
+      EXPECT_LE(owner_->Sent(), c.mostSent);
     }
   }
 }
@@ -175,7 +148,7 @@ TEST_F(X11Clipboard, OneDeadlineHoldsForAllTheAnswers) {
   const std::optional<TClipboardRead> read = ReadX11Clipboard(kFormats, kCap, 2000ms);
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->Result, TResult::NoAnswer);
-  EXPECT_EQ(OwnerAsked(), "TARGETS\nUTF8_STRING\n");
+  EXPECT_EQ(owner_->Asked(), "TARGETS\nUTF8_STRING\n");
 }
 
 TEST_F(X11Clipboard, ItsOwnCopyIsReadUntilTheClipboardChanges) {
