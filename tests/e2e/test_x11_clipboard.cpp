@@ -33,6 +33,9 @@ const std::vector<std::string_view> kFormats = {"application/x-stickpose-pose", 
 class X11Clipboard : public ProgramUnderX {
  protected:
   void SetUp() override {
+    // Names the logs, as the fixture's own start-up does.
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    name_ = std::string(info->test_suite_name()) + "." + info->name();
     StartServer();
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start; see " << Log("xvfb");
     setenv("DISPLAY", display_.c_str(), 1);
@@ -56,8 +59,8 @@ class X11Clipboard : public ProgramUnderX {
   static double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
   int argc_ = 1;
-  char name_[16] = "x11_clipboard";
-  char* args_[2] = {name_, nullptr};
+  char program_name_[16] = "x11_clipboard";
+  char* args_[2] = {program_name_, nullptr};
   char** argv_ = args_;
   std::unique_ptr<QApplication> app_;
   std::optional<ClipboardOwner> owner_;
