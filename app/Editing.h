@@ -1,7 +1,7 @@
-// What the window does beyond posing with the mouse: the editing that a desktop poser is expected
-// to have. It takes the window's mouse and key events first and hands them on to the window's own
-// handlers, so that those stay exactly as they are; each kind of editing lives in a unit of its
-// own and is called from here.
+// What the window does beyond posing with the mouse: undo and cancel, copy and paste, reach. It
+// takes the window's mouse and key events first and hands them on to the window's own handlers, so
+// that those stay exactly as they are; each kind of editing lives in a unit of its own and is
+// called from here.
 #pragma once
 
 #include <vector>

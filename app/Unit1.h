@@ -34,8 +34,8 @@ class TForm1 : public TForm {
   /// Undo, copy and paste, reach: the editing on top of posing, which gets the events first.
   std::unique_ptr<TEditing> Editing;
 
-  /// Builds the window as it is described: client area 340 x 340, caption "Form1", centred on the
-  /// screen when first shown, Image1 at (0, 0). FormCreate runs later, from CreateForm.
+  /// Builds the window: client area 340 x 340, caption "Form1", centred on the screen when first
+  /// shown, Image1 at (0, 0). FormCreate runs later, from CreateForm.
   TForm1();
   ~TForm1() override;
 

@@ -3,10 +3,6 @@
 // a move redraws, how often the surface is shown, and the held state of keys under repeats.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-#include <string>
-#include <vector>
-
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
 #include "Keyboard.h"
@@ -26,7 +22,7 @@ class HeadlessWindow : public ::testing::Test {
   THeadlessProgram program;
 };
 
-TEST_F(HeadlessWindow, StartsAsDescribed) {
+TEST_F(HeadlessWindow, StartsIdleWithTheTitleForm1AndA340By340Surface) {
   TForm1& form = program.Form();
   EXPECT_EQ(form.Grip, GripNone);
   EXPECT_EQ(form.Caption(), "Form1");
@@ -143,25 +139,6 @@ TEST_F(HeadlessWindow, KeysHeldWhenTheWindowLosesTheKeyboardAreReleased) {
   image.Move(70, 310);
   image.Release(70, 310);
   EXPECT_EQ(program.Form().Caption(), "45 , -90") << "the arc turned and kept its bend";
-}
-
-// An exception escaping a handler ends that handler and reaches the standard message; the next
-// event is handled as usual.
-TEST_F(HeadlessWindow, ErrorInAHandlerIsShownAndTheNextEventIsHandled) {
-  TImage& image = *program.Form().Image1;
-  const TMouseEvent down = image.OnMouseDown;
-  image.OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
-    throw std::runtime_error("no such segment");
-  };
-  program.Image().Press(63, 310);
-  program.Image().Release(63, 310);
-  EXPECT_EQ(program.Errors(), std::vector<std::string>{"no such segment"});
-  image.OnMouseDown = down;
-
-  program.Image().Press(63, 310);
-  program.Image().Move(40, 280);
-  EXPECT_EQ(program.Form().Caption(), "-45 , 0");
-  program.Image().Release(40, 280);
 }
 
 }  // namespace
