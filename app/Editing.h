@@ -13,14 +13,12 @@
 class TForm1;
 struct TFigurePose;
 
-/// Stands between the window's events and its handlers. Made by the window, which it outlives
-/// never; with none of its keys used, every event reaches the window's handler unchanged.
+/// Stands between the window's events and its handlers. Made and owned by the window, which binds
+/// Image1's mouse events and its own key events to the handlers below; with none of its keys
+/// used, every mouse event reaches the window's handler unchanged.
 class TEditing {
  public:
-  /// Takes over the mouse events of form.Image1 and the key events of the form.
   explicit TEditing(TForm1& form);
-  /// Gives the events back to nobody.
-  ~TEditing();
   TEditing(const TEditing&) = delete;
   TEditing& operator=(const TEditing&) = delete;
 

@@ -13,8 +13,9 @@
 /// Colour of the root handles, $00BBGGRR: red FF, green 88, blue 00, an orange.
 inline constexpr TColor RootColor = 0x0088FF;
 
-/// The program's window. Everything happens in the mouse events of Image1; the grip is a small
-/// state machine: idle (Grip is GripNone), a joint held (Grip is a segment index of figure
+/// The program's window. Events: Image1's mouse and the keys go to Editing first, which hands
+/// posing on to Image1MouseDown, Image1MouseMove and Image1MouseUp. The grip is a small state
+/// machine: idle (Grip is GripNone), a joint held (Grip is a segment index of figure
 /// GripFigure) or a root held (Grip is GripRoot). Any button presses, drags and releases alike.
 class TForm1 : public TForm {
  public:
