@@ -5,6 +5,8 @@
 #include "CopyPaste.h"
 #include "Unit1.h"
 
+bool IsCloseKey(int key, TShiftState shift) { return (key == 'Q' || key == 'W') && shift == ssCtrl; }
+
 TEditing::TEditing(TForm1& form) : form_(form), history_(form) {}
 
 void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
@@ -36,6 +38,10 @@ void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
     Paste();
     form_.Image1->RefreshCursor();
   }
+  // Through the window's own close path, which the close button takes as well. Like every other
+  // command key it waits for the mouse to let go: a close in the middle of a drag would leave
+  // the drag half done, in no step of the history.
+  if (IsCloseKey(key, shift) && form_.Grip == GripNone) form_.Close();
 }
 
 void TEditing::Copy() {
