@@ -139,6 +139,29 @@ TEST_F(CopyPaste, APasteIsOneUndoStep) {
   EXPECT_EQ(Take(Form().Figures), bent);
 }
 
+// A paste leaves the title as it is, and so does its undo: the title from before the paste. The
+// undo before that shows the title from before its own step again.
+TEST_F(CopyPaste, APasteLeavesTheTitleAndItsUndoShowsTheTitleFromBeforeIt) {
+  Bend();
+  const std::string bentTitle = Form().Caption();
+  Copy();
+  Drag(Form().Figures[1], 3, 0, 40);
+  const std::string draggedTitle = Form().Caption();
+  ASSERT_NE(draggedTitle, bentTitle);
+  const Snapshot dragged = Take(Form().Figures);
+  Paste();
+  EXPECT_EQ(Form().Caption(), draggedTitle) << "the paste";
+  CtrlKey('Z');
+  ASSERT_EQ(Take(Form().Figures), dragged);
+  EXPECT_EQ(Form().Caption(), draggedTitle) << "the paste undone";
+  CtrlKey('Z');
+  EXPECT_EQ(Form().Caption(), bentTitle) << "the drag before it undone";
+  CtrlKey('Y');
+  CtrlKey('Y');
+  EXPECT_EQ(Form().Caption(), draggedTitle) << "both redone";
+  EXPECT_EQ(program.Window().Title(), draggedTitle);
+}
+
 TEST_F(CopyPaste, PastePrefersItsOwnTypeAndElseReadsPlainText) {
   const std::string start = PoseText(Form().Figures);
   const Snapshot startBits = Take(Form().Figures);
