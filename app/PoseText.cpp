@@ -167,6 +167,12 @@ std::string CheckFigure(const TFigurePose& pose, const TFigure& figure, std::siz
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
+    // Before the end: an arc too slight for its angle puts its end anywhere, or at infinity.
+    const double bend = pose.Bends[i];
+    if (bend != 0 &&
+        std::fabs(bend) < kMinPoseBendRatio * std::max(1.0, std::fabs(pose.Angles[i]))) {
+      return where + ", bend " + std::to_string(i + 1) + ": too small; 0 is straight";
+    }
     const TSegmentStruct& seg = type.Segments[i];
     const TRealPoint S = pose.Points[seg.StartVertex];
     const TRealPoint E = pose.Points[seg.EndVertex];
