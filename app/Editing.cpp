@@ -5,7 +5,9 @@
 #include "CopyPaste.h"
 #include "Unit1.h"
 
-bool IsCloseKey(int key, TShiftState shift) { return (key == 'Q' || key == 'W') && shift == ssCtrl; }
+bool IsCloseKey(int key, TShiftState shift) {
+  return (key == 'Q' || key == 'W') && shift == ssCtrl;
+}
 
 TEditing::TEditing(TForm1& form) : form_(form), history_(form) {}
 

@@ -42,8 +42,9 @@ std::string Shown(std::string_view text) {
 
 // Reads the list `name` of figure `where` into out: numbers within +-bound, each called `item` in
 // a message, which says `beyond` for one outside the bound.
-bool ReadDoubles(const TJsonValue& list, const std::string& where, const char* name, const char* item,
-                 double bound, const char* beyond, std::vector<double>& out, std::string& error) {
+bool ReadDoubles(const TJsonValue& list, const std::string& where, const char* name,
+                 const char* item, double bound, const char* beyond, std::vector<double>& out,
+                 std::string& error) {
   if (list.Kind != TJsonKind::Array) {
     error = where + ", " + name + ": not a list of numbers";
     return false;

@@ -34,9 +34,8 @@ void DragEverywhere(const TFigure& pasted, std::uint8_t i) {
     if (drag == Drag::kReach && !TReach::Applies(pasted, i)) continue;
     for (const TPoint offset : {Point(7, -11), Point(-250, 180)}) {
       // Where the window's pointer would be: whole pixels.
-      const TRealPoint pointer =
-          RealPoint(static_cast<float>(std::lrint(joint.X) + offset.X),
-                    static_cast<float>(std::lrint(joint.Y) + offset.Y));
+      const TRealPoint pointer = RealPoint(static_cast<float>(std::lrint(joint.X) + offset.X),
+                                           static_cast<float>(std::lrint(joint.Y) + offset.Y));
       TFigure f = pasted;
       SetKeyDown(VK_CAPITAL, drag == Drag::kBend);
       if (drag == Drag::kReach) {
@@ -100,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   for (const TFigure& f : figures) {
-    for (std::size_t i = 0; i < f.Angles.size(); ++i) DragEverywhere(f, static_cast<std::uint8_t>(i));
+    for (std::size_t i = 0; i < f.Angles.size(); ++i) {
+      DragEverywhere(f, static_cast<std::uint8_t>(i));
+    }
   }
   return 0;
 }

@@ -37,10 +37,14 @@ TEST(JsonReader, ReadsEveryKindOfValueAndKeepsNumbersAsWritten) {
   const struct {
     TJsonKind kind;
     const char* text;
-  } items[] = {{TJsonKind::Number, "1"},       {TJsonKind::Number, "-2.50e+3"},
-               {TJsonKind::String, "x\\u00e9\\n"}, {TJsonKind::True, ""},
-               {TJsonKind::False, ""},         {TJsonKind::Null, ""},
-               {TJsonKind::NonFinite, "NaN"},  {TJsonKind::NonFinite, "-Infinity"}};
+  } items[] = {{TJsonKind::Number, "1"},
+               {TJsonKind::Number, "-2.50e+3"},
+               {TJsonKind::String, "x\\u00e9\\n"},
+               {TJsonKind::True, ""},
+               {TJsonKind::False, ""},
+               {TJsonKind::Null, ""},
+               {TJsonKind::NonFinite, "NaN"},
+               {TJsonKind::NonFinite, "-Infinity"}};
   ASSERT_EQ(list->Items.size(), std::size(items));
   for (std::size_t i = 0; i < std::size(items); ++i) {
     SCOPED_TRACE(i);
@@ -55,7 +59,8 @@ TEST(JsonReader, ReadsEveryKindOfValueAndKeepsNumbersAsWritten) {
   EXPECT_EQ(object->Kind, TJsonKind::Object);
   EXPECT_TRUE(object->Items.empty());
   ASSERT_NE(doc.Member("smile"), nullptr);
-  EXPECT_EQ(doc.Member("smile")->String(), "\xF0\x9F\x98\x80") << "a surrogate pair is one character";
+  EXPECT_EQ(doc.Member("smile")->String(), "\xF0\x9F\x98\x80")
+      << "a surrogate pair is one character";
   EXPECT_EQ(doc.Member("missing"), nullptr);
   EXPECT_EQ(list->Member("list"), nullptr) << "an array has no members";
 }
