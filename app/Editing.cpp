@@ -1,31 +1,15 @@
 #include "Editing.h"
 
-#include <functional>
 #include <utility>
 
 #include "CopyPaste.h"
 #include "Unit1.h"
 
-TEditing::TEditing(TForm1& form) : form_(form), history_(form) {
-  TImage& image = *form.Image1;
-  image.OnMouseDown = std::bind_front(&TEditing::MouseDown, this);
-  image.OnMouseMove = std::bind_front(&TEditing::MouseMove, this);
-  image.OnMouseUp = std::bind_front(&TEditing::MouseUp, this);
-  // A bitmap rebuilt for a denser or coarser screen holds its old picture scaled; drawn again it
-  // is as sharp as the screen allows.
-  image.OnResolutionChange = [this](TObject*) { form_.Redraw(); };
-  form.OnKeyDown = std::bind_front(&TEditing::KeyDown, this);
+bool IsCloseKey(int key, TShiftState shift) {
+  return (key == 'Q' || key == 'W') && shift == ssCtrl;
 }
 
-TEditing::~TEditing() {
-  // The window's controls outlive this by a moment; no event may reach it after it is gone.
-  TImage& image = *form_.Image1;
-  image.OnMouseDown = nullptr;
-  image.OnMouseMove = nullptr;
-  image.OnMouseUp = nullptr;
-  image.OnResolutionChange = nullptr;
-  form_.OnKeyDown = nullptr;
-}
+TEditing::TEditing(TForm1& form) : form_(form), history_(form) {}
 
 void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   form_.Image1MouseDown(sender, button, shift, x, y);
@@ -56,6 +40,10 @@ void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
     Paste();
     form_.Image1->RefreshCursor();
   }
+  // Through the window's own close path, which the close button takes as well. Like every other
+  // command key it waits for the mouse to let go: a close in the middle of a drag would leave
+  // the drag half done, in no step of the history.
+  if (IsCloseKey(key, shift) && form_.Grip == GripNone) form_.Close();
 }
 
 void TEditing::Copy() {

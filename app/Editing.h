@@ -1,7 +1,7 @@
-// What the window does beyond posing with the mouse: the editing that a desktop poser is expected
-// to have. It takes the window's mouse and key events first and hands them on to the window's own
-// handlers, so that those stay exactly as they are; each kind of editing lives in a unit of its
-// own and is called from here.
+// What the window does beyond posing with the mouse: undo and cancel, copy and paste, reach, and
+// the keys that close it. It takes the window's mouse and key events first and hands them on to
+// the window's own handlers, so that those stay exactly as they are; each kind of editing lives in
+// a unit of its own and is called from here.
 #pragma once
 
 #include <vector>
@@ -13,14 +13,16 @@
 class TForm1;
 struct TFigurePose;
 
-/// Stands between the window's events and its handlers. Made by the window, which it outlives
-/// never; with none of its keys used, every event reaches the window's handler unchanged.
+/// The standard keys that close a window: Ctrl+Q (quit) and Ctrl+W (close), with no other
+/// modifier. The program has one window, so both end it.
+bool IsCloseKey(int key, TShiftState shift);
+
+/// Stands between the window's events and its handlers. Made and owned by the window, which binds
+/// Image1's mouse events and its own key events to the handlers below; with none of its keys
+/// used, every mouse event reaches the window's handler unchanged.
 class TEditing {
  public:
-  /// Takes over the mouse events of form.Image1 and the key events of the form.
   explicit TEditing(TForm1& form);
-  /// Gives the events back to nobody.
-  ~TEditing();
   TEditing(const TEditing&) = delete;
   TEditing& operator=(const TEditing&) = delete;
 

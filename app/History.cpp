@@ -83,7 +83,8 @@ void TPoseCopy::PutBack(std::vector<TFigure>& figures) const {
   }
 }
 
-bool TPoseHistory::Record(const TPoseCopy& before, const std::vector<TFigure>& after) {
+bool TPoseHistory::Record(const TPoseCopy& before, const std::vector<TFigure>& after,
+                          std::string_view titleBefore, std::string_view titleAfter) {
   if (!before.SameShape(after)) {
     // Figures were made or replaced, not posed; the steps so far describe figures that are gone.
     Clear();
@@ -122,6 +123,9 @@ bool TPoseHistory::Record(const TPoseCopy& before, const std::vector<TFigure>& a
     step.values.insert(step.values.end(), v, v + s.Count());
     AppendValues(after[f], step.values);
   }
+  // Into the slot's own strings: a reused slot allocates only for a longer title than it held.
+  step.title_before.assign(titleBefore);
+  step.title_after.assign(titleAfter);
   ++count_;
   ++done_;
   return true;
@@ -142,24 +146,34 @@ void TPoseHistory::PutBack(const TStep& step, bool after, std::vector<TFigure>& 
 
 void TPoseHistory::Clear() { first_ = count_ = done_ = 0; }
 
-bool TPoseHistory::Undo(std::vector<TFigure>& figures) {
+bool TPoseHistory::Undo(std::vector<TFigure>& figures, std::string_view& title) {
   if (done_ == 0) return false;
   --done_;
-  PutBack(Slot(done_), false, figures);
+  const TStep& step = Slot(done_);
+  PutBack(step, false, figures);
+  title = step.title_before;
   return true;
 }
 
-bool TPoseHistory::Redo(std::vector<TFigure>& figures) {
+bool TPoseHistory::Redo(std::vector<TFigure>& figures, std::string_view& title) {
   if (done_ == count_) return false;
-  PutBack(Slot(done_), true, figures);
+  const TStep& step = Slot(done_);
+  PutBack(step, true, figures);
+  title = step.title_after;
   ++done_;
   return true;
 }
 
 std::size_t TPoseHistory::MemoryBytes() const {
   std::size_t bytes = steps_.capacity() * sizeof(TStep);
+  // A string's own buffer, when it has outgrown the room inside the string.
+  const std::size_t inside = std::string().capacity();
+  const auto heap = [inside](const std::string& s) {
+    return s.capacity() > inside ? s.capacity() + 1 : 0;
+  };
   for (const TStep& s : steps_) {
-    bytes += s.parts.capacity() * sizeof(TPart) + s.values.capacity() * sizeof(double);
+    bytes += s.parts.capacity() * sizeof(TPart) + s.values.capacity() * sizeof(double) +
+             heap(s.title_before) + heap(s.title_after);
   }
   return bytes;
 }
@@ -177,9 +191,13 @@ THistoryKey HistoryKeyOf(int key, TShiftState shift) {
 TWindowHistory::TWindowHistory(TForm1& form) : form_(form) {
   // The window has two figures, and a type's segment count is one byte.
   press_.Reserve(2, 255);
+  // As much room as the caption keeps, so that taking the title at a press allocates nothing.
+  press_title_.reserve(form.Caption().capacity());
 }
 
 std::vector<TFigure>& TWindowHistory::Figures() { return form_.Figures; }
+
+std::string_view TWindowHistory::Title() const { return form_.Caption(); }
 
 bool TWindowHistory::Held() const { return form_.Grip != GripNone; }
 
@@ -189,29 +207,33 @@ void TWindowHistory::FollowGrip() {
   // A press does not change the pose, so the copy taken after it is the pose of the press.
   if (dragging_) {
     press_.Take(Figures());
+    press_title_.assign(Title());
   } else {
-    history_.Record(press_, Figures());
+    history_.Record(press_, Figures(), press_title_, Title());
   }
 }
 
 bool TWindowHistory::KeyDown(int key, TShiftState shift) {
+  std::string_view title;
   switch (HistoryKeyOf(key, shift)) {
     case THistoryKey::kNone:
       return false;
     case THistoryKey::kCancel:
       if (!dragging_ || !Held()) return false;
       press_.PutBack(Figures());
+      title = press_title_;
       form_.Grip = GripNone;
       dragging_ = false;
       break;
     case THistoryKey::kUndo:
       // While a handle is held the pose belongs to the drag; Esc is the way back.
-      if (Held() || !history_.Undo(Figures())) return false;
+      if (Held() || !history_.Undo(Figures(), title)) return false;
       break;
     case THistoryKey::kRedo:
-      if (Held() || !history_.Redo(Figures())) return false;
+      if (Held() || !history_.Redo(Figures(), title)) return false;
       break;
   }
+  form_.SetCaption(title);
   form_.Redraw();
   return true;
 }

@@ -2,11 +2,14 @@
 // from press to release that changed any bit of the figures' Points, Angles or Bends, or a change
 // made outside a drag (a paste) recorded through RecordChange. Putting a pose back writes the very
 // values that were copied, so an undone pose is the earlier pose bit for bit, however often it is
-// undone and redone.
+// undone and redone. The window's title goes back with it: a step keeps the title from before it
+// and the one after it, so the readout shown is always that of the pose shown.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -53,17 +56,20 @@ class TPoseHistory {
  public:
   explicit TPoseHistory(std::size_t capacity = kHistorySteps) : capacity_(capacity) {}
 
-  /// Records the change from `before` to the pose of `after` as one step, if any bit differs;
-  /// drops the steps that could have been redone. Returns whether a step was recorded. Only the
-  /// figures that changed are kept. Figures of another shape than `before` were made anew, not
-  /// posed: then every step is forgotten.
-  bool Record(const TPoseCopy& before, const std::vector<TFigure>& after);
+  /// Records the change from `before` to the pose of `after` as one step, if any bit differs,
+  /// with the titles the window showed before and after it; drops the steps that could have been
+  /// redone. Returns whether a step was recorded. Only the figures that changed are kept. Figures
+  /// of another shape than `before` were made anew, not posed: then every step is forgotten.
+  bool Record(const TPoseCopy& before, const std::vector<TFigure>& after,
+              std::string_view titleBefore, std::string_view titleAfter);
   /// Forgets every step; the slots stay for the steps to come.
   void Clear();
-  /// Puts back the pose before the last step done; false, changing nothing, when there is none.
-  bool Undo(std::vector<TFigure>& figures);
-  /// Puts back the pose after the first step undone; false, changing nothing, when there is none.
-  bool Redo(std::vector<TFigure>& figures);
+  /// Puts back the pose before the last step done and sets `title` to the title from before it;
+  /// false, changing nothing, when there is none. `title` stays valid until the next Record.
+  bool Undo(std::vector<TFigure>& figures, std::string_view& title);
+  /// Puts back the pose after the first step undone and sets `title` to the title from after it;
+  /// false, changing nothing, when there is none. `title` stays valid until the next Record.
+  bool Redo(std::vector<TFigure>& figures, std::string_view& title);
 
   std::size_t UndoCount() const { return done_; }
   std::size_t RedoCount() const { return count_ - done_; }
@@ -78,6 +84,7 @@ class TPoseHistory {
   struct TStep {
     std::vector<TPart> parts;
     std::vector<double> values;
+    std::string title_before, title_after;
   };
   TStep& Slot(std::size_t i) { return steps_[(first_ + i) % capacity_]; }
   static void PutBack(const TStep& step, bool after, std::vector<TFigure>& figures);
@@ -101,19 +108,22 @@ THistoryKey HistoryKeyOf(int key, TShiftState shift);
 class TWindowHistory {
  public:
   /// `form` must outlive this. The press-time copy has room for the window's two figures at the
-  /// largest type size before the first press.
+  /// largest type size, and for any title the window shows, before the first press.
   explicit TWindowHistory(TForm1& form);
 
   /// Call after every press and release has been handled: a grip that began takes the press-time
-  /// copy, a grip that ended records a step if the pose changed.
+  /// copy of the pose and the title, a grip that ended records a step if the pose changed.
   void FollowGrip();
   /// Undo, redo or cancel for a history key, and one redraw; returns whether anything changed,
-  /// so that a key left alone (Esc with nothing held) can mean something else to others.
+  /// so that a key left alone (Esc with nothing held) can mean something else to others. Each
+  /// puts back the title that belongs to the pose it puts back: undo the one from before the
+  /// step, redo the one from after it, cancel the one from the press.
   bool KeyDown(int key, TShiftState shift);
 
-  /// Runs `change`, which changes the pose outside a drag (a paste), and records the change as one
-  /// step if any bit of it differs. During a drag the change becomes part of the drag's step, and
-  /// Esc takes it back with the rest. Does not redraw. If `change` throws, nothing is recorded.
+  /// Runs `change`, which changes the pose outside a drag (a paste) and leaves the title as it is,
+  /// and records the change as one step if any bit of it differs. During a drag the change becomes
+  /// part of the drag's step, and Esc takes it back with the rest. Does not redraw. If `change`
+  /// throws, nothing is recorded.
   template <class Change>
   void RecordChange(Change&& change) {
     if (dragging_) {
@@ -123,17 +133,19 @@ class TWindowHistory {
     TPoseCopy before;
     before.Take(Figures());
     std::forward<Change>(change)();
-    history_.Record(before, Figures());
+    history_.Record(before, Figures(), Title(), Title());
   }
 
   const TPoseHistory& History() const { return history_; }
 
  private:
   std::vector<TFigure>& Figures();
+  std::string_view Title() const;
   bool Held() const;
 
   TForm1& form_;
   TPoseHistory history_;
   TPoseCopy press_;
+  std::string press_title_;
   bool dragging_ = false;
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FigureUnit.h"
+#include "Numeric.h"
 
 /// The clipboard type of a pose, which a paste prefers to plain text.
 inline constexpr std::string_view kPoseMimeType = "application/x-stickpose-pose";
@@ -38,6 +39,18 @@ inline constexpr double kMaxPoseCoordinate = 1e7;
 inline constexpr double kMaxPoseAngle = 1e9;
 /// Bends beyond a full turn are refused: a drag never bends a segment further.
 inline constexpr double kMaxPoseBend = static_cast<double>(2 * Pi);
+/// A nonzero bend below this many times the larger of 1 and its segment's angle (in radians) is
+/// refused as too small. The end of an arc comes from the sine and cosine of angle + bend in long
+/// double (64 bits): a bend below 2^-38 of the angle keeps fewer than 26 of its bits in that sum,
+/// and the segment's chord drifts off its length as it turns. A bend of 1e-300 beside an angle of
+/// 1 radian gives a chord of 0, one of 1e-320 an infinite radius; from the ratio on, every chord
+/// stays within 2e-8 of its length. No drag bends by less than kSmallestDragBend, so the program's
+/// own poses paste back, unless a bent segment's angle gathered over 5,500 radians (875 net turns
+/// of the segments above it) with its bend at that least.
+inline constexpr double kMinPoseBendRatio = 0x1p-38;
+static_assert(kMinPoseBendRatio * Pi < kSmallestDragBend,
+              "a dragged segment's angle is kept within a turn: its bend always pastes back");
+
 /// How far a point may lie from where its segment ends (SegmentEnd from the start point with the
 /// segment's angle, bend and scaled length), relative to the largest of 1 pixel, the start
 /// point's coordinates and the length. The program itself leaves ends up to 6e-8 of that away:
@@ -71,8 +84,9 @@ std::string PoseText(const std::vector<TFigure>& figures);
 TPoseRead ParsePoseText(std::string_view text);
 
 /// Whether `pose` fits `figures` (FigureTypes must hold their types): as many figures, each of the
-/// same type and scale, with as many points, angles and bends as its type has segments and every
-/// end point where its segment ends. Empty when it does; else the message.
+/// same type and scale, with as many points, angles and bends as its type has segments, no bend
+/// too small for its arc (kMinPoseBendRatio) and every end point where its segment ends. Empty
+/// when it does; else the message.
 std::string CheckPose(const std::vector<TFigurePose>& pose, const std::vector<TFigure>& figures);
 
 /// ParsePoseText, then CheckPose: the poses for `figures`, or the message.

@@ -61,6 +61,8 @@ class TReach {
   std::uint8_t held_ = 0;                         // i
   long double upper_chord_ = 0, held_chord_ = 0;  // a and b
   long double upper_direction_ = 0;               // the direction of p's chord in the base pose
-  int side_ = 1;                                  // sigma
+  // How the limb turns at the joint in the base pose, from p's chord to i's: +1 clockwise on the
+  // screen (or straight on), -1 counterclockwise. Every move keeps it.
+  int side_ = 1;
   bool running_ = false;
 };

@@ -13,16 +13,30 @@ TForm1::TForm1() {
 
   Image1 = new TImage(this);
   Image1->SetBounds(0, 0, 340, 340);
-  Image1->OnMouseDown = std::bind_front(&TForm1::Image1MouseDown, this);
-  Image1->OnMouseMove = std::bind_front(&TForm1::Image1MouseMove, this);
-  Image1->OnMouseUp = std::bind_front(&TForm1::Image1MouseUp, this);
+
+  // Every event's road, in one place: the mouse on Image1 and the keys go to the editing layer,
+  // which calls Image1MouseDown, Image1MouseMove and Image1MouseUp for all it leaves to posing.
+  Editing = std::make_unique<TEditing>(*this);
+  Image1->OnMouseDown = std::bind_front(&TEditing::MouseDown, Editing.get());
+  Image1->OnMouseMove = std::bind_front(&TEditing::MouseMove, Editing.get());
+  Image1->OnMouseUp = std::bind_front(&TEditing::MouseUp, Editing.get());
   Image1->OnCursorAt = std::bind_front(&TForm1::Image1CursorAt, this);
+  // A bitmap rebuilt for a denser or coarser screen holds its old picture scaled; drawn again it
+  // is as sharp as the screen allows.
+  Image1->OnResolutionChange = [this](TObject*) { Redraw(); };
+  OnKeyDown = std::bind_front(&TEditing::KeyDown, Editing.get());
 
   OnCreate = std::bind_front(&TForm1::FormCreate, this);
-  Editing = std::make_unique<TEditing>(*this);
 }
 
 TForm1::~TForm1() {
+  // Image1 outlives this part of the form by a moment; no event may reach a handler that is gone.
+  Image1->OnMouseDown = nullptr;
+  Image1->OnMouseMove = nullptr;
+  Image1->OnMouseUp = nullptr;
+  Image1->OnCursorAt = nullptr;
+  Image1->OnResolutionChange = nullptr;
+  OnKeyDown = nullptr;
   if (Form1 == this) Form1 = nullptr;
 }
 

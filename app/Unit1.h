@@ -13,8 +13,9 @@
 /// Colour of the root handles, $00BBGGRR: red FF, green 88, blue 00, an orange.
 inline constexpr TColor RootColor = 0x0088FF;
 
-/// The program's window. Everything happens in the mouse events of Image1; the grip is a small
-/// state machine: idle (Grip is GripNone), a joint held (Grip is a segment index of figure
+/// The program's window. Events: Image1's mouse and the keys go to Editing first, which hands
+/// posing on to Image1MouseDown, Image1MouseMove and Image1MouseUp. The grip is a small state
+/// machine: idle (Grip is GripNone), a joint held (Grip is a segment index of figure
 /// GripFigure) or a root held (Grip is GripRoot). Any button presses, drags and releases alike.
 class TForm1 : public TForm {
  public:
@@ -34,8 +35,8 @@ class TForm1 : public TForm {
   /// Undo, copy and paste, reach: the editing on top of posing, which gets the events first.
   std::unique_ptr<TEditing> Editing;
 
-  /// Builds the window as it is described: client area 340 x 340, caption "Form1", centred on the
-  /// screen when first shown, Image1 at (0, 0). FormCreate runs later, from CreateForm.
+  /// Builds the window: client area 340 x 340, caption "Form1", centred on the screen when first
+  /// shown, Image1 at (0, 0). FormCreate runs later, from CreateForm.
   TForm1();
   ~TForm1() override;
 

@@ -51,6 +51,16 @@ TRealPoint SegmentEnd(TRealPoint S, double a, double b, double L);
 /// direction and bend in degrees, three significant digits each, joined by " , " ("-45 , 0").
 void ShowReadout(double angle, double bend);
 
+/// The least nonzero bend, in magnitude and radians, that a drag gives a segment when the pointer
+/// lies within 65536 pixels of the surface's origin on each axis (the window system's coordinates,
+/// wherever the window is) and the segment's start within 2000 pixels of the surface (its joint was
+/// under the pointer at the press). A pointer bends the segment only when it lies more than 0.001
+/// pixels off the segment's direction, and an arc that leaves in that direction and passes through
+/// a point that close to it and at most 96,000 pixels away turns by at least 2 x 0.001 / 96,000.
+/// Wherever the pointer is, the arithmetic alone keeps a nonzero bend at acos(1 - 2^-64), 3.3e-10,
+/// or more: the cosine it comes from is a long double below 1.
+inline constexpr double kSmallestDragBend = 2e-8;
+
 /// Answers of TFigure::HandleAt besides a segment index.
 inline constexpr std::int16_t GripRoot = -1;  ///< the root handle
 inline constexpr std::int16_t GripNone = -2;  ///< no handle

@@ -1,6 +1,7 @@
 // The pose text of a paste: whatever the clipboard holds. Reading it never crashes, never reads
 // out of bounds and never takes long; what it accepts is a pose the window can take, which it
-// writes back to text that reads again to the same bits.
+// writes back to text that reads again to the same bits, and which drags like any other: turning,
+// bending or reaching any segment leaves every chord it places as long as its arc makes it.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +11,50 @@
 #include <utility>
 #include <vector>
 
+#include "ChordCheck.h"
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
+#include "Keyboard.h"
 #include "PoseText.h"
+#include "Reach.h"
 
 namespace {
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(TRealPoint a, TRealPoint b) { return SameBits(a.X, b.X) && SameBits(a.Y, b.Y); }
+
+enum class Drag { kTurn, kBend, kReach };
+
+// Drags segment i of `pasted` towards a pointer near its joint and one far from it, in each way
+// the window can, and aborts when a chord that the drag placed is not as long as its arc makes it.
+void DragEverywhere(const TFigure& pasted, std::uint8_t i) {
+  const TFigureType& type = FigureTypes[pasted.TypeIndex];
+  const TRealPoint joint = pasted.Points[type.Segments[i].EndVertex];
+  for (const Drag drag : {Drag::kTurn, Drag::kBend, Drag::kReach}) {
+    if (drag == Drag::kReach && !TReach::Applies(pasted, i)) continue;
+    for (const TPoint offset : {Point(7, -11), Point(-250, 180)}) {
+      // Where the window's pointer would be: whole pixels.
+      const TRealPoint pointer = RealPoint(static_cast<float>(std::lrint(joint.X) + offset.X),
+                                           static_cast<float>(std::lrint(joint.Y) + offset.Y));
+      TFigure f = pasted;
+      SetKeyDown(VK_CAPITAL, drag == Drag::kBend);
+      if (drag == Drag::kReach) {
+        TReach reach;
+        reach.Begin(f, i);
+        reach.Apply(f, pointer);
+      } else {
+        f.DragHandle(i, pointer, f.Bends[i] != 0);
+      }
+      SetKeyDown(VK_CAPITAL, false);
+      for (std::size_t k = 0; k < type.SegmentCount; ++k) {
+        const TSegmentStruct& seg = type.Segments[k];
+        const bool placed = !SameBits(f.Points[seg.EndVertex], pasted.Points[seg.EndVertex]) ||
+                            !SameBits(f.Points[seg.StartVertex], pasted.Points[seg.StartVertex]);
+        if (placed && !(chord::Error(f, k) <= 1)) std::abort();
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -58,6 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::size_t i = 0; i < f.Angles.size(); ++i) {
       if (!SameBits(g.Angles[i], f.Angles[i]) || !SameBits(g.Bends[i], f.Bends[i])) std::abort();
+    }
+  }
+  for (const TFigure& f : figures) {
+    for (std::size_t i = 0; i < f.Angles.size(); ++i) {
+      DragEverywhere(f, static_cast<std::uint8_t>(i));
     }
   }
   return 0;

@@ -122,6 +122,8 @@ void TForm::SetClientSize(int width, int height) {
   peer_->SetClientSize(width, height);
 }
 
+void TForm::Close() { peer_->Close(); }
+
 void TForm::CaptionChanged() { peer_->SetCaption(Caption()); }
 
 void TForm::DoCreate() { GuardedCall(this, OnCreate, this); }

@@ -199,6 +199,8 @@ class TForm : public TObject, public TCustomForm {
 
   /// Size of the client area, the part inside the frame, in pixels.
   void SetClientSize(int width, int height);
+  /// Closes the window as its close button does; closing the main window ends the program.
+  void Close();
   int ClientWidth() const { return client_width_; }
   int ClientHeight() const { return client_height_; }
 

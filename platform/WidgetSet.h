@@ -41,6 +41,9 @@ class TFormPeer {
   virtual void SetClientSize(int width, int height) = 0;
   /// Shows the window; the first time, where the form's Position says.
   virtual void Show() = 0;
+  /// Closes the window by the path its close button takes, so that whatever answers a close
+  /// answers this one too.
+  virtual void Close() = 0;
 };
 
 /// A backend: the window system the forms are shown on.

@@ -7,6 +7,15 @@
 // until the last button is released, a move reaches the move handler only while a button is held,
 // and the repaints asked for during one event are merged into one, which happens when the event
 // has been handled.
+//
+// Supported: forms and image controls with their caption, size and pointer shape; the mouse
+// (press, move, release, any button, with modifiers), key presses, releases and repeats, losing
+// the keyboard; a recording canvas or any other the test makes (a raster one paints pixels);
+// repaints, counted; the clipboard in memory, with other programs' text or picture; error and
+// warning boxes, kept as their messages; Close, counted.
+// Not supported: an event loop (Run shows the main form and returns at once), screens, device
+// pixel ratios and their changes, keys held while another window had the keyboard, timers, and
+// anything a real window system adds by itself (exposes, a window manager, other clients).
 #pragma once
 
 #include <functional>
@@ -150,6 +159,11 @@ class TNullFormPeer : public TFormPeer {
     shown_ = true;
     Paint();
   }
+  /// Hides the window and counts the close.
+  void Close() override {
+    shown_ = false;
+    ++closes_;
+  }
 
   /// A key press (or, with `autoRepeat`, its repeat) and a release, with the modifiers held.
   void KeyPress(int key, TShiftState shift = 0, bool autoRepeat = false);
@@ -160,6 +174,8 @@ class TNullFormPeer : public TFormPeer {
   /// The window title as shown.
   const std::string& Title() const { return title_; }
   bool Shown() const { return shown_; }
+  /// How often the program closed the window.
+  int Closes() const { return closes_; }
   int ClientWidth() const { return client_width_; }
   int ClientHeight() const { return client_height_; }
 
@@ -173,6 +189,7 @@ class TNullFormPeer : public TFormPeer {
   std::vector<TNullImagePeer*> images_;
   std::string title_;
   bool shown_ = false;
+  int closes_ = 0;
   int client_width_ = 0, client_height_ = 0;
 };
 

@@ -301,6 +301,8 @@ class QtFormPeer : public TFormPeer {
   }
   void SetClientSize(int width, int height) override { widget_->resize(width, height); }
   void Show() override { widget_->show(); }
+  // QWidget::close() sends the close event that the window manager's close button sends.
+  void Close() override { widget_->close(); }
 
   FormWidget& Widget() { return *widget_; }
 

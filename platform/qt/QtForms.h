@@ -1,6 +1,16 @@
 // The window library's backend on Qt 6 Widgets: a form is a top-level QWidget whose title is the
 // caption, an image control a child QWidget that shows a retained QImage painted through the
 // raster canvas, the event loop QApplication's.
+//
+// Supported: X11 (xcb) fully, with the held keys read from the server (X11Keys), a window
+// destroyed by another client ending the program (X11Window) and the pointer grab lost on unmap
+// letting go; Wayland, with held keys only as far as the compositor tells them; Qt's offscreen
+// platform, for tests. Any device pixel ratio, the bitmap drawn again when the window moves to a
+// screen of another one. The clipboard through QClipboard; error and warning boxes through
+// QMessageBox; Close through QWidget::close(), the close button's path.
+// Not supported: keys other than Caps Lock, Shift, Ctrl, Esc, Insert, letters and digits, which
+// never reach the form; the mouse wheel; double clicks as events of their own; menus, dialogs
+// other than the two boxes, and any file.
 #pragma once
 
 #include <memory>

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ChordCheck.h"
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
 #include "Keyboard.h"
@@ -137,6 +138,29 @@ TEST_F(CopyPaste, APasteIsOneUndoStep) {
   EXPECT_EQ(Take(Form().Figures), start);
   CtrlKey('Y');
   EXPECT_EQ(Take(Form().Figures), bent);
+}
+
+// A paste leaves the title as it is, and so does its undo: the title from before the paste. The
+// undo before that shows the title from before its own step again.
+TEST_F(CopyPaste, APasteLeavesTheTitleAndItsUndoShowsTheTitleFromBeforeIt) {
+  Bend();
+  const std::string bentTitle = Form().Caption();
+  Copy();
+  Drag(Form().Figures[1], 3, 0, 40);
+  const std::string draggedTitle = Form().Caption();
+  ASSERT_NE(draggedTitle, bentTitle);
+  const Snapshot dragged = Take(Form().Figures);
+  Paste();
+  EXPECT_EQ(Form().Caption(), draggedTitle) << "the paste";
+  CtrlKey('Z');
+  ASSERT_EQ(Take(Form().Figures), dragged);
+  EXPECT_EQ(Form().Caption(), draggedTitle) << "the paste undone";
+  CtrlKey('Z');
+  EXPECT_EQ(Form().Caption(), bentTitle) << "the drag before it undone";
+  CtrlKey('Y');
+  CtrlKey('Y');
+  EXPECT_EQ(Form().Caption(), draggedTitle) << "both redone";
+  EXPECT_EQ(program.Window().Title(), draggedTitle);
 }
 
 TEST_F(CopyPaste, PastePrefersItsOwnTypeAndElseReadsPlainText) {
@@ -314,6 +338,70 @@ TEST_F(CopyPaste, UnsoundTextsAreRefusedWithTheirMessageAndChangeNothing) {
     program.Clipboard().SetData("text/plain", text);
     Paste();
     EXPECT_EQ(program.Warnings().size(), warnings);
+  }
+}
+
+// A bend too slight for its angle is refused: beside the angle it would lose its bits, and its
+// segment would shrink as it turned (1e-300 to a point) or have no end at all (1e-320). One just
+// large enough, and the slightest a drag makes, paste and then turn, bend and reach with every
+// chord as long as its arc makes it. Each pose is the start-up one with the chain's last link at
+// that angle, placed straight, and then given the bend: no slighter bend moves its end by as much
+// as the text's tolerance.
+TEST_F(CopyPaste, ABendTooSmallForItsAngleIsRefusedAndOneLargeEnoughDragsLikeAnyOther) {
+  // 159,155 whole turns and a quarter back: pointing up, the link stays on the surface.
+  const double drifted = static_cast<double>(2 * Pi * 159155 - Pi / 2);
+  const double least = kMinPoseBendRatio;
+  struct Case {
+    const char* name;
+    double angle, bend;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"1e-300", 0, 1e-300, true},
+      {"-1e-300", 0, -1e-300, true},
+      {"a subnormal, 1e-320", 0, 1e-320, true},
+      {"just below the least", 0, least * 0.99, true},
+      {"just below the least beside an angle of 1e6", drifted, least * drifted * 0.99, true},
+      {"1e-9 beside an angle of 1e6", drifted, 1e-9, true},
+      {"just above the least", 0, least * 1.01, false},
+      {"just above the least beside an angle of 1e6", drifted, least * drifted * 1.01, false},
+      {"the slightest a drag makes, beside a turned angle", -3.1, -kSmallestDragBend, false},
+  };
+  const std::vector<TFigure> start = Form().Figures;
+  std::size_t warnings = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TFigure> posed = start;
+    TFigure& chain = posed[1];
+    chain.Angles[5] = c.angle;
+    chain.PlaceAt(chain.Points[0]);
+    chain.Bends[5] = c.bend;
+    program.Clipboard().SetData("text/plain", PoseText(posed));
+    Paste();
+    if (c.refused) {
+      ASSERT_EQ(program.Warnings().size(), ++warnings);
+      EXPECT_EQ(program.Warnings().back(), "Figure 2, bend 6: too small; 0 is straight");
+      continue;
+    }
+    ASSERT_EQ(program.Warnings().size(), warnings);
+    ASSERT_EQ(Take(Form().Figures), Take(posed));
+    // The last joint, turned, bent with Caps Lock and reached with Ctrl, each undone after.
+    const TRealPoint joint = Form().Figures[1].Points[6];
+    const int x = static_cast<int>(std::lrint(joint.X)), y = static_cast<int>(std::lrint(joint.Y));
+    for (const int key : {0, VK_CAPITAL, VK_CONTROL}) {
+      SCOPED_TRACE(key);
+      if (key != 0) program.Window().KeyPress(key);
+      program.Image().Press(x, y);
+      program.Image().Move(x + 9, y + 30);
+      program.Image().Move(x - 14, y + 3);
+      for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_LE(chord::Error(Form().Figures[1], k), 1) << "segment " << k + 1;
+      }
+      program.Image().Release(x - 14, y + 3);
+      if (key != 0) program.Window().KeyRelease(key);
+      CtrlKey('Z');
+      ASSERT_EQ(Take(Form().Figures), Take(posed));
+    }
   }
 }
 

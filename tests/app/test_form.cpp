@@ -3,10 +3,6 @@
 // a move redraws, how often the surface is shown, and the held state of keys under repeats.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-#include <string>
-#include <vector>
-
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
 #include "Keyboard.h"
@@ -26,7 +22,7 @@ class HeadlessWindow : public ::testing::Test {
   THeadlessProgram program;
 };
 
-TEST_F(HeadlessWindow, StartsAsDescribed) {
+TEST_F(HeadlessWindow, StartsIdleWithTheTitleForm1AndA340By340Surface) {
   TForm1& form = program.Form();
   EXPECT_EQ(form.Grip, GripNone);
   EXPECT_EQ(form.Caption(), "Form1");
@@ -145,23 +141,46 @@ TEST_F(HeadlessWindow, KeysHeldWhenTheWindowLosesTheKeyboardAreReleased) {
   EXPECT_EQ(program.Form().Caption(), "45 , -90") << "the arc turned and kept its bend";
 }
 
-// An exception escaping a handler ends that handler and reaches the standard message; the next
-// event is handled as usual.
-TEST_F(HeadlessWindow, ErrorInAHandlerIsShownAndTheNextEventIsHandled) {
-  TImage& image = *program.Form().Image1;
-  const TMouseEvent down = image.OnMouseDown;
-  image.OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
-    throw std::runtime_error("no such segment");
+// Ctrl+Q and Ctrl+W close the window, whatever Caps Lock says. With another modifier they are
+// other keys, and while a handle is held they wait like every command key: the drag goes on.
+TEST_F(HeadlessWindow, CtrlQAndCtrlWCloseTheWindowUnlessAHandleIsHeld) {
+  struct Case {
+    const char* name;
+    int key;
+    TShiftState shift;
+    bool held;
+    bool closes;
   };
-  program.Image().Press(63, 310);
-  program.Image().Release(63, 310);
-  EXPECT_EQ(program.Errors(), std::vector<std::string>{"no such segment"});
-  image.OnMouseDown = down;
-
-  program.Image().Press(63, 310);
-  program.Image().Move(40, 280);
-  EXPECT_EQ(program.Form().Caption(), "-45 , 0");
-  program.Image().Release(40, 280);
+  const Case cases[] = {
+      {"Ctrl+Q", 'Q', ssCtrl, false, true},
+      {"Ctrl+W", 'W', ssCtrl, false, true},
+      {"Q alone", 'Q', 0, false, false},
+      {"Ctrl+Shift+Q", 'Q', ssCtrl | ssShift, false, false},
+      {"Ctrl+Alt+W", 'W', ssCtrl | ssAlt, false, false},
+      {"Ctrl+E", 'E', ssCtrl, false, false},
+      {"Ctrl+Q with a handle held", 'Q', ssCtrl, true, false},
+      {"Ctrl+W with a handle held", 'W', ssCtrl, true, false},
+  };
+  SetKeyToggled(VK_CAPITAL, true);
+  TNullFormPeer& window = program.Window();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int closes = window.Closes();
+    if (c.held) program.Image().Press(63, 310);
+    window.KeyPress(c.key, c.shift);
+    window.KeyRelease(c.key, c.shift);
+    EXPECT_EQ(window.Closes() - closes, c.closes ? 1 : 0);
+    if (c.held) {
+      EXPECT_EQ(program.Form().Grip, 0);
+      program.Image().Move(40, 280);
+      EXPECT_EQ(program.Form().Caption(), "-45 , 0") << "the drag went on";
+      program.Image().Release(40, 280);
+      program.Image().Press(47, 273);
+      program.Image().Move(63, 310);
+      program.Image().Release(63, 310);
+    }
+  }
+  EXPECT_FALSE(window.Shown());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Undo, redo and cancel through the window's own events, on the backend with no display: every
 // sequence ends on a pose that must equal, bit for bit, one recorded at the right moment, with the
-// surface shown exactly as often as something changed and the caption left as the drags left it.
+// surface shown exactly as often as something changed and the title that goes with that pose.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -110,7 +110,9 @@ Act Esc(int paints) { return {Act::kEsc, 0, 0, 0, 0, paints}; }
 // The chain's first joint starts on (63, 310); turned towards (40, 280) it lands on
 // (47.48, 272.52), under pixel (47, 273), and turned on from there towards (10, 250) it points
 // straight up. The roots are on (10, 310) and (170, 170); the chain's vertices are all on whole
-// pixels at the start, so a root drag there and back puts every value back exactly.
+// pixels at the start, so a root drag there and back puts every value back exactly, and so does a
+// turn there and back. The title goes with the pose: undo shows the title from before the step,
+// redo the one from after it, Esc the one from the press.
 TEST_F(History, SequencesEndOnTheRightPoseBitForBit) {
   struct Case {
     const char* name;
@@ -119,16 +121,16 @@ TEST_F(History, SequencesEndOnTheRightPoseBitForBit) {
     const char* caption;
   };
   const Case cases[] = {
-      {"a drag, then undo", {Mark(), Drag(63, 310, 40, 280), Undo(1)}, 0, "-45 , 0"},
+      {"a drag, then undo", {Mark(), Drag(63, 310, 40, 280), Undo(1)}, 0, "Form1"},
       {"undo, then redo", {Mark(), Drag(63, 310, 40, 280), Mark(), Undo(1), Redo(1)}, 1, "-45 , 0"},
       {"two drags, undo twice, redo once",
        {Mark(), Drag(63, 310, 40, 280), Mark(), Drag(47, 273, 10, 250), Undo(1), Undo(1), Redo(1)},
        1,
-       "-90 , 0"},
+       "-45 , 0"},
       {"undo with nothing left to undo",
        {Mark(), Drag(63, 310, 40, 280), Undo(1), Undo(0)},
        0,
-       "-45 , 0"},
+       "Form1"},
       {"redo with nothing left to redo",
        {Drag(63, 310, 40, 280), Mark(), Undo(1), Redo(1), Redo(0)},
        0,
@@ -136,11 +138,11 @@ TEST_F(History, SequencesEndOnTheRightPoseBitForBit) {
       {"a new drag after an undo drops the redo",
        {Drag(63, 310, 40, 280), Undo(1), Drag(170, 170, 180, 160), Mark(), Redo(0)},
        0,
-       "-45 , 0"},
+       "Form1"},
       {"a click with no move adds no step",
        {Mark(), Drag(63, 310, 40, 280), Press(47, 273), Release(47, 273), Undo(1)},
        0,
-       "-45 , 0"},
+       "Form1"},
       {"a drag back to its start adds no step",
        {Mark(), Press(10, 310), Move(30, 300), Move(10, 310), Release(10, 310), Undo(0)},
        0,
@@ -148,28 +150,44 @@ TEST_F(History, SequencesEndOnTheRightPoseBitForBit) {
       {"Esc mid-drag",
        {Mark(), Press(63, 310), Move(40, 280), Esc(1), Release(40, 280), Undo(0)},
        0,
-       "-45 , 0"},
+       "Form1"},
       {"Esc twice, and moves after Esc",
        {Mark(), Press(63, 310), Move(40, 280), Esc(1), Esc(0), Move(20, 250), Move(63, 200),
         Release(63, 200), Undo(0)},
        0,
-       "-45 , 0"},
+       "Form1"},
       {"Esc with nothing held", {Drag(63, 310, 40, 280), Mark(), Esc(0)}, 0, "-45 , 0"},
       {"undo and redo while held are ignored",
        {Drag(63, 310, 40, 280), Drag(47, 273, 10, 250), Undo(1), Mark(), Press(47, 273), Undo(0),
         Redo(0), Release(47, 273), Undo(1), Redo(1)},
        0,
-       "-90 , 0"},
-      // The cancelled drag's readout stays in the caption, and Esc leaves the redo as it was.
+       "-45 , 0"},
+      // Esc leaves the redo as it was.
       {"Esc after an undo, mid-drag",
        {Mark(), Drag(63, 310, 40, 280), Undo(1), Press(63, 310), Move(80, 330), Esc(1), Redo(1),
         Undo(1)},
        0,
-       "15.9 , 0"},
+       "Form1"},
+      {"Esc puts back the title of the press",
+       {Drag(63, 310, 40, 280), Mark(), Press(47, 273), Move(10, 250), Esc(1)},
+       0,
+       "-45 , 0"},
+      {"Esc after an undo shows the title from before the undone step",
+       {Drag(63, 310, 40, 280), Mark(), Drag(47, 273, 10, 250), Undo(1), Press(47, 273),
+        Move(80, 330), Esc(1)},
+       0,
+       "-45 , 0"},
+      // A turn there and back changes no bit, so it is no step, but it shows its readout; the
+      // next step begins with that title.
+      {"the title before a step is the one at its press",
+       {Mark(), Press(63, 310), Move(40, 280), Move(63, 310), Release(63, 310), Undo(0),
+        Drag(63, 310, 40, 280), Undo(1)},
+       0,
+       "0 , 0"},
       {"a bend undone",
        {Mark(), CapsLock(true), Drag(63, 310, 40, 280), CapsLock(false), Undo(1)},
        0,
-       "0 , -90"},
+       "Form1"},
       {"a bend undone and redone",
        {CapsLock(true), Drag(63, 310, 40, 280), CapsLock(false), Mark(), Undo(1), Redo(1)},
        0,

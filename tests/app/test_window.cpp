@@ -468,6 +468,29 @@ TEST_F(WindowTest, UndoAndRedoKeysWorkThroughQtAndLeaveShiftReleased) {
   EXPECT_EQ(form().Caption(), "-45 , 0");
 }
 
+// Ctrl+Q closes the window through the close event that the window manager's close button sends,
+// so whatever answers one answers the other; Ctrl+W likewise.
+TEST_F(WindowTest, CtrlQAndCtrlWCloseTheWindowByItsCloseEvent) {
+  struct CloseCounter : QObject {
+    int closes = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Close) ++closes;
+      return false;
+    }
+  };
+  for (const Qt::Key key : {Qt::Key_Q, Qt::Key_W}) {
+    SCOPED_TRACE(key == Qt::Key_Q ? "Ctrl+Q" : "Ctrl+W");
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    CloseCounter counter;
+    window().installEventFilter(&counter);
+    QTest::keyClick(&window(), key, Qt::ControlModifier);
+    window().removeEventFilter(&counter);
+    EXPECT_EQ(counter.closes, 1);
+    EXPECT_FALSE(window().isVisible());
+  }
+}
+
 // A handler that throws, then an ordinary press: the error is reported with its message and the
 // next event is handled as usual.
 TEST_F(WindowTest, ErrorInAHandlerIsReportedAndTheLoopCarriesOn) {

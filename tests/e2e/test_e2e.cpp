@@ -295,4 +295,34 @@ TEST_F(ProgramUnderX, ClosingTheWindowEndsTheProgramWithCodeZero) {
   EXPECT_EQ(program_->ExitCode(), 0);
 }
 
+// With no window manager there is no close button: the keys are the way out. Ctrl+Q and Ctrl+W
+// end the program as the close button does; held with the mouse button, they wait for it.
+class CloseKey : public ProgramUnderX, public ::testing::WithParamInterface<KeySym> {};
+
+TEST_P(CloseKey, EndsTheProgramWithCodeZeroOnceTheMouseLetsGo) {
+  expectRunning_ = false;
+  MoveTo(63, 310);
+  Button(1, true);
+  Key(XK_Control_L, true);
+  Key(GetParam(), true);
+  Key(GetParam(), false);
+  Key(XK_Control_L, false);
+  MoveTo(40, 280);
+  EXPECT_EQ(TitleAfterWaiting("-45 , 0"), "-45 , 0") << "the drag went on";
+  ASSERT_TRUE(program_->Running());
+  Button(1, false);
+
+  Key(XK_Control_L, true);
+  Key(GetParam(), true);
+  Key(GetParam(), false);
+  Key(XK_Control_L, false);
+  EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); }));
+  EXPECT_EQ(program_->ExitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, CloseKey, ::testing::Values(XK_q, XK_w),
+                         [](const ::testing::TestParamInfo<KeySym>& info) {
+                           return info.param == XK_q ? "CtrlQ" : "CtrlW";
+                         });
+
 }  // namespace

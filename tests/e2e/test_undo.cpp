@@ -1,6 +1,6 @@
 // Undo, redo and cancel as a user meets them, with real key events through the X server: the
 // handles go back to their old pixels and forward to the new ones, and Esc in the middle of a drag
-// puts the pose back while the button is still down.
+// puts the pose back while the button is still down. The title goes back and forth with the pose.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,9 +43,11 @@ TEST_F(Undo, CtrlZPutsTheHandlesBackAndCtrlShiftZOrCtrlYForward) {
   Chord({XK_Control_L, XK_z});
   ExpectPixels(kNotTurned);
   ExpectPixels(kStartUp);
+  EXPECT_EQ(TitleAfterWaiting("Form1"), "Form1") << "undone, the drag's readout goes too";
   // The other Ctrl key, with Shift: redo.
   Chord({XK_Control_R, XK_Shift_L, XK_z});
   ExpectPixels(kTurned);
+  EXPECT_EQ(TitleAfterWaiting("-45 , 0"), "-45 , 0") << "redone, it comes back";
   Chord({XK_Control_R, XK_z});
   ExpectPixels(kNotTurned);
   Chord({XK_Control_L, XK_y});
@@ -54,7 +56,7 @@ TEST_F(Undo, CtrlZPutsTheHandlesBackAndCtrlShiftZOrCtrlYForward) {
   Chord({XK_Control_L, XK_y});
   Linger();
   ExpectPixels(kTurned);
-  EXPECT_EQ(Title(), "-45 , 0") << "undo and redo leave the readout of the last drag";
+  EXPECT_EQ(Title(), "-45 , 0") << "the readout of the step redone last";
 }
 
 TEST_F(Undo, EscMidDragPutsThePoseBackWhileTheButtonIsDown) {
@@ -66,6 +68,7 @@ TEST_F(Undo, EscMidDragPutsThePoseBackWhileTheButtonIsDown) {
   Key(XK_Escape, true);
   Key(XK_Escape, false);
   ExpectPixels(kStartUp);
+  EXPECT_EQ(TitleAfterWaiting("Form1"), "Form1") << "the title of the press";
   // Let go: the moves that follow, until the button is pressed again, drag nothing.
   MoveTo(20, 250);
   MoveTo(90, 330);
@@ -76,7 +79,7 @@ TEST_F(Undo, EscMidDragPutsThePoseBackWhileTheButtonIsDown) {
   Chord({XK_Control_L, XK_z});
   Linger();
   ExpectPixels(kStartUp);
-  EXPECT_EQ(Title(), "-45 , 0") << "the cancelled drag's readout stays";
+  EXPECT_EQ(Title(), "Form1");
 }
 
 }  // namespace

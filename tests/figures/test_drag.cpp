@@ -400,4 +400,62 @@ TEST_F(DragTest, DraggedLengthIsTheExactProductOfLengthAndScale) {
   EXPECT_NEAR(f.Points[2].Y, f.Points[1].Y, 1e-12);
 }
 
+// The least bend a drag makes. A pointer bends only when it lies more than 0.001 px off the
+// segment's direction, and the farther it is, the less an arc through it turns: pointers in whole
+// pixels along a direction, at the far end of the window system's range (65536 px), from a start
+// 2000 px outside the surface, are the slightest bends there are. None is below
+// kSmallestDragBend, and the slightest comes within a tenth of it. Beyond that range, at ten
+// million pixels, the arithmetic's own floor holds: the cosine is a long double below 1, so the
+// angle is at least acos(1 - 2^-64), and there the slightest bend lands on it.
+TEST_F(DragTest, NoDragBendsASegmentByLessThanTheSmallestDragBend) {
+  PressOnly(kCaps);
+  struct Case {
+    const char* name;
+    TRealPoint start;
+    double degrees;
+  };
+  const Case cases[] = {
+      {"down and right, just off the diagonal", {-2000, -2000}, 44.3},
+      {"up and left, just off the diagonal", {2340, 2340}, -135.2},
+      {"right, a hair down", {-2000, 170}, 0.7},
+      {"right, a hundredth of a degree down", {-2000, 170}, 0.01},
+  };
+  double slightest = kPi;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFigure f = Probe(c.start, c.degrees * kPi / 180, 0, 53);
+    const Ext slope = std::tan(Ext{f.Angles[0]});
+    const int side = std::cos(f.Angles[0]) > 0 ? 1 : -1;
+    for (int k = 0; k < 6000; ++k) {
+      const int x = side * (65535 - k);
+      const Ext y = c.start.Y + (x - Ext{c.start.X}) * slope;
+      for (const Ext pixel : {std::floor(y), std::ceil(y)}) {
+        f.DragHandle(0, RealPoint(static_cast<float>(x), static_cast<float>(pixel)), false);
+        const double bend = std::fabs(f.Bends[0]);
+        if (bend == 0) continue;
+        ASSERT_GE(bend, kSmallestDragBend) << "pointer (" << x << ", " << pixel << ")";
+        slightest = std::min(slightest, bend);
+      }
+    }
+  }
+  EXPECT_LT(slightest, 1.1 * kSmallestDragBend) << "the bound is far below the slightest bend";
+
+  const double floor = static_cast<double>(std::acos(1 - std::ldexp(1.0L, -64)));
+  TFigure f = Probe({0, 0}, 0.3, 0, 53);
+  slightest = kPi;
+  for (int k = 0; k < 20000; ++k) {
+    const double t = 9.9e6 - k * 0.37;
+    const double offset = (k % 7) * 0.0004;
+    f.DragHandle(0,
+                 RealPoint(static_cast<float>(t * std::cos(0.3)),
+                           static_cast<float>(t * std::sin(0.3) + offset)),
+                 false);
+    const double bend = std::fabs(f.Bends[0]);
+    if (bend == 0) continue;
+    ASSERT_GE(bend, floor);
+    slightest = std::min(slightest, bend);
+  }
+  EXPECT_EQ(slightest, floor);
+}
+
 }  // namespace

@@ -288,10 +288,15 @@ class Soak {
     if (e.key == VK_ESCAPE) {
       e.redraws = held;
       dragging_ = false;  // what was dragged goes back: no step
+      title_after_key_ = press_title_;
     } else if (!held && (e.key == 'Z' || !shift_)) {
       const bool redo = e.key == 'Y' || shift_;
       e.redraws = redo ? at_ + 1 < states_.size() : at_ > 0;
-      if (e.redraws) at_ = redo ? at_ + 1 : at_ - 1;
+      if (e.redraws) {
+        // Step k leads from state k to state k + 1.
+        title_after_key_ = redo ? titles_[at_].after : titles_[at_ - 1].before;
+        at_ = redo ? at_ + 1 : at_ - 1;
+      }
     }
     const TShiftState shift = Modifiers() | (e.key == VK_ESCAPE ? 0 : ssCtrl);
     program_.Window().KeyPress(e.key, shift);
@@ -312,17 +317,23 @@ class Soak {
     program_.Window().KeyRelease(key, shift);
     if (e.kind == Event::kCopy && takes) copied_ = before_;
     e.redraws = e.kind == Event::kPaste && takes;
-    if (e.redraws && !Difference(states_[at_], Figures()).empty()) NewStep(copied_);
+    // A paste leaves the title as it is, before and after.
+    if (e.redraws && !Difference(states_[at_], Figures()).empty()) {
+      NewStep(copied_, Form().Caption(), Form().Caption());
+    }
   }
 
-  // A step to `pose` after the one the model is on: the steps that could have been redone are
-  // gone, and so is the oldest beyond the limit.
-  void NewStep(const std::vector<Pose>& pose) {
+  // A step to `pose` after the one the model is on, with the titles before and after it: the
+  // steps that could have been redone are gone, and so is the oldest beyond the limit.
+  void NewStep(const std::vector<Pose>& pose, const std::string& before, const std::string& after) {
     states_.resize(at_ + 1);
+    titles_.resize(at_);
     states_.push_back(pose);
+    titles_.push_back({before, after});
     ++at_;
     if (states_.size() > kHistorySteps + 1) {
       states_.pop_front();
+      titles_.pop_front();
       --at_;
     }
   }
@@ -336,8 +347,10 @@ class Soak {
     const bool held = Form().Grip != GripNone;
     if (dragging_ && !held && !Difference(states_[at_], Figures()).empty()) {
       Remember();
-      NewStep(before_);
+      NewStep(before_, press_title_, Form().Caption());
     }
+    // A press shows nothing new in the title, so the title now is the one at the press.
+    if (!dragging_ && held) press_title_ = Form().Caption();
     dragging_ = held;
     if (held) return {};
     const std::string differs = Difference(states_[at_], Figures());
@@ -501,6 +514,10 @@ class Soak {
       const std::string readout = FloatToStrF(Ext{f.Angles[i]} * 180 / Pi, 3, 0) + " , " +
                                   FloatToStrF(Ext{f.Bends[i]} * 180 / Pi, 3, 0);
       if (form.Caption() != readout) return "caption \"" + form.Caption() + "\", not " + readout;
+    } else if (e.kind == Event::kHistory && e.redraws) {
+      if (form.Caption() != title_after_key_) {
+        return "caption \"" + form.Caption() + "\", not the step's \"" + title_after_key_ + "\"";
+      }
     } else if (form.Caption() != caption_before_) {
       return "the caption changed to \"" + form.Caption() + "\"";
     }
@@ -663,8 +680,15 @@ class Soak {
   std::multiset<TMouseButton> held_;
   bool caps_ = false, shift_ = false, ctrl_ = false;
   std::deque<std::vector<Pose>> states_;  // at most kHistorySteps + 1, the start among them
+  // The titles before and after each step, the one from states_[k] to states_[k + 1] at k.
+  struct Titles {
+    std::string before, after;
+  };
+  std::deque<Titles> titles_;
   std::size_t at_ = 0;
   bool dragging_ = false;
+  std::string press_title_;      // the title when the drag going on began
+  std::string title_after_key_;  // what the last history key that did something must show
   // The run of reach moves going on: whether there is one, its base pose, its first pointer and
   // the pose that gave.
   bool reaching_ = false;
