@@ -16,6 +16,13 @@ std::int32_t Round(Ext v) { return static_cast<std::int32_t>(std::lrint(v)); }
 // Whether v rounds to a value the canvas's 32-bit coordinates can hold.
 bool FitsCanvas(Ext v) { return std::fabs(v) < 2147483647.5L; }
 
+// Beyond this radius an arc is drawn as its chord. The arc's angles reach the canvas as float
+// degrees, which resolve a direction only to about 5e-7 radians near a full turn, so the arc's
+// ends land up to radius x 5e-7 pixels from its vertices: more than half a pixel from here on,
+// hundreds of pixels at the radii of the slightest bends a drag can make. Here the arc lies
+// within L^2 / 2^23 pixels of its chord (a thirtieth of a pixel for 512 pixels of arc).
+constexpr Ext kChordRadius = 1 << 20;
+
 // Joint dot diameter in single precision, clamped before it is rounded; the hit test uses the
 // same unrounded size.
 float JointDotSize(const TSegmentStruct& seg, float scale) {
@@ -68,9 +75,8 @@ void TFigure::DrawSegment(std::uint8_t SegmentIndex, TCanvas& canvas, float Zoom
         RealPoint(static_cast<float>(-std::sin(a)), static_cast<float>(std::cos(a)));
     const TRealPoint C = AddPoints(A, ScalePoint(N, static_cast<float>(r)));
     canvas.MoveTo(Round(A.X), Round(A.Y));
-    // A bend so slight that the centre or the radius lies beyond 2^31 pixels cannot be handed to
-    // the canvas; the arc is then within L^2 / 2^34 pixels of its chord, so the chord is drawn.
-    if (!FitsCanvas(r) || !FitsCanvas(C.X) || !FitsCanvas(C.Y)) {
+    // The centre of a slight bend may also lie beyond what the canvas's coordinates can hold.
+    if (std::fabs(Ext{r}) > kChordRadius || !FitsCanvas(C.X) || !FitsCanvas(C.Y)) {
       canvas.LineTo(Round(B.X), Round(B.Y));
       return;
     }

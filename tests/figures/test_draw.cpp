@@ -109,6 +109,12 @@ TEST(Draw, OneSegmentCalls) {
        1,
        {MoveToCall(100, 100, PenOf(kBlue, 1)), LineToCall(150, 100, PenOf(kBlue, 1))},
        1},
+      // Radius 5e6: drawn as an arc, its float angles would put its end pixels away from B.
+      {"a bend whose radius passes 2^20 pixels is drawn as its chord",
+       {.width = 1, .length = 50, .A = {100, 100}, .B = {150, 100.00025}, .bend = 1e-5},
+       1,
+       {MoveToCall(100, 100, PenOf(kBlue, 1)), LineToCall(150, 100, PenOf(kBlue, 1))},
+       1},
       {"an unknown kind draws nothing but sets the pen's width", {.kind = 7, .width = 3}, 1, {}, 3},
       {"disc: the halves 110.5, 120.5, 90.5, 100.5 round to even, lower right corner first",
        {.kind = skDisc, .width = 2, .length = 20, .A = {100.5, 100.5}, .B = {100.5, 120.5}},
@@ -172,6 +178,12 @@ TEST(Draw, ArcCentreRadiusAndAngles) {
        2,
        AngleArcCall(200, 264, 64, 90, -90),
        {264, 264}},
+      {"the slightest bend still drawn as an arc: radius 2^20",
+       0,
+       50.0 / (1 << 20),
+       1,
+       AngleArcCall(100, 1048676, 1048576, 90, static_cast<float>(-50.0 / (1 << 20) * 180 / kPi)),
+       {150, 100}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
