@@ -169,9 +169,13 @@ class ImageWidget : public QWidget {
     }
     return QWidget::eventFilter(watched, e);
   }
-  // Qt follows the second press of a double click with a double-click event, whose default
-  // handling would deliver that press a second time.
-  void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+  // Qt 6 delivers the second press of a double click as this event alone. The program gives
+  // double clicks no meaning, so it is a press like any other; a platform that delivered the
+  // press as well has already marked the button held, and then this one is a repeat.
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    e->accept();
+    if (!held_.testFlag(e->button())) mousePressEvent(e);
+  }
 
  private:
   // Runs a mouse handler of the control, then asks for the repaint of what it changed.

@@ -358,18 +358,24 @@ TEST_F(WindowTest, PressOnHandlesOfBothFiguresTakesFigureZero) {
   EXPECT_EQ(form().GripFigure, 0);
 }
 
+// Qt 6 on X11 delivers the second press of a double click as the double-click event alone; a
+// platform may deliver a press before it. Either way it is one press.
 TEST_F(WindowTest, SecondPressOfADoubleClickIsAnOrdinaryPress) {
-  int presses = 0;
-  image().OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++presses; };
-  Press(63, 310);
-  Release(63, 310);
-  Press(63, 310);
-  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(63, 310),
-                  surface().mapToGlobal(QPointF(63, 310)), Qt::LeftButton, Qt::LeftButton,
-                  Qt::NoModifier);
-  QApplication::sendEvent(&surface(), &dbl);
-  Release(63, 310);
-  EXPECT_EQ(presses, 2);
+  for (const bool pressFirst : {false, true}) {
+    SCOPED_TRACE(pressFirst ? "a press, then the double-click event"
+                            : "the double-click event alone");
+    int presses = 0;
+    image().OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++presses; };
+    Press(63, 310);
+    Release(63, 310);
+    if (pressFirst) Press(63, 310);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(63, 310),
+                    surface().mapToGlobal(QPointF(63, 310)), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(&surface(), &dbl);
+    Release(63, 310);
+    EXPECT_EQ(presses, 2);
+  }
 }
 
 TEST_F(WindowTest, PointerShowsWhatAPressWouldTakeAndHoversChangeNothing) {

@@ -128,6 +128,47 @@ TEST_F(ProgramUnderX, RootDragMovesTheWholeFigureAndLeavesTheTitle) {
   EXPECT_EQ(Title(), "Form1");
 }
 
+// A second press soon after a click, where the first was, is what the X server and Qt call a
+// double click; it takes the handle like any other press.
+struct QuickPressCase {
+  const char* Name;
+  struct {
+    int X, Y;
+  } Handle, To;  // clicked and then pressed again, and dragged by that press to To
+  const char* Title;
+  Expected After[2];
+};
+
+void PrintTo(const QuickPressCase& c, std::ostream* os) { *os << c.Name; }
+
+class QuickSecondPress : public ProgramUnderX,
+                         public ::testing::WithParamInterface<QuickPressCase> {};
+
+TEST_P(QuickSecondPress, TakesTheHandle) {
+  const QuickPressCase& c = GetParam();
+  MoveTo(c.Handle.X, c.Handle.Y);
+  Button(1, true);
+  Button(1, false);
+  std::this_thread::sleep_for(150ms);
+  Drag(c.Handle.X, c.Handle.Y, c.To.X, c.To.Y);
+  EXPECT_EQ(TitleAfterWaiting(c.Title), c.Title);
+  ExpectPixels(c.After);
+}
+
+// clang-format off
+const QuickPressCase kQuickPresses[] = {
+    {"Joint", {63, 310}, {40, 280}, "-45 , 0",
+     {{"dragged joint", 47, 273, kRed}, {"where the joint was", 63, 310, kWhite}}},
+    {"Root", {10, 310}, {30, 290}, "Form1",
+     {{"chain root", 30, 290, kOrange}, {"old chain root", 10, 310, kWhite}}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Chain, QuickSecondPress, ::testing::ValuesIn(kQuickPresses),
+                         [](const ::testing::TestParamInfo<QuickPressCase>& info) {
+                           return info.param.Name;
+                         });
+
 // X grabs the pointer for whichever button went down, so the drag goes on outside the window
 // with coordinates below 0. The drag ends at (-60, 240), 45 degrees up and left of the chain's
 // root, a direction that no pointer position inside the window on the way gives; the whole chain
