@@ -14,6 +14,7 @@
 
 #include "Keyboard.h"
 #include "QtCanvas.h"
+#include "QtStart.h"
 #include "X11Keys.h"
 #include "X11Window.h"
 
@@ -324,7 +325,7 @@ void TQtWidgetSet::Initialize() {
   if (qt_) return;
   QCoreApplication::setApplicationName("stickpose");
   QGuiApplication::setDesktopFileName("stickpose");
-  qt_ = std::make_unique<QApplication>(argc_, argv_);
+  qt_ = StartQt(argc_, argv_);
 }
 
 std::unique_ptr<TFormPeer> TQtWidgetSet::CreateForm(TForm& form) {

@@ -1,6 +1,7 @@
 #!/bin/sh
 # command_line.sh STICKPOSE VERSION: --help, --version and a wrong argument answer without a
-# display, on the right stream and with the right status; a Qt option still starts the window.
+# display, on the right stream and with the right status; no display is one line and status 1;
+# a Qt option still starts the window.
 set -u
 exe=$1 version=$2
 out=$(mktemp) err=$(mktemp)
@@ -34,6 +35,14 @@ expect version 0 "^stickpose $version\$" 0 --version
 expect v 0 "^stickpose $version\$" 0 -v
 expect unknown 2 '' 1 --bogus
 expect operand 2 '' 1 somefile
+
+# No display, or one that nobody serves: one line that names the cause, and status 1.
+expect no-display 1 '' 1
+grep -q '^stickpose: cannot open a display: .*DISPLAY is not set' "$err" ||
+  { echo "FAIL no-display: stderr is: $(cat "$err")"; fail=1; }
+expect absent-display 1 '' 1 -display :65000
+grep -q '^stickpose: cannot open a display: .*:65000' "$err" ||
+  { echo "FAIL absent-display: stderr is: $(cat "$err")"; fail=1; }
 
 # Qt's own -platform reaches Qt: the offscreen window runs until stopped (timeout's 124).
 timeout 3 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" -platform offscreen \
