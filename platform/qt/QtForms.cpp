@@ -254,6 +254,10 @@ class FormWidget : public QWidget {
     QWidget::showEvent(event);
     if (placed_ || event->spontaneous()) return;
     placed_ = true;
+    // A window manager keeps the window within the bound that the X11 guard enforces on clients
+    // that resize it themselves; the bound is in device pixels, the widget's size in logical ones.
+    const int largest = static_cast<int>(kLargestWindowSide / devicePixelRatioF());
+    setMaximumSize(largest, largest);
     if (form_.Position != poScreenCenter) return;
     // Without a window manager nobody else would place the window. The frame is not known before
     // the first show, so the client area is centred; a frame adds only its few pixels.
@@ -335,7 +339,7 @@ std::unique_ptr<TFormPeer> TQtWidgetSet::CreateForm(TForm& form) {
 int TQtWidgetSet::Run(TForm& mainForm) {
   Initialize();
   mainForm.Peer().Show();
-  ExitWhenWindowDestroyed(Widget(mainForm));
+  GuardWindowsOnX11(Widget(mainForm));
   FollowHeldKeysOnX11();
   return QApplication::exec();
 }

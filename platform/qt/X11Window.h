@@ -1,9 +1,24 @@
-// The main window's end when another client destroys it.
+// What other X clients may do to the program's windows, and how the program stands up to it: any
+// client can destroy or resize any window, whatever the window manager allows. Qt selects the
+// structure events of its top-level windows but does not act on a destruction it did not ask for,
+// and takes any size it is given.
 #pragma once
 
 class QWidget;
 
-/// On X11, makes the event loop exit with code 0 as soon as the server reports that the
-/// top-level window of `window` was destroyed (by `xdotool windowclose`, say); without this the
-/// process would live on with no window. Does nothing elsewhere. Call after the window is shown.
-void ExitWhenWindowDestroyed(QWidget& window);
+/// The largest width and height, in device pixels, that a top-level window of the program takes:
+/// beyond any screen sold today, and small enough that no client can make the program allocate
+/// gigabytes for the window's backing store (8192 x 8192 x 4 bytes is 256 MiB).
+inline constexpr int kLargestWindowSide = 8192;
+
+/// On X11, from now on:
+/// - the main window (`mainWindow`) destroyed by another client (`xdotool windowclose`) makes the
+///   event loop exit with code 0; without this the process would live on with no window;
+/// - any other top-level window of the program destroyed (a message box, a dialog, a menu) counts
+///   as dismissed without an answer: a dialog gets the Esc of a user, and is rejected if that does
+///   not end it; anything else is closed (Qt itself gives it a new native window when it is shown
+///   again);
+/// - a top-level window resized beyond kLargestWindowSide is resized back within it before Qt
+///   learns of the size.
+/// Does nothing elsewhere. Call once, after the main window is shown.
+void GuardWindowsOnX11(QWidget& mainWindow);
