@@ -134,7 +134,7 @@ void TReach::Press(TForm1& form) {
 bool TReach::Move(TForm1& form, int X, int Y) {
   const int i = HeldSegment(form);
   TFigure* f = i < 0 ? nullptr : &form.Figures[static_cast<std::size_t>(form.GripFigure)];
-  if (f == nullptr || !KeyHeld(VK_CONTROL) || KeyHeld(VK_CAPITAL) ||
+  if (f == nullptr || !KeyHeld(VK_CONTROL) || BendKeyHeld() ||
       !Applies(*f, static_cast<std::uint8_t>(i))) {
     End();
     return false;

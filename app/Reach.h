@@ -14,7 +14,7 @@ class TForm1;
 /// The reach of one held segment i together with the segment p that ends where i starts.
 ///
 /// A run of reach moves begins at the press when Ctrl is already held, else at the first move
-/// with Ctrl held; a move without Ctrl, or with Caps Lock held, ends it and goes to the window's
+/// with Ctrl held; a move without Ctrl, or with a bend key held, ends it and goes to the window's
 /// own handler, and so does every move where reaching does not apply (see Applies). Everything a
 /// move needs lives here from construction on, so a move allocates nothing.
 ///
@@ -43,9 +43,9 @@ class TReach {
   /// The window's side, called by TEditing. After the window's press handler: a joint taken with
   /// Ctrl held begins a run.
   void Press(TForm1& form);
-  /// A move with a button held: a reach move and the full redraw when Ctrl is held, Caps Lock is
-  /// not and reaching applies to what is held; returns whether it was one. Otherwise ends the run
-  /// and returns false, and the move is the window's own.
+  /// A move with a button held: a reach move and the full redraw when Ctrl is held, no bend key
+  /// is (BendKeyHeld) and reaching applies to what is held; returns whether it was one. Otherwise
+  /// ends the run and returns false, and the move is the window's own.
   bool Move(TForm1& form, int X, int Y);
   /// After the window's release handler.
   void Release() { End(); }

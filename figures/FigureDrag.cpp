@@ -24,8 +24,8 @@ using TReadoutText = std::array<char, kReadoutCapacity>;
 
 bool KeyHeld(int virtualKey) { return (GetKeyState(virtualKey) & 0x80) != 0; }
 
-// Whether this drag bends rather than turns: a stroke with the Caps Lock key itself held down.
-bool BendChosen(const TSegmentStruct& seg) { return seg.Kind == skStroke && KeyHeld(VK_CAPITAL); }
+// Whether this drag bends rather than turns: a stroke with a bend key held.
+bool BendChosen(const TSegmentStruct& seg) { return seg.Kind == skStroke && BendKeyHeld(); }
 
 // The arc length of seg at the figure's scale, exact: two singles multiply exactly into a double.
 // Only the forward pass rounds it to single.
@@ -106,6 +106,8 @@ void TurnChildren(TFigure& figure, const TVertexStruct& v, double delta) {
 }
 
 }  // namespace
+
+bool BendKeyHeld() { return KeyHeld(VK_CAPITAL) || KeyHeld(VK_B_PLACE); }
 
 void ShowReadout(double angle, double bend) {
   if (TCustomForm* form = MainForm()) {

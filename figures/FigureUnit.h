@@ -61,6 +61,10 @@ void ShowReadout(double angle, double bend);
 /// or more: the cosine it comes from is a long double below 1.
 inline constexpr double kSmallestDragBend = 2e-8;
 
+/// Whether a drag of a stroke bends it rather than turns it: Caps Lock itself held down (a lit
+/// light alone does not count), or the key in B's place, which locks nothing.
+bool BendKeyHeld();
+
 /// Answers of TFigure::HandleAt besides a segment index.
 inline constexpr std::int16_t GripRoot = -1;  ///< the root handle
 inline constexpr std::int16_t GripNone = -2;  ///< no handle

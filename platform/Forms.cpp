@@ -133,15 +133,21 @@ namespace {
 // The keys whose held state a drag reads.
 bool Tracked(int key) { return key == VK_CAPITAL || key == VK_SHIFT || key == VK_CONTROL; }
 
+void Follow(int key, int usLetter, bool down) {
+  if (Tracked(key)) SetKeyDown(key, down);
+  // Whatever the layout makes of it: the B key of a Dvorak layout is elsewhere, and types X.
+  if (usLetter == 'B') SetKeyDown(VK_B_PLACE, down);
+}
+
 }  // namespace
 
-void TForm::KeyDown(int key, TShiftState shift, bool autoRepeat) {
-  if (!autoRepeat && Tracked(key)) SetKeyDown(key, true);
+void TForm::KeyDown(int key, TShiftState shift, bool autoRepeat, int usLetter) {
+  if (!autoRepeat) Follow(key, usLetter, true);
   GuardedCall(this, OnKeyDown, this, key, shift);
 }
 
-void TForm::KeyUp(int key, TShiftState shift, bool autoRepeat) {
-  if (!autoRepeat && Tracked(key)) SetKeyDown(key, false);
+void TForm::KeyUp(int key, TShiftState shift, bool autoRepeat, int usLetter) {
+  if (!autoRepeat) Follow(key, usLetter, false);
   GuardedCall(this, OnKeyUp, this, key, shift);
 }
 

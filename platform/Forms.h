@@ -180,8 +180,9 @@ enum TPosition {
 };
 
 /// A top-level window. Its Caption is the window title. While it has the keyboard, its key events
-/// keep the held state of Caps Lock, Shift and Ctrl (GetKeyState) up to date; when it loses the
-/// keyboard every key counts as released, since the releases would go elsewhere.
+/// keep the held state of Caps Lock, Shift, Ctrl and the key in B's place (GetKeyState) up to
+/// date; when it loses the keyboard every key counts as released, since the releases would go
+/// elsewhere.
 class TForm : public TObject, public TCustomForm {
  public:
   /// Needs the application object, whose backend shows the form.
@@ -204,10 +205,12 @@ class TForm : public TObject, public TCustomForm {
   int ClientWidth() const { return client_width_; }
   int ClientHeight() const { return client_height_; }
 
-  /// What the backend calls for key events and for the loss of the keyboard. A repeat of a held
-  /// key (`autoRepeat`) leaves the held state as it is: X11 repeats as release-press pairs.
-  void KeyDown(int key, TShiftState shift, bool autoRepeat);
-  void KeyUp(int key, TShiftState shift, bool autoRepeat);
+  /// What the backend calls for key events and for the loss of the keyboard. `key` is the
+  /// virtual-key code of what the layout gives; `usLetter` the letter a US layout prints on the
+  /// same physical key (UsLetterAt), or 0 when that is not a letter or not known. A repeat of a
+  /// held key (`autoRepeat`) leaves the held state as it is: X11 repeats as release-press pairs.
+  void KeyDown(int key, TShiftState shift, bool autoRepeat, int usLetter = 0);
+  void KeyUp(int key, TShiftState shift, bool autoRepeat, int usLetter = 0);
   void Deactivate();
 
   /// The backend's side of this form.

@@ -1,6 +1,7 @@
 #include "Keyboard.h"
 
 #include <array>
+#include <string_view>
 
 namespace {
 
@@ -30,6 +31,21 @@ void SetKeyDown(int virtualKey, bool down) {
 
 void SetKeyToggled(int virtualKey, bool on) {
   if (IsKey(virtualKey)) keys[static_cast<unsigned>(virtualKey)].toggled = on;
+}
+
+int UsLetterAt(unsigned keycode) {
+  // The three rows of letters, each in order from its first keycode.
+  struct Row {
+    unsigned First;
+    std::string_view Letters;
+  };
+  static constexpr Row kRows[] = {{24, "QWERTYUIOP"}, {38, "ASDFGHJKL"}, {52, "ZXCVBNM"}};
+  for (const Row& row : kRows) {
+    if (keycode >= row.First && keycode - row.First < row.Letters.size()) {
+      return row.Letters[keycode - row.First];
+    }
+  }
+  return 0;
 }
 
 void ReleaseAllKeys() {

@@ -9,6 +9,10 @@ inline constexpr int VK_CONTROL = 0x11;
 inline constexpr int VK_CAPITAL = 0x14;
 inline constexpr int VK_ESCAPE = 0x1B;
 inline constexpr int VK_INSERT = 0x2D;
+/// The key in B's place on a US keyboard, whatever letter the active layout gives it: a bend key
+/// beside Caps Lock that locks nothing. Only its held state is kept; key events name the letter
+/// the layout gives, and a key event's place is told apart (TForm::KeyDown).
+inline constexpr int VK_B_PLACE = 0xE8;
 
 /// State of a key: the high bits (mask 0x8000, and 0x80 of the low byte) are set while the key is
 /// held down; bit 0 is set while its lock is toggled on (Caps Lock's light). Unknown keys give 0.
@@ -19,6 +23,12 @@ void SetKeyDown(int virtualKey, bool down);
 
 /// Records whether a key's lock is toggled on.
 void SetKeyToggled(int virtualKey, bool on);
+
+/// The letter a US layout prints on the key of that XKB keycode, 'A' to 'Z', or 0 for every other
+/// key: the key's place, whatever the active layout gives it. XKB keycodes are the Linux input
+/// codes plus 8 wherever the keyboard is read through evdev or libinput (X servers, Wayland
+/// compositors), and the letter keys have the same codes under the older XFree86 keyboard driver.
+int UsLetterAt(unsigned keycode);
 
 /// Forgets every held key, for when the window loses the keyboard and would miss the releases.
 /// Toggle states are kept.

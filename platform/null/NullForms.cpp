@@ -143,13 +143,22 @@ void TNullFormPeer::SetClientSize(int width, int height) {
   client_height_ = height;
 }
 
-void TNullFormPeer::KeyPress(int key, TShiftState shift, bool autoRepeat) {
-  form_.KeyDown(key, shift, autoRepeat);
+namespace {
+
+int PlaceOf(int key, int usLetter) {
+  if (usLetter != TNullFormPeer::kUsLayout) return usLetter;
+  return key >= 'A' && key <= 'Z' ? key : 0;
+}
+
+}  // namespace
+
+void TNullFormPeer::KeyPress(int key, TShiftState shift, bool autoRepeat, int usLetter) {
+  form_.KeyDown(key, shift, autoRepeat, PlaceOf(key, usLetter));
   Paint();
 }
 
-void TNullFormPeer::KeyRelease(int key, TShiftState shift, bool autoRepeat) {
-  form_.KeyUp(key, shift, autoRepeat);
+void TNullFormPeer::KeyRelease(int key, TShiftState shift, bool autoRepeat, int usLetter) {
+  form_.KeyUp(key, shift, autoRepeat, PlaceOf(key, usLetter));
   Paint();
 }
 

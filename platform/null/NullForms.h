@@ -165,9 +165,13 @@ class TNullFormPeer : public TFormPeer {
     ++closes_;
   }
 
+  /// For `usLetter`: the key of a letter is in that letter's place, as on a US layout.
+  static constexpr int kUsLayout = -1;
   /// A key press (or, with `autoRepeat`, its repeat) and a release, with the modifiers held.
-  void KeyPress(int key, TShiftState shift = 0, bool autoRepeat = false);
-  void KeyRelease(int key, TShiftState shift = 0, bool autoRepeat = false);
+  /// `usLetter` names the physical key by the letter a US layout prints on it (TForm::KeyDown).
+  void KeyPress(int key, TShiftState shift = 0, bool autoRepeat = false, int usLetter = kUsLayout);
+  void KeyRelease(int key, TShiftState shift = 0, bool autoRepeat = false,
+                  int usLetter = kUsLayout);
   /// The window loses the keyboard.
   void LoseFocus();
 

@@ -56,8 +56,9 @@ TShiftState ShiftOf(const QMouseEvent& e) {
   return s;
 }
 
-// The virtual-key code of a Qt key, or 0 for keys the program has no name for.
-int VirtualKeyOf(int key) {
+// The virtual-key code of a Qt key, or 0 for keys the program has no name for; `usLetter` is the
+// letter of the key's place on a US layout (UsLetterAt), or 0.
+int VirtualKeyOf(int key, int usLetter) {
   switch (key) {
     case Qt::Key_CapsLock:
       return VK_CAPITAL;
@@ -74,6 +75,11 @@ int VirtualKeyOf(int key) {
   }
   // Letters and digits have their ASCII codes in both.
   if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
+  // A layout without Latin letters (Cyrillic, Greek, ...) would leave every letter shortcut out of
+  // reach; there a letter key stands for the letter of its place on a US layout, as in browsers.
+  // A Latin letter is the layout's own, as Z and Y on a German one.
+  const auto ucs4 = static_cast<char32_t>(key);
+  if (QChar::isLetter(ucs4) && QChar::script(ucs4) != QChar::Script_Latin) return usLetter;
   return 0;
 }
 
@@ -267,15 +273,20 @@ class FormWidget : public QWidget {
       move(frame.topLeft());
     }
   }
+  // Qt's native scan code is the XKB keycode on X11 and Wayland, and 0 where there is none.
   void keyPressEvent(QKeyEvent* e) override {
-    if (const int key = VirtualKeyOf(e->key())) {
-      form_.KeyDown(key, ModifiersOf(e->modifiers()), e->isAutoRepeat());
+    const int usLetter = UsLetterAt(e->nativeScanCode());
+    const int key = VirtualKeyOf(e->key(), usLetter);
+    if (key != 0 || usLetter != 0) {
+      form_.KeyDown(key, ModifiersOf(e->modifiers()), e->isAutoRepeat(), usLetter);
     }
     QWidget::keyPressEvent(e);
   }
   void keyReleaseEvent(QKeyEvent* e) override {
-    if (const int key = VirtualKeyOf(e->key())) {
-      form_.KeyUp(key, ModifiersOf(e->modifiers()), e->isAutoRepeat());
+    const int usLetter = UsLetterAt(e->nativeScanCode());
+    const int key = VirtualKeyOf(e->key(), usLetter);
+    if (key != 0 || usLetter != 0) {
+      form_.KeyUp(key, ModifiersOf(e->modifiers()), e->isAutoRepeat(), usLetter);
     }
     QWidget::keyReleaseEvent(e);
   }

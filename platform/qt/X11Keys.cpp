@@ -60,12 +60,19 @@ void LoadMapping(xcb_connection_t* connection) {
 }
 
 // Sees every X event before Qt does and writes down the time and base modifiers of the pointer
-// events of the X Input extension, the ones Qt turns into mouse events. Qt queues its events and
-// delivers them a little later, after key events that came before them, so the modifiers are
-// applied only when Qt delivers the mouse event of the same time (TakeHeldKeysOfX11Event).
+// events of the X Input extension, the ones Qt turns into mouse events, with whether the key in
+// B's place was down then. Qt queues its events and delivers them a little later, after key
+// events that came before them, so the keys are applied only when Qt delivers the mouse event of
+// the same time (TakeHeldKeysOfX11Event).
+//
+// No modifier stands for the key in B's place. Its raw key events, which the server sends
+// whichever window has the keyboard, are followed instead; the server sends them in order with
+// the pointer events, so each pointer event is recorded with the key as it was at that moment.
 class ModifierWatch : public QAbstractNativeEventFilter {
  public:
   std::uint8_t InputOpcode = 0;
+  bool FollowsPlaceB = false;  // the raw key events are selected
+  bool PlaceBDown = false;
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
     if (InputOpcode == 0 || eventType != "xcb_generic_event_t") return false;
@@ -81,29 +88,39 @@ class ModifierWatch : public QAbstractNativeEventFilter {
         Record(pointer->time, pointer->mods.base);
         break;
       }
+      case XCB_INPUT_RAW_KEY_PRESS:
+      case XCB_INPUT_RAW_KEY_RELEASE: {
+        const auto* key = static_cast<const xcb_input_raw_key_press_event_t*>(message);
+        // A repeat comes as another press, so the key counts as down until its release.
+        if (UsLetterAt(key->detail) == 'B') {
+          PlaceBDown = event->event_type == XCB_INPUT_RAW_KEY_PRESS;
+        }
+        return true;  // selected here, not by Qt
+      }
       default:
         break;
     }
     return false;
   }
 
-  // The base modifiers of the newest recorded event of that time, or -1.
-  long Find(xcb_timestamp_t time) const {
+  struct Entry {
+    xcb_timestamp_t Time;
+    std::uint32_t Base;  // the base modifiers
+    bool PlaceB;         // the key in B's place was down
+  };
+
+  // The newest recorded event of that time, or nullptr.
+  const Entry* Find(xcb_timestamp_t time) const {
     for (std::size_t i = 0; i < count_; ++i) {
       const Entry& e = entries_[(next_ + entries_.size() - 1 - i) % entries_.size()];
-      if (e.Time == time) return static_cast<long>(e.Base);
+      if (e.Time == time) return &e;
     }
-    return -1;
+    return nullptr;
   }
 
  private:
-  struct Entry {
-    xcb_timestamp_t Time;
-    std::uint32_t Base;
-  };
-
   void Record(xcb_timestamp_t time, std::uint32_t base) {
-    entries_[next_] = Entry{time, base};
+    entries_[next_] = Entry{time, base, PlaceBDown};
     next_ = (next_ + 1) % entries_.size();
     if (count_ < entries_.size()) ++count_;
   }
@@ -128,17 +145,33 @@ void FollowHeldKeysOnX11() {
   // Qt takes its mouse input from this extension, so it is there whenever Qt runs on X11.
   if (reply->present) modifierWatch.InputOpcode = reply->major_opcode;
   std::free(reply);
-  if (modifierWatch.InputOpcode != 0) qGuiApp->installNativeEventFilter(&modifierWatch);
+  if (modifierWatch.InputOpcode == 0) return;
+  qGuiApp->installNativeEventFilter(&modifierWatch);
+  // Raw events reach the clients that select them on a root window.
+  struct {
+    xcb_input_event_mask_t Head;
+    std::uint32_t Bits;
+  } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+         XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
+  bool selected = true;
+  for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0;
+       xcb_screen_next(&it)) {
+    xcb_generic_error_t* error = xcb_request_check(
+        connection, xcb_input_xi_select_events_checked(connection, it.data->root, 1, &mask.Head));
+    selected = selected && error == nullptr;
+    std::free(error);
+  }
+  modifierWatch.FollowsPlaceB = selected;
 }
 
 void TakeHeldKeysOfX11Event(std::uint64_t timestamp) {
   if (modifierWatch.InputOpcode == 0) return;
-  const long base = modifierWatch.Find(static_cast<xcb_timestamp_t>(timestamp));
-  // Only Caps Lock: Qt hands Shift and Ctrl over in the mouse event's modifiers, which the image
-  // control takes for their held state right after this.
-  if (base >= 0) {
-    SetKeyDown(VK_CAPITAL, (static_cast<std::uint32_t>(base) & XCB_MOD_MASK_LOCK) != 0);
-  }
+  const ModifierWatch::Entry* e = modifierWatch.Find(static_cast<xcb_timestamp_t>(timestamp));
+  if (e == nullptr) return;
+  // Not Shift and Ctrl: Qt hands them over in the mouse event's modifiers, which the image control
+  // takes for their held state right after this.
+  SetKeyDown(VK_CAPITAL, (e->Base & XCB_MOD_MASK_LOCK) != 0);
+  if (modifierWatch.FollowsPlaceB) SetKeyDown(VK_B_PLACE, e->PlaceB);
 }
 
 bool ReadHeldKeysFromServer(bool reloadMapping) {
@@ -155,6 +188,13 @@ bool ReadHeldKeysFromServer(bool reloadMapping) {
     }
     SetKeyDown(kTracked[k].VirtualKey, down);
   }
+  bool placeB = false;
+  for (unsigned code = 0; code < 256; ++code) {
+    if (UsLetterAt(code) == 'B')
+      placeB = placeB || (reply->keys[code / 8] & (1u << (code % 8))) != 0;
+  }
+  modifierWatch.PlaceBDown = placeB;
+  SetKeyDown(VK_B_PLACE, placeB);
   std::free(reply);
   return true;
 }

@@ -107,24 +107,69 @@ TEST_F(HeadlessWindow, KeyRepeatsLeaveTheHeldStateAsItIs) {
       {"the release", false, false, false},
       {"a repeated release of a key that is up", false, true, false},
   };
-  for (const int key : {VK_CAPITAL, VK_SHIFT, VK_CONTROL}) {
+  struct Key {
+    int pressed, held;
+  };
+  for (const Key key : {Key{VK_CAPITAL, VK_CAPITAL}, Key{VK_SHIFT, VK_SHIFT},
+                        Key{VK_CONTROL, VK_CONTROL}, Key{'B', VK_B_PLACE}}) {
     for (const Step& s : steps) {
-      SCOPED_TRACE(std::to_string(key) + ": " + s.name);
+      SCOPED_TRACE(std::to_string(key.pressed) + ": " + s.name);
       if (s.press) {
-        window.KeyPress(key, 0, s.repeat);
+        window.KeyPress(key.pressed, 0, s.repeat);
       } else {
-        window.KeyRelease(key, 0, s.repeat);
+        window.KeyRelease(key.pressed, 0, s.repeat);
       }
-      EXPECT_EQ(Held(key), s.heldAfter);
+      EXPECT_EQ(Held(key.held), s.heldAfter);
     }
   }
 }
 
+// B held bends as Caps Lock does, by the key's place: on a layout that prints another letter
+// there, that letter bends, and B pressed elsewhere turns. Typed alone it does nothing else.
+TEST(BendKey, TheKeyInBsPlaceBendsWhateverTheLayoutPrintsOnIt) {
+  struct Case {
+    const char* name;
+    int key, usLetter;
+    const char* readout;
+  };
+  const Case cases[] = {
+      {"B on a US layout", 'B', TNullFormPeer::kUsLayout, "0 , -90"},
+      {"X in B's place (Dvorak)", 'X', 'B', "0 , -90"},
+      {"a letter without a key code in B's place", 0, 'B', "0 , -90"},
+      {"B in N's place (Dvorak)", 'B', 'N', "-45 , 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THeadlessProgram program;
+    TNullFormPeer& window = program.Window();
+    TNullImagePeer& image = program.Image();
+    const std::vector<TRealPoint> pose = program.Form().Figures[1].Points;
+    const int paints = image.Paints();
+    window.KeyPress(c.key, 0, false, c.usLetter);
+    window.KeyRelease(c.key, 0, false, c.usLetter);
+    EXPECT_EQ(program.Form().Caption(), "Form1");
+    EXPECT_EQ(program.Form().Figures[1].Points, pose);
+    EXPECT_EQ(image.Paints(), paints);
+    EXPECT_EQ(program.Clipboard().Assignments(), 0);
+    EXPECT_TRUE(program.Warnings().empty());
+
+    window.KeyPress(c.key, 0, false, c.usLetter);
+    image.Press(63, 310);
+    image.Move(40, 280);
+    image.Release(40, 280);
+    window.KeyRelease(c.key, 0, false, c.usLetter);
+    EXPECT_EQ(program.Form().Caption(), c.readout);
+    EXPECT_EQ(GetKeyState(VK_CAPITAL), 0) << "neither held nor lit";
+  }
+  FigureTypes.clear();
+}
+
 // A Caps Lock held over the window bends; losing the keyboard lets go of it, so the next drag
-// turns.
+// turns. B is let go of as well.
 TEST_F(HeadlessWindow, KeysHeldWhenTheWindowLosesTheKeyboardAreReleased) {
   TNullFormPeer& window = program.Window();
   TNullImagePeer& image = program.Image();
+  window.KeyPress('B');
   window.KeyPress(VK_CAPITAL);
   window.KeyPress(VK_SHIFT, ssShift);
   image.Press(63, 310, mbLeft, ssShift);
@@ -134,6 +179,7 @@ TEST_F(HeadlessWindow, KeysHeldWhenTheWindowLosesTheKeyboardAreReleased) {
 
   window.LoseFocus();
   EXPECT_FALSE(Held(VK_CAPITAL));
+  EXPECT_FALSE(Held(VK_B_PLACE));
   EXPECT_FALSE(Held(VK_SHIFT));
   image.Press(44, 276);  // the bent joint's end
   image.Move(70, 310);

@@ -252,20 +252,21 @@ struct PlainCase {
   void (*scene)(TForm1& form);
   int figure;
   std::uint8_t segment;
-  bool capsLock;
+  int bendKey;  // the key held through the drag, or 0
 };
 
 void StartupScene(TForm1&) {}
 
-// Where reaching does not apply, or Caps Lock is held, a drag with Ctrl gives, bit for bit, the
+// Where reaching does not apply, or a bend key is held, a drag with Ctrl gives, bit for bit, the
 // pose and the readout of the same drag without Ctrl.
 TEST_F(Reach, WhereItDoesNotApplyCtrlChangesNothing) {
   const PlainCase cases[] = {
-      {"Ctrl with Caps Lock held bends the forearm", StartupScene, 0, 6, true},
-      {"a thigh starts at the root", StartupScene, 0, 8, false},
-      {"the chain's first link starts at the root", StartupScene, 1, 0, false},
-      {"a disc held", DiscScene, 1, 1, false},
-      {"a segment hanging from a disc", DiscScene, 1, 2, false},
+      {"Ctrl with Caps Lock held bends the forearm", StartupScene, 0, 6, VK_CAPITAL},
+      {"Ctrl with B held bends the forearm", StartupScene, 0, 6, 'B'},
+      {"a thigh starts at the root", StartupScene, 0, 8, 0},
+      {"the chain's first link starts at the root", StartupScene, 1, 0, 0},
+      {"a disc held", DiscScene, 1, 1, 0},
+      {"a segment hanging from a disc", DiscScene, 1, 2, 0},
   };
   const Step path[] = {{150, 150}, {40, 300}, {100000, -100000}, {120, 20}};
   for (const PlainCase& c : cases) {
@@ -275,7 +276,7 @@ TEST_F(Reach, WhereItDoesNotApplyCtrlChangesNothing) {
     for (const bool ctrl : {true, false}) {
       THeadlessProgram program;
       c.scene(program.Form());
-      if (c.capsLock) program.Window().KeyPress(VK_CAPITAL);
+      if (c.bendKey != 0) program.Window().KeyPress(c.bendKey);
       Drag drag(program, c.figure, c.segment);
       drag.Press(ctrl);
       for (Step s : path) {

@@ -497,6 +497,41 @@ TEST_F(WindowTest, CtrlQAndCtrlWCloseTheWindowByItsCloseEvent) {
   }
 }
 
+// A key event names the layout's Latin letter, or where the layout has none there, the letter of
+// the key's place on a US layout (Qt's native scan code is the XKB keycode, evdev's plus 8); the
+// key in B's place is held whatever it types.
+TEST_F(WindowTest, LetterKeysFollowTheLayoutOrWithoutLatinLettersTheKeysPlace) {
+  struct Case {
+    const char* name;
+    int qtKey;
+    quint32 keycode;
+    int key;  // what the window's key handlers get; -1 for no event
+  };
+  const Case cases[] = {
+      {"German Z in Y's place", Qt::Key_Z, 29, 'Z'},
+      {"Cyrillic YA in Z's place", 0x42F, 52, 'Z'},
+      {"Greek PSI in C's place", 0x3A8, 54, 'C'},
+      {"Cyrillic I in B's place", 0x418, 56, 'B'},
+      {"Dvorak's X in B's place", Qt::Key_X, 56, 'X'},
+      {"Cyrillic YA without a keycode", 0x42F, 0, -1},
+      {"a Latin letter beyond ASCII in a letter's place", Qt::Key_Odiaeresis, 47, -1},
+      {"a key Qt has no code for, in B's place", Qt::Key_unknown, 56, 0},
+      {"a digit", Qt::Key_1, 10, '1'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> keys;
+    form().OnKeyDown = [&](TObject*, int key, TShiftState) { keys.push_back(key); };
+    QKeyEvent press(QEvent::KeyPress, c.qtKey, Qt::ControlModifier, c.keycode, 0, 0);
+    QApplication::sendEvent(&window(), &press);
+    EXPECT_EQ(keys, c.key < 0 ? std::vector<int>{} : std::vector<int>{c.key});
+    EXPECT_EQ(Held(VK_B_PLACE), c.keycode == 56);
+    QKeyEvent release(QEvent::KeyRelease, c.qtKey, Qt::ControlModifier, c.keycode, 0, 0);
+    QApplication::sendEvent(&window(), &release);
+    EXPECT_FALSE(Held(VK_B_PLACE));
+  }
+}
+
 // A handler that throws, then an ordinary press: the error is reported with its message and the
 // next event is handled as usual.
 TEST_F(WindowTest, ErrorInAHandlerIsReportedAndTheLoopCarriesOn) {

@@ -184,22 +184,23 @@ TEST_F(ProgramUnderX, RightButtonDragGoesOnOutsideTheWindow) {
   ExpectPixels(after);
 }
 
-// Key events reach only the window that has the keyboard. Each case changes Caps Lock while the
-// program's window does not have it, then drags the chain's first joint as above: the drag must
-// follow the key as it physically is.
+// Key events reach only the window that has the keyboard. Each case changes a bend key (Caps Lock
+// or B) while the program's window does not have it, then drags the chain's first joint as above:
+// the drag must follow the key as it physically is.
 enum class Elsewhere { ReleasedAfterPressingHere, PressedBeforeComingHere };
 
 struct KeyElsewhereCase {
   const char* Name;
   const char* WindowManager;  // nullptr: none
+  KeySym BendKey;
   Elsewhere What;
   const char* Title;
 };
 
 void PrintTo(const KeyElsewhereCase& c, std::ostream* os) { *os << c.Name; }
 
-class CapsLockElsewhere : public ProgramUnderX,
-                          public ::testing::WithParamInterface<KeyElsewhereCase> {
+class BendKeyElsewhere : public ProgramUnderX,
+                         public ::testing::WithParamInterface<KeyElsewhereCase> {
  protected:
   const char* WindowManager() const override { return GetParam().WindowManager; }
 
@@ -218,19 +219,19 @@ class CapsLockElsewhere : public ProgramUnderX,
   }
 };
 
-TEST_P(CapsLockElsewhere, DragFollowsThePhysicalKey) {
+TEST_P(BendKeyElsewhere, DragFollowsThePhysicalKey) {
   const KeyElsewhereCase& c = GetParam();
   if (c.WindowManager != nullptr) OtherWindow();  // mapped up front: no new window mid-case
   Return();
   if (c.What == Elsewhere::ReleasedAfterPressingHere) {
-    CapsLock(true);
+    Key(c.BendKey, true);
     Leave();
-    CapsLock(false);
+    Key(c.BendKey, false);
     // Back within a few milliseconds, before a focus change has settled.
     Return();
   } else {
     Leave();
-    CapsLock(true);
+    Key(c.BendKey, true);
     Return();
   }
   // The program reads the key as it is when it handles the moves, which may be a little after
@@ -240,26 +241,31 @@ TEST_P(CapsLockElsewhere, DragFollowsThePhysicalKey) {
   for (int i = 1; i <= 4; ++i) MoveTo(63 - 23 * i / 4, 310 - 30 * i / 4);
   EXPECT_EQ(TitleAfterWaiting(c.Title), c.Title);
   Button(1, false);
-  if (c.What == Elsewhere::PressedBeforeComingHere) CapsLock(false);
+  if (c.What == Elsewhere::PressedBeforeComingHere) Key(c.BendKey, false);
 }
 
-#ifdef STICKPOSE_OPENBOX
-#define STICKPOSE_WM_CASES(name, what, title) \
-  KeyElsewhereCase{name "UnderOpenbox", STICKPOSE_OPENBOX, what, title},
-#else
-#define STICKPOSE_WM_CASES(name, what, title)
-#endif
+constexpr Elsewhere kReleased = Elsewhere::ReleasedAfterPressingHere;
+constexpr Elsewhere kPressed = Elsewhere::PressedBeforeComingHere;
 
-INSTANTIATE_TEST_SUITE_P(
-    Chain, CapsLockElsewhere,
-    ::testing::Values(
-        KeyElsewhereCase{"ReleasedOutsideTurns", nullptr, Elsewhere::ReleasedAfterPressingHere,
-                         "-45 , 0"},
-        STICKPOSE_WM_CASES("ReleasedOutsideTurns", Elsewhere::ReleasedAfterPressingHere, "-45 , 0")
-            STICKPOSE_WM_CASES("PressedOutsideBends", Elsewhere::PressedBeforeComingHere, "0 , -90")
-                KeyElsewhereCase{"PressedOutsideBends", nullptr, Elsewhere::PressedBeforeComingHere,
-                                 "0 , -90"}),
-    [](const ::testing::TestParamInfo<KeyElsewhereCase>& info) { return info.param.Name; });
+// clang-format off
+const KeyElsewhereCase kKeysElsewhere[] = {
+    {"CapsLockReleasedOutsideTurns", nullptr, XK_Caps_Lock, kReleased, "-45 , 0"},
+    {"CapsLockPressedOutsideBends",  nullptr, XK_Caps_Lock, kPressed,  "0 , -90"},
+    {"BReleasedOutsideTurns",        nullptr, XK_b,         kReleased, "-45 , 0"},
+    {"BPressedOutsideBends",         nullptr, XK_b,         kPressed,  "0 , -90"},
+#ifdef STICKPOSE_OPENBOX
+    {"CapsLockReleasedOutsideTurnsUnderOpenbox", STICKPOSE_OPENBOX, XK_Caps_Lock, kReleased, "-45 , 0"},
+    {"CapsLockPressedOutsideBendsUnderOpenbox",  STICKPOSE_OPENBOX, XK_Caps_Lock, kPressed,  "0 , -90"},
+    {"BReleasedOutsideTurnsUnderOpenbox",        STICKPOSE_OPENBOX, XK_b,         kReleased, "-45 , 0"},
+    {"BPressedOutsideBendsUnderOpenbox",         STICKPOSE_OPENBOX, XK_b,         kPressed,  "0 , -90"},
+#endif
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Chain, BendKeyElsewhere, ::testing::ValuesIn(kKeysElsewhere),
+                         [](const ::testing::TestParamInfo<KeyElsewhereCase>& info) {
+                           return info.param.Name;
+                         });
 
 // Unmapped mid-drag, the window loses the pointer grab and never sees the release: the drag ends
 // there, and once the window is back the pointer over an empty spot is the arrow again.

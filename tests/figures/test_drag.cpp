@@ -21,7 +21,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-enum Keys { kNone = 0, kCaps = 1, kShift = 2 };
+enum Keys { kNone = 0, kCaps = 1, kShift = 2, kB = 4 };
 
 // Holds the caption and a clean key table for each test; the readout uses '.' whatever the
 // locale of the machine running the tests.
@@ -45,6 +45,7 @@ class DragTest : public ::testing::Test {
     ReleaseAllKeys();
     SetKeyDown(VK_CAPITAL, (keys & kCaps) != 0);
     SetKeyDown(VK_SHIFT, (keys & kShift) != 0);
+    SetKeyDown(VK_B_PLACE, (keys & kB) != 0);
   }
 
   // A figure of two segments: segment 0 from the root at P, of length L (Scale 1) with the given
@@ -188,6 +189,30 @@ TEST_P(WorkedRowTest, DragGivesTheRowsPose) {
 
 INSTANTIATE_TEST_SUITE_P(WorkedRows, WorkedRowTest, ::testing::ValuesIn(kWorkedCases), RowName);
 
+// The key in B's place is a second bend key: every worked row that bends with Caps Lock gives
+// the same pose, to the bit, and the same readout with B instead, and with both; the snap and
+// Shift's keeping of a small bend included.
+TEST_F(DragTest, TheBKeyBendsAsCapsLockDoesOnEveryWorkedRow) {
+  for (const DragCase& c : kWorkedCases) {
+    if ((c.keys & kCaps) == 0) continue;
+    SCOPED_TRACE(c.name);
+    TFigure caps = Probe(c.start, c.angle, c.bend, c.length);
+    PressOnly(c.keys);
+    caps.DragHandle(0, c.pointer, c.wasBent);
+    const std::string readout = form_.Caption();
+    for (const int keys : {(c.keys & ~kCaps) | kB, c.keys | kB}) {
+      SCOPED_TRACE((keys & kCaps) != 0 ? "both held" : "B instead of Caps Lock");
+      TFigure f = Probe(c.start, c.angle, c.bend, c.length);
+      PressOnly(keys);
+      f.DragHandle(0, c.pointer, c.wasBent);
+      EXPECT_EQ(f.Points, caps.Points);
+      EXPECT_EQ(f.Angles, caps.Angles);
+      EXPECT_EQ(f.Bends, caps.Bends);
+      EXPECT_EQ(form_.Caption(), readout);
+    }
+  }
+}
+
 TEST_F(DragTest, SquarePointerWhereRoundingCarriesTheArcCosineBelowMinusOne) {
   // A segment at pi/4 from (100, 100), pointer 20 px square to it at (80, 120). In single
   // precision the direction is a hair short of unit length, and r = c2 / (2 h) rounds to just
@@ -247,20 +272,24 @@ TEST_F(DragTest, SnapBoundaryAtFiveDegrees) {
   }
 }
 
-TEST_F(DragTest, TurnsWhereCapsLockDoesNotBend) {
+TEST_F(DragTest, TurnsWhereNoBendKeyBends) {
   struct Case {
     const char* name;
-    bool capsDown, capsToggled;
+    int held;  // a key held down, or 0
+    bool capsToggled;
     std::uint8_t kind;
   };
   const Case cases[] = {
-      {"Caps Lock light on but key up", false, true, skStroke},
-      {"Caps Lock held on a disc", true, false, skDisc},
+      {"Caps Lock light on but key up", 0, true, skStroke},
+      {"Caps Lock held on a disc", VK_CAPITAL, false, skDisc},
+      {"B held on a disc", VK_B_PLACE, false, skDisc},
+      {"the letter B that another layout puts elsewhere", 'B', false, skStroke},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TFigure f = Probe({10, 310}, 0, 0, 53, c.kind);
-    SetKeyDown(VK_CAPITAL, c.capsDown);
+    PressOnly(kNone);
+    if (c.held != 0) SetKeyDown(c.held, true);
     SetKeyToggled(VK_CAPITAL, c.capsToggled);
     f.DragHandle(0, {40, 280}, false);
     EXPECT_NEAR(f.Angles[0], -kPi / 4, 1e-15);

@@ -54,4 +54,27 @@ TEST_F(KeyboardTest, CodesOutsideOneByteAreNoKeys) {
   EXPECT_EQ(GetKeyState(0x7FFFFFFF), 0);
 }
 
+// Both sides of each row of letters, in XKB keycodes (evdev's plus 8).
+TEST(UsLetterAt, NamesTheLetterKeysByTheirPlaceAndNothingElse) {
+  struct Case {
+    const char* name;
+    unsigned keycode;
+    int letter;
+  };
+  const Case cases[] = {
+      {"Tab, before Q", 23, 0}, {"Q", 24, 'Q'},
+      {"P", 33, 'P'},           {"[ after P", 34, 0},
+      {"Caps Lock", 66, 0},     {"A", 38, 'A'},
+      {"L", 46, 'L'},           {"; after L", 47, 0},
+      {"left Shift", 50, 0},    {"< of a 105-key board", 94, 0},
+      {"Z", 52, 'Z'},           {"B", 56, 'B'},
+      {"M", 58, 'M'},           {", after M", 59, 0},
+      {"none", 0, 0},           {"beyond one byte", 0x10000 + 56, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UsLetterAt(c.keycode), c.letter);
+  }
+}
+
 }  // namespace
