@@ -511,12 +511,13 @@ class ProgramUnderX : public ::testing::Test {
     XSync(dpy_, False);
   }
 
-  // The program's resident memory in kB, from /proc; 0 when it is gone.
-  long ResidentKb() const {
+  // The program's resident memory in kB, from /proc (its peak with "VmHWM:"); 0 when it is gone.
+  long ResidentKb(const char* field = "VmRSS:") const {
     std::ifstream status("/proc/" + std::to_string(program_->Pid()) + "/status");
+    const std::string name = field;
     std::string line;
     while (std::getline(status, line)) {
-      if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+      if (line.rfind(name, 0) == 0) return std::stol(line.substr(name.size()));
     }
     return 0;
   }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -91,16 +90,6 @@ class OtherClient : public ProgramUnderX, public ::testing::WithParamInterface<W
       return WaitUntil([&] { return CursorImage() == openHand; }, 100ms);
     });
   }
-
-  // The program's peak resident memory in kB, from /proc.
-  long PeakResidentKb() const {
-    std::ifstream status("/proc/" + std::to_string(program_->Pid()) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return 0;
-  }
 };
 
 // Destroyed, the box counts as dismissed: the window takes the mouse again, shows a box again
@@ -170,7 +159,7 @@ TEST_P(OtherClient, ResizingTheWindowHugeIsBounded) {
   const Expected moved[] = {{"chain root, dragged", 30, 290, kOrange}};
   ExpectPixels(moved);
   // A bounded window's backing store is 256 MiB at most; a 32767 x 32767 one is 4 GiB.
-  EXPECT_LT(PeakResidentKb(), 1024L * 1024) << "kB at the peak";
+  EXPECT_LT(ResidentKb("VmHWM:"), 1024L * 1024) << "kB at the peak";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, OtherClient, ::testing::ValuesIn(kWindowManagers), CaseName);
