@@ -153,6 +153,26 @@ void TForm::KeyUp(int key, TShiftState shift, bool autoRepeat, int usLetter) {
 
 void TForm::Deactivate() { ReleaseAllKeys(); }
 
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  if (!OnCloseQuery) return canClose;
+  try {
+    OnCloseQuery(this, canClose);
+  } catch (...) {
+    // What the handler meant to keep may not be kept yet.
+    ReportException(this);
+    return false;
+  }
+  return canClose;
+}
+
+bool TForm::AcceptsDrop(const TDropData& data) const {
+  if (!OnDragDrop) return false;
+  return data.Files.empty() ? !data.Text.empty() : data.Files.size() == 1;
+}
+
+void TForm::DragDrop(const TDropData& data) { GuardedCall(this, OnDragDrop, this, data); }
+
 TApplication::TApplication(TWidgetSet& widgets) : widgets_(widgets) { Application = this; }
 
 TApplication::~TApplication() {

@@ -79,6 +79,16 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 using TKeyEvent = std::function<void(TObject* Sender, int Key, TShiftState Shift)>;
 /// A plain notification.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+/// Asked before a form closes; clearing CanClose keeps it open.
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+/// What was dropped onto a form: the paths of local files, or when there are none, text (UTF-8).
+struct TDropData {
+  std::vector<std::string> Files;
+  std::string Text;
+};
+/// A drop onto a form.
+using TDragDropEvent = std::function<void(TObject* Sender, const TDropData& Data)>;
 
 /// The pointer's shape over an image.
 enum TCursor { crArrow, crOpenHand, crClosedHand };
@@ -197,6 +207,11 @@ class TForm : public TObject, public TCustomForm {
   TKeyEvent OnKeyDown;
   /// Every key release, after the held state is updated.
   TKeyEvent OnKeyUp;
+  /// Asked whenever the window is to close: by its close button, the window manager or the
+  /// program. Without it the window closes.
+  TCloseQueryEvent OnCloseQuery;
+  /// A drop of one local file or of text onto the window; without it the window takes no drops.
+  TDragDropEvent OnDragDrop;
 
   /// Size of the client area, the part inside the frame, in pixels.
   void SetClientSize(int width, int height);
@@ -212,6 +227,13 @@ class TForm : public TObject, public TCustomForm {
   void KeyDown(int key, TShiftState shift, bool autoRepeat, int usLetter = 0);
   void KeyUp(int key, TShiftState shift, bool autoRepeat, int usLetter = 0);
   void Deactivate();
+  /// What the backend calls when the window is asked to close: whether it may. OnCloseQuery runs
+  /// inside the guard; one that throws keeps the window open.
+  bool CloseQuery();
+  /// Whether the window takes that drop: with OnDragDrop, one local file, or text and no file.
+  bool AcceptsDrop(const TDropData& data) const;
+  /// What the backend calls for a drop that AcceptsDrop took.
+  void DragDrop(const TDropData& data);
 
   /// The backend's side of this form.
   TFormPeer& Peer() { return *peer_; }

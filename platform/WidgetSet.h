@@ -4,11 +4,13 @@
 // control through TForm::KeyDown and friends and TImage::MouseDown and friends.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "Clipboard.h"
+#include "Files.h"
 #include "Forms.h"
 
 /// The backend's side of an image control.
@@ -65,4 +67,9 @@ class TWidgetSet {
   virtual void ShowWarning(TForm* owner, const std::string& message) = 0;
   /// The window system's clipboard.
   virtual TClipboard& Clipboard() = 0;
+  /// The file system and the file dialogs.
+  virtual TFiles& Files() = 0;
+  /// Runs `call` from the event loop once the events already waiting are handled: after Run has
+  /// shown the main window when queued before it.
+  virtual void QueueCall(std::function<void()> call) = 0;
 };

@@ -10,7 +10,15 @@ std::unique_ptr<TFormPeer> TNullWidgetSet::CreateForm(TForm& form) {
 
 int TNullWidgetSet::Run(TForm& mainForm) {
   mainForm.Peer().Show();
+  RunQueuedCalls();
   return 0;
+}
+
+void TNullWidgetSet::RunQueuedCalls() {
+  // A call may queue more; those wait for the next time.
+  std::vector<std::function<void()>> calls;
+  calls.swap(queued_);
+  for (const std::function<void()>& call : calls) GuardedCall(nullptr, call);
 }
 
 void TNullWidgetSet::ShowError(TForm*, const std::string& message) { Errors.push_back(message); }
@@ -163,6 +171,23 @@ void TNullFormPeer::KeyRelease(int key, TShiftState shift, bool autoRepeat, int 
 }
 
 void TNullFormPeer::LoseFocus() { form_.Deactivate(); }
+
+bool TNullFormPeer::RequestClose() {
+  const bool closes = form_.CloseQuery();
+  if (closes) {
+    shown_ = false;
+    ++closes_;
+  }
+  Paint();
+  return closes;
+}
+
+bool TNullFormPeer::Drop(const TDropData& data) {
+  if (!form_.AcceptsDrop(data)) return false;
+  form_.DragDrop(data);
+  Paint();
+  return true;
+}
 
 void TNullFormPeer::Paint() {
   for (TNullImagePeer* image : images_) image->Paint();

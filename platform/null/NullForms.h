@@ -12,7 +12,9 @@
 // (press, move, release, any button, with modifiers), key presses, releases and repeats, losing
 // the keyboard; a recording canvas or any other the test makes (a raster one paints pixels);
 // repaints, counted; the clipboard in memory, with other programs' text or picture; error and
-// warning boxes, kept as their messages; Close, counted.
+// warning boxes, kept as their messages; files in memory with the file dialogs answered from
+// scripts and failures scripted (NullFiles.h); closing, by the program or a request, through the
+// form's close query, counted; drops; queued calls, run by Run and RunQueuedCalls.
 // Not supported: an event loop (Run shows the main form and returns at once), screens, device
 // pixel ratios and their changes, keys held while another window had the keyboard, timers, and
 // anything a real window system adds by itself (exposes, a window manager, other clients).
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "Forms.h"
+#include "NullFiles.h"
 #include "WidgetSet.h"
 
 /// A clipboard in memory. Tests read what the program copied and put there what another program
@@ -90,9 +93,16 @@ class TNullWidgetSet : public TWidgetSet {
   void ShowError(TForm* owner, const std::string& message) override;
   void ShowWarning(TForm* owner, const std::string& message) override;
   TNullClipboard& Clipboard() override { return clipboard_; }
+  TNullFiles& Files() override { return files_; }
+  /// Keeps `call` for RunQueuedCalls; Run runs those queued before it.
+  void QueueCall(std::function<void()> call) override { queued_.push_back(std::move(call)); }
+  /// Runs the calls queued so far, in order, each inside the guard.
+  void RunQueuedCalls();
 
  private:
   TNullClipboard clipboard_;
+  TNullFiles files_;
+  std::vector<std::function<void()>> queued_;
 };
 
 /// The headless side of an image control, with the calls that stand for the mouse.
@@ -159,11 +169,8 @@ class TNullFormPeer : public TFormPeer {
     shown_ = true;
     Paint();
   }
-  /// Hides the window and counts the close.
-  void Close() override {
-    shown_ = false;
-    ++closes_;
-  }
+  /// Closes the window as RequestClose does.
+  void Close() override { RequestClose(); }
 
   /// For `usLetter`: the key of a letter is in that letter's place, as on a US layout.
   static constexpr int kUsLayout = -1;
@@ -174,11 +181,16 @@ class TNullFormPeer : public TFormPeer {
                   int usLetter = kUsLayout);
   /// The window loses the keyboard.
   void LoseFocus();
+  /// The window is asked to close, as by its close button: if the form's close query lets it,
+  /// hides it and counts the close. Returns whether it closed.
+  bool RequestClose();
+  /// A drop onto the window; returns whether the window took it (TForm::AcceptsDrop).
+  bool Drop(const TDropData& data);
 
   /// The window title as shown.
   const std::string& Title() const { return title_; }
   bool Shown() const { return shown_; }
-  /// How often the program closed the window.
+  /// How often the window closed, by the program or by a request.
   int Closes() const { return closes_; }
   int ClientWidth() const { return client_width_; }
   int ClientHeight() const { return client_height_; }

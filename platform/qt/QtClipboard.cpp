@@ -20,10 +20,11 @@ QString FormatName(std::string_view format) {
 
 bool IsPlainText(std::string_view format) { return format == "text/plain"; }
 
-// The bitmap as a PNG of its device pixels. The resolution it records is the screen's 96 dots per
-// inch times the ratio, so a program that honours it places the picture at the size the window
-// shows, on a dense screen as on any other.
-QByteArray Png(TImage& picture) {
+}  // namespace
+
+// The resolution recorded is the screen's 96 dots per inch times the ratio, so a program that
+// honours it places the picture at the size the window shows, on a dense screen as on any other.
+QByteArray BitmapPng(TImage& picture) {
   QImage image = Bitmap(picture);
   const qreal ratio = image.devicePixelRatio();
   const int dotsPerMeter = static_cast<int>(std::lrint(96 * ratio / 0.0254));
@@ -35,6 +36,8 @@ QByteArray Png(TImage& picture) {
   image.save(&buffer, "PNG");
   return bytes;
 }
+
+namespace {
 
 const QMimeData* Current() { return QGuiApplication::clipboard()->mimeData(); }
 
@@ -74,7 +77,7 @@ void TQtClipboard::Assign(TImage* picture, const std::vector<TClipboardData>& da
         QObject::connect(clipboard, &QClipboard::dataChanged, [this] { holdsCopy_ = false; });
   }
   auto* mime = new QMimeData;
-  if (picture != nullptr) mime->setData(QStringLiteral("image/png"), Png(*picture));
+  if (picture != nullptr) mime->setData(QStringLiteral("image/png"), BitmapPng(*picture));
   for (const TClipboardData& d : data) {
     if (IsPlainText(d.Format)) {
       // As text, so that the window system offers it under every name of plain text it knows.

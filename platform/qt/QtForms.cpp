@@ -3,11 +3,18 @@
 #include "QtForms.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSettings>
+#include <QUrl>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
@@ -81,6 +88,21 @@ int VirtualKeyOf(int key, int usLetter) {
   const auto ucs4 = static_cast<char32_t>(key);
   if (QChar::isLetter(ucs4) && QChar::script(ucs4) != QChar::Script_Latin) return usLetter;
   return 0;
+}
+
+// The local files of a drop, or its text when it names no file at all: a link to elsewhere is
+// neither.
+TDropData DropOf(const QMimeData& mime) {
+  TDropData drop;
+  if (mime.hasUrls()) {
+    for (const QUrl& url : mime.urls()) {
+      if (!url.isLocalFile()) continue;
+      drop.Files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+  } else if (mime.hasText()) {
+    drop.Text = mime.text().toStdString();
+  }
+  return drop;
 }
 
 Qt::CursorShape ShapeOf(TCursor cursor) {
@@ -253,7 +275,7 @@ class QtImagePeer : public TImagePeer {
 // A top-level window that hands its key events and the loss of the keyboard to its form.
 class FormWidget : public QWidget {
  public:
-  explicit FormWidget(TForm& form) : form_(form) {}
+  explicit FormWidget(TForm& form) : form_(form) { setAcceptDrops(true); }
 
  protected:
   void showEvent(QShowEvent* event) override {
@@ -289,6 +311,26 @@ class FormWidget : public QWidget {
       form_.KeyUp(key, ModifiersOf(e->modifiers()), e->isAutoRepeat(), usLetter);
     }
     QWidget::keyReleaseEvent(e);
+  }
+  // The close button, the window manager and QWidget::close all come here.
+  void closeEvent(QCloseEvent* event) override {
+    if (form_.CloseQuery()) {
+      event->accept();
+    } else {
+      event->ignore();
+    }
+  }
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (form_.AcceptsDrop(DropOf(*event->mimeData()))) event->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* event) override {
+    TDropData drop = DropOf(*event->mimeData());
+    if (!form_.AcceptsDrop(drop)) return;
+    event->acceptProposedAction();
+    // Once the drop is over: a warning box shown inside it would keep the other program waiting
+    // for the drop's end.
+    QMetaObject::invokeMethod(
+        this, [this, drop = std::move(drop)] { form_.DragDrop(drop); }, Qt::QueuedConnection);
   }
   void changeEvent(QEvent* event) override {
     // The releases of keys held while the window loses the keyboard go to another window.
@@ -338,6 +380,11 @@ TQtWidgetSet::~TQtWidgetSet() = default;
 
 void TQtWidgetSet::Initialize() {
   if (qt_) return;
+  // The program keeps no settings, but Qt's own file dialog writes its history of folders into the
+  // user's; those lead to a folder inside /dev/null, which can never be made.
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/settings"));
+  }
   QCoreApplication::setApplicationName("stickpose");
   QGuiApplication::setDesktopFileName("stickpose");
   qt_ = StartQt(argc_, argv_);
@@ -353,6 +400,12 @@ int TQtWidgetSet::Run(TForm& mainForm) {
   GuardWindowsOnX11(Widget(mainForm));
   FollowHeldKeysOnX11();
   return QApplication::exec();
+}
+
+void TQtWidgetSet::QueueCall(std::function<void()> call) {
+  Initialize();
+  QMetaObject::invokeMethod(
+      qt_.get(), [call = std::move(call)] { GuardedCall(nullptr, call); }, Qt::QueuedConnection);
 }
 
 void TQtWidgetSet::ShowError(TForm* owner, const std::string& message) {

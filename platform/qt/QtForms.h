@@ -7,10 +7,11 @@
 // letting go; Wayland, with held keys only as far as the compositor tells them; Qt's offscreen
 // platform, for tests. Any device pixel ratio, the bitmap drawn again when the window moves to a
 // screen of another one. The clipboard through QClipboard; error and warning boxes through
-// QMessageBox; Close through QWidget::close(), the close button's path.
+// QMessageBox; Close through QWidget::close(), the close button's path, which asks the form's close
+// query; files, Qt's file dialogs and the question about unsaved changes (QtFiles); drops of one
+// local file or of text.
 // Not supported: keys other than Caps Lock, Shift, Ctrl, Esc, Insert, letters and digits, which
-// never reach the form; the mouse wheel; double clicks as events of their own; menus, dialogs
-// other than the two boxes, and any file.
+// never reach the form; the mouse wheel; double clicks as events of their own; menus.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,7 @@
 
 #include "Forms.h"
 #include "QtClipboard.h"
+#include "QtFiles.h"
 #include "WidgetSet.h"
 
 class QApplication;
@@ -37,12 +39,15 @@ class TQtWidgetSet : public TWidgetSet {
   void ShowError(TForm* owner, const std::string& message) override;
   void ShowWarning(TForm* owner, const std::string& message) override;
   TClipboard& Clipboard() override { return clipboard_; }
+  TFiles& Files() override { return files_; }
+  void QueueCall(std::function<void()> call) override;
 
  private:
   int& argc_;
   char** argv_;
   std::unique_ptr<QApplication> qt_;
   TQtClipboard clipboard_;
+  TQtFiles files_;
 };
 
 /// The widget that shows a form or an image control of the Qt backend, for tests and tools that

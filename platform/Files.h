@@ -1,0 +1,87 @@
+// Files and the dialogs that name them: everything the program writes or reads outside the
+// clipboard goes through here, and only when the user asks. The backend (WidgetSet.h) provides it:
+// platform/qt on the real file system and Qt's file dialogs, platform/null in memory with scripted
+// answers and failures.
+//
+// A write replaces a file whole or leaves it exactly as it was. A read takes regular files only
+// and never waits for a writer or a device. Either reports a failure as one phrase of words (the
+// system's own, or one of the refusals below), never by an exception.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TForm;
+class TImage;
+
+/// One choice of a dialog's type list, "PNG image" and "png" for *.png.
+struct TFileFilter {
+  std::string Name;
+  std::string Extension;  ///< without the dot
+};
+
+/// What a file dialog shows when it opens.
+struct TFileQuestion {
+  std::string Title;
+  /// Where it opens: a folder, or a folder and a suggested name in it.
+  std::string Path;
+  /// The choices of type, the first one chosen; none means any file.
+  std::vector<TFileFilter> Filters;
+};
+
+/// What the user chose in a file dialog.
+struct TFileAnswer {
+  std::string Path;        ///< empty when the dialog was cancelled
+  std::size_t Filter = 0;  ///< index into the question's Filters of the type chosen last
+};
+
+/// The three answers to "Save the changes ... before closing?".
+enum class TSaveChangesAnswer { kSave, kDiscard, kCancel };
+
+/// What a read gave: the whole file, or why not.
+struct TFileRead {
+  std::string Bytes;
+  std::string Error;  ///< empty when Bytes is the file
+};
+
+/// What a file name leads to, as far as a read or a write cares.
+enum class TFileKind { kMissing, kRegular, kFolder, kFifo, kDevice, kOther };
+
+/// Why a file of that kind and size is not read, or "" when it is: only regular files of at most
+/// `maxBytes` bytes are.
+std::string ReadRefusal(TFileKind kind, std::uint64_t size, std::size_t maxBytes);
+/// Why a file of that kind is not replaced by a write, or "" when it may be (a regular file, or
+/// none yet): renaming over a device or a FIFO would put a plain file in its place.
+std::string WriteRefusal(TFileKind kind);
+
+/// The file system and its dialogs.
+class TFiles {
+ public:
+  virtual ~TFiles() = default;
+
+  /// The user's folder for documents, or their home folder when there is none.
+  virtual std::string DocumentsFolder() = 0;
+  /// Asks where to save, in a modal save dialog over `owner` (or none), which itself asks before
+  /// a chosen file is replaced.
+  virtual TFileAnswer AskSavePath(TForm* owner, const TFileQuestion& question) = 0;
+  /// Asks which existing file to open, in a modal open dialog over `owner` (or none).
+  virtual TFileAnswer AskOpenPath(TForm* owner, const TFileQuestion& question) = 0;
+  /// Asks `question` in a modal box over `owner` (or none) with Save (the default), Discard and
+  /// Cancel; closing the box is Cancel.
+  virtual TSaveChangesAnswer AskSaveChanges(TForm* owner, const std::string& question) = 0;
+
+  /// Replaces the file at `path` with `bytes`, atomically: the new content is written aside in the
+  /// same folder, flushed, and renamed over the old, so a failure leaves the old file as it was.
+  /// Returns "" when done, else why not.
+  virtual std::string Write(const std::string& path, std::string_view bytes) = 0;
+  /// Write, with the bitmap of `picture` as a PNG exactly as the clipboard offers it.
+  virtual std::string WritePng(const std::string& path, TImage& picture) = 0;
+  /// The whole file at `path` if it is a regular file of at most `maxBytes` bytes.
+  virtual TFileRead Read(const std::string& path, std::size_t maxBytes) = 0;
+};
+
+/// The files of the application object's backend.
+TFiles& Files();

@@ -1,0 +1,196 @@
+#include "QtFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringList>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "QtClipboard.h"
+#include "QtForms.h"
+
+namespace {
+
+QString PathName(const std::string& path) { return QFile::decodeName(path.c_str()); }
+
+std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QWidget* Parent(TForm* owner) { return owner != nullptr ? &Widget(*owner) : nullptr; }
+
+// "PNG image (*.png)", as the dialogs list them.
+QStringList FilterNames(const TFileQuestion& question) {
+  QStringList names;
+  for (const TFileFilter& f : question.Filters) {
+    const QString pattern =
+        f.Extension.empty() ? QStringLiteral("*") : "*." + QString::fromStdString(f.Extension);
+    names << QString::fromStdString(f.Name) + " (" + pattern + ")";
+  }
+  return names;
+}
+
+TFileAnswer Answer(const QString& chosen, const QStringList& filters, const QString& selected) {
+  TFileAnswer answer;
+  if (chosen.isEmpty()) return answer;
+  answer.Path = PathBytes(chosen);
+  answer.Filter = static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(selected)));
+  return answer;
+}
+
+TFileKind KindOf(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return TFileKind::kRegular;
+  if (S_ISDIR(st.st_mode)) return TFileKind::kFolder;
+  if (S_ISFIFO(st.st_mode)) return TFileKind::kFifo;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return TFileKind::kDevice;
+  return TFileKind::kOther;
+}
+
+std::string SystemError(int error) { return std::strerror(error); }
+
+std::string Reason(const QSaveFile& file) {
+  const std::string why = file.errorString().toStdString();
+  return why.empty() ? "the file could not be written" : why;
+}
+
+// Closes the descriptor when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::string TQtFiles::DocumentsFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return PathBytes(!documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath());
+}
+
+TFileAnswer TQtFiles::AskSavePath(TForm* owner, const TFileQuestion& question) {
+  const QStringList filters = FilterNames(question);
+  QString selected = filters.value(0);
+  const QString chosen = QFileDialog::getSaveFileName(
+      Parent(owner), QString::fromStdString(question.Title), PathName(question.Path),
+      filters.join(QStringLiteral(";;")), &selected);
+  return Answer(chosen, filters, selected);
+}
+
+TFileAnswer TQtFiles::AskOpenPath(TForm* owner, const TFileQuestion& question) {
+  const QStringList filters = FilterNames(question);
+  QString selected = filters.value(0);
+  const QString chosen = QFileDialog::getOpenFileName(
+      Parent(owner), QString::fromStdString(question.Title), PathName(question.Path),
+      filters.join(QStringLiteral(";;")), &selected);
+  return Answer(chosen, filters, selected);
+}
+
+TSaveChangesAnswer TQtFiles::AskSaveChanges(TForm* owner, const std::string& question) {
+  // Closing the box answers with its escape button, Cancel.
+  switch (QMessageBox::question(
+      Parent(owner), QGuiApplication::applicationDisplayName(), QString::fromStdString(question),
+      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)) {
+    case QMessageBox::Save:
+      return TSaveChangesAnswer::kSave;
+    case QMessageBox::Discard:
+      return TSaveChangesAnswer::kDiscard;
+    default:
+      return TSaveChangesAnswer::kCancel;
+  }
+}
+
+std::string TQtFiles::Write(const std::string& path, std::string_view bytes) {
+  // QSaveFile renames over whatever the name leads to: a device or a FIFO would be replaced by a
+  // plain file.
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    if (std::string refusal = WriteRefusal(KindOf(st)); !refusal.empty()) return refusal;
+  }
+  QSaveFile file(PathName(path));
+  // Unbuffered, so that every failed write is seen: buffered, Qt 6.4 commits a file that the disk
+  // filled up while the buffer was flushed, holding only its first part, and reports success.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return Reason(file);
+  const char* data = bytes.data();
+  auto left = static_cast<qint64>(bytes.size());
+  while (left > 0) {
+    // A short write says nothing of why; the next one fails with the reason.
+    const qint64 written = file.write(data, left);
+    if (written <= 0) {
+      std::string why = Reason(file);
+      file.cancelWriting();
+      return why;
+    }
+    data += written;
+    left -= written;
+  }
+  if (!file.commit()) return Reason(file);
+  return {};
+}
+
+std::string TQtFiles::WritePng(const std::string& path, TImage& picture) {
+  const QByteArray png = BitmapPng(picture);
+  return Write(path, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+}
+
+TFileRead TQtFiles::Read(const std::string& path, std::size_t maxBytes) {
+  TFileRead read;
+  // Looked at before it is opened: opening a FIFO would wait for a writer, and opening some
+  // devices does something.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    read.Error = SystemError(errno);
+    return read;
+  }
+  read.Error = ReadRefusal(KindOf(st), static_cast<std::uint64_t>(st.st_size), maxBytes);
+  if (!read.Error.empty()) return read;
+  // O_NONBLOCK in case the name was changed to lead to a FIFO since.
+  const Descriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0) {
+    read.Error = SystemError(errno);
+    return read;
+  }
+  read.Error = ReadRefusal(KindOf(st), static_cast<std::uint64_t>(st.st_size), maxBytes);
+  if (!read.Error.empty()) return read;
+  // One byte more than may be read tells a file that grew since from one that did not.
+  std::string bytes(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), maxBytes) + 1,
+                    '\0');
+  std::size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      if (got > maxBytes) break;
+      bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
+    }
+    const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      read.Error = SystemError(errno);
+      return read;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got > maxBytes) {
+    read.Error = ReadRefusal(TFileKind::kRegular, got, maxBytes);
+    return read;
+  }
+  bytes.resize(got);
+  read.Bytes = std::move(bytes);
+  return read;
+}

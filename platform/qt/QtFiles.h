@@ -1,0 +1,22 @@
+// The file system and the file dialogs of the Qt backend. The dialogs are QFileDialog's static
+// functions, which on a desktop with a portal are the desktop's own; writes go through QSaveFile;
+// reads through POSIX calls that never wait and look at what a name leads to before reading it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Files.h"
+
+/// Paths are the file system's bytes, as the command line gives them; dialogs need the running
+/// QApplication, reads and writes do not.
+class TQtFiles : public TFiles {
+ public:
+  std::string DocumentsFolder() override;
+  TFileAnswer AskSavePath(TForm* owner, const TFileQuestion& question) override;
+  TFileAnswer AskOpenPath(TForm* owner, const TFileQuestion& question) override;
+  TSaveChangesAnswer AskSaveChanges(TForm* owner, const std::string& question) override;
+  std::string Write(const std::string& path, std::string_view bytes) override;
+  std::string WritePng(const std::string& path, TImage& picture) override;
+  TFileRead Read(const std::string& path, std::size_t maxBytes) override;
+};
