@@ -9,7 +9,7 @@ bool IsCloseKey(int key, TShiftState shift) {
   return (key == 'Q' || key == 'W') && shift == ssCtrl;
 }
 
-TEditing::TEditing(TForm1& form) : form_(form), history_(form) {}
+TEditing::TEditing(TForm1& form) : form_(form), history_(form), scene_file_(form, *this) {}
 
 void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   form_.Image1MouseDown(sender, button, shift, x, y);
@@ -32,6 +32,10 @@ void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
   // A key that undid, redid or cancelled a drag means nothing more.
   if (history_.KeyDown(key, shift)) {
     // The handles moved, or the grip let go, under a pointer that stayed where it was.
+    form_.Image1->RefreshCursor();
+    return;
+  }
+  if (scene_file_.KeyDown(key, shift)) {
     form_.Image1->RefreshCursor();
     return;
   }

@@ -9,6 +9,7 @@
 #include "Forms.h"
 #include "History.h"
 #include "Reach.h"
+#include "SceneFile.h"
 
 class TForm1;
 struct TFigurePose;
@@ -37,6 +38,8 @@ class TEditing {
   void ReplacePose(std::vector<TFigurePose>& pose);
   /// Undo, redo and cancel; a change of the pose outside a drag goes in through RecordChange.
   TWindowHistory& History() { return history_; }
+  /// The tie to a file, and saving, opening and exporting.
+  TSceneFile& SceneFile() { return scene_file_; }
 
  private:
   // The standard Copy and Paste keys; neither does anything while a handle is held. A pose that
@@ -47,4 +50,5 @@ class TEditing {
   TForm1& form_;
   TWindowHistory history_;
   TReach reach_;  // Ctrl held: a hand or a foot goes where the pointer is
+  TSceneFile scene_file_;
 };

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "Forms.h"
@@ -19,10 +20,13 @@ class THeadlessProgram {
   explicit THeadlessProgram(
       std::function<std::unique_ptr<TCanvas>(int width, int height)> makeCanvas = {}) {
     widgets_.MakeCanvas = std::move(makeCanvas);
-    application_ = std::make_unique<TApplication>(widgets_);
-    Application->Initialize();
-    Application->CreateForm(Form1);
-    Application->Run();
+    Start({});
+  }
+  /// Started as `stickpose FILE`; `prepare` first puts into the files in memory what the program
+  /// finds there.
+  THeadlessProgram(const std::string& file, const std::function<void(TNullFiles&)>& prepare) {
+    if (prepare) prepare(widgets_.Files());
+    Start(file);
   }
   /// Closes the window and lets go of every key, as the end of the program would.
   ~THeadlessProgram() {
@@ -44,8 +48,18 @@ class THeadlessProgram {
   const std::vector<std::string>& Warnings() const { return widgets_.Warnings; }
   /// The clipboard, in memory.
   TNullClipboard& Clipboard() { return widgets_.Clipboard(); }
+  /// The file system and the file dialogs, in memory.
+  TNullFiles& Files() { return widgets_.Files(); }
 
  private:
+  void Start(const std::string& file) {
+    application_ = std::make_unique<TApplication>(widgets_);
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    if (!file.empty()) Form1->Editing->SceneFile().OpenAtStartUp(file);
+    Application->Run();
+  }
+
   TNullWidgetSet widgets_;
   std::unique_ptr<TApplication> application_;
 };

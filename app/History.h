@@ -137,6 +137,8 @@ class TWindowHistory {
   }
 
   const TPoseHistory& History() const { return history_; }
+  /// Forgets every step, for a scene that begins anew.
+  void Clear() { history_.Clear(); }
 
  private:
   std::vector<TFigure>& Figures();

@@ -25,6 +25,9 @@ TForm1::TForm1() {
   // is as sharp as the screen allows.
   Image1->OnResolutionChange = [this](TObject*) { Redraw(); };
   OnKeyDown = std::bind_front(&TEditing::KeyDown, Editing.get());
+  // Closing and drops, which a scene kept in a file answers.
+  OnCloseQuery = std::bind_front(&TSceneFile::CloseQuery, &Editing->SceneFile());
+  OnDragDrop = std::bind_front(&TSceneFile::DragDrop, &Editing->SceneFile());
 
   OnCreate = std::bind_front(&TForm1::FormCreate, this);
 }
@@ -37,6 +40,8 @@ TForm1::~TForm1() {
   Image1->OnCursorAt = nullptr;
   Image1->OnResolutionChange = nullptr;
   OnKeyDown = nullptr;
+  OnCloseQuery = nullptr;
+  OnDragDrop = nullptr;
   if (Form1 == this) Form1 = nullptr;
 }
 

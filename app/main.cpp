@@ -11,8 +11,8 @@
 // only after that.
 int main(int argc, char* argv[]) {
   // Before Qt starts, so --help and --version work without a display.
-  if (const auto verdict = stickpose::JudgeCommandLine(argc, argv);
-      verdict.What != stickpose::CommandLineVerdict::Action::Run) {
+  const auto verdict = stickpose::JudgeCommandLine(argc, argv);
+  if (verdict.What != stickpose::CommandLineVerdict::Action::Run) {
     std::fputs(verdict.Text.c_str(), verdict.ExitCode == 0 ? stdout : stderr);
     return verdict.ExitCode;
   }
@@ -25,5 +25,6 @@ int main(int argc, char* argv[]) {
   }
   QApplication::setWindowIcon(icon);
   Application->CreateForm(Form1);
+  if (!verdict.File.empty()) Form1->Editing->SceneFile().OpenAtStartUp(verdict.File);
   return Application->Run();
 }

@@ -1,0 +1,85 @@
+// Keeping the scene in a file: Ctrl+S saves it, Ctrl+Shift+S saves it under a name asked for,
+// Ctrl+O opens one, Ctrl+E exports the picture as PNG or SVG; a file named on the command line or
+// dropped onto the window opens as Ctrl+O would. A file holds the scene's pose text, and is read
+// with the same checks as a paste. Nothing is read or written but on the user's command.
+//
+// A scene saved or opened is tied to that file: Ctrl+S writes it again without asking, and
+// closing the window with changes since then asks whether to save them. A scene is changed when
+// its pose text differs from the text last saved or opened, so undoing back to that state counts
+// as unchanged whatever the history did in between.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Forms.h"
+#include "PoseText.h"
+
+class TEditing;
+class TForm1;
+
+/// What a file key asks for.
+enum class TFileKey { kNone, kSave, kSaveAs, kOpen, kExport };
+
+/// Ctrl+S saves, Ctrl+Shift+S saves as, Ctrl+O opens, Ctrl+E exports; no other modifier.
+TFileKey FileKeyOf(int key, TShiftState shift);
+
+/// The part of a path after its last '/': the file's name.
+std::string_view FileNameOf(std::string_view path);
+
+/// The window's tie to a file, and the commands that save, open and export.
+class TSceneFile {
+ public:
+  /// `form` and `editing` must outlive this; the form binds its close query and its drops to
+  /// CloseQuery and DragDrop.
+  TSceneFile(TForm1& form, TEditing& editing) : form_(form), editing_(editing) {}
+  TSceneFile(const TSceneFile&) = delete;
+  TSceneFile& operator=(const TSceneFile&) = delete;
+
+  /// Carries out a file key; returns whether it was one. While a handle is held it does nothing
+  /// but is still taken.
+  bool KeyDown(int key, TShiftState shift);
+
+  /// Writes the scene to its file, asking where first when it has none. A failure is shown in a
+  /// warning box that names the file and the reason, and keeps the scene and its tie as they were.
+  /// Returns whether the scene was written.
+  bool Save();
+  /// Save, always asking where, the tied file suggested.
+  bool SaveAs();
+  /// Asks for a scene file and opens it.
+  void Open();
+  /// Asks for a picture file and writes the surface there as Ctrl+C offers it: PNG at the screen's
+  /// pixel density or SVG, by the extension typed, else by the type chosen.
+  void Export();
+  /// Makes the scene in that file the window's, as one step of undo, tied to the file. A file that
+  /// cannot be read or holds no sound pose is refused in a warning box and changes nothing.
+  bool OpenFile(const std::string& path);
+  /// OpenFile for a file named when the program starts, before the window is shown: the scene it
+  /// holds is where the history begins, and a refusal is shown once the window is.
+  void OpenAtStartUp(const std::string& path);
+
+  /// The file the scene is tied to; empty when none.
+  const std::string& Path() const { return path_; }
+  /// Whether the scene is tied to a file and differs from what was last saved to or opened from it.
+  bool Changed() const;
+
+  /// The form's close query: without a file, or unchanged, the window closes at once; else the
+  /// user chooses to save (closing only once that worked), to discard the changes or to stay.
+  void CloseQuery(TObject* sender, bool& canClose);
+  /// The form's drops: a file opens as Ctrl+O would, text is taken as a paste. Nothing while a
+  /// handle is held.
+  void DragDrop(TObject* sender, const TDropData& data);
+
+ private:
+  // The poses in the file for the window's figures, or the message that says why there are none.
+  TPoseRead ReadScene(const std::string& path) const;
+  // The scene read becomes the window's, tied to its file.
+  void Take(const std::string& path, TPoseRead& read);
+  bool WriteScene(const std::string& path);
+  bool Held() const;
+
+  TForm1& form_;
+  TEditing& editing_;
+  std::string path_;   // the file the scene is tied to, or empty
+  std::string saved_;  // the pose text last written to or read from it
+};

@@ -1,0 +1,552 @@
+// Saving, opening and exporting on the window started headless, with the file system and the
+// dialogs in memory: what each key writes and asks, that every failed save keeps the old file,
+// the scene and its tie, that every bad file changes nothing, when closing asks, and that a
+// program used without these keys reads and writes nothing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CopyPaste.h"
+#include "FigureUnit.h"
+#include "HeadlessProgram.h"
+#include "Keyboard.h"
+#include "PoseText.h"
+#include "SceneFile.h"
+#include "Unit1.h"
+
+namespace {
+
+const std::string kDocuments = "/home/user/Documents";
+const std::string kScene = "/home/user/Scenes/dance.stickpose";
+
+// The window started as `stickpose` with no file, or with one, and what the tests do to it.
+class Program {
+ public:
+  Program() : program_() {}
+  Program(const std::string& file, const std::function<void(TNullFiles&)>& prepare)
+      : program_(file, prepare) {}
+  ~Program() { FigureTypes.clear(); }
+
+  THeadlessProgram& operator*() { return program_; }
+  TForm1& Form() { return program_.Form(); }
+  TNullFiles& Files() { return program_.Files(); }
+  TSceneFile& Scene() { return Form().Editing->SceneFile(); }
+  const std::vector<std::string>& Warnings() const { return program_.Warnings(); }
+
+  void Key(int key, TShiftState shift = ssCtrl) { program_.Window().KeyPress(key, shift); }
+  void Save() { Key('S'); }
+  void SaveAs() { Key('S', ssCtrl | ssShift); }
+  void Open() { Key('O'); }
+  void Export() { Key('E'); }
+  void Undo() { Key('Z'); }
+  bool Close() { return program_.Window().RequestClose(); }
+  // What the save dialog and the open dialog answer next.
+  void SaveAnswer(std::string path, std::size_t filter = 0) {
+    Files().SaveAnswers.push_back({std::move(path), filter});
+  }
+  void OpenAnswer(std::string path) { Files().OpenAnswers.push_back({std::move(path), 0}); }
+
+  // Drags the chain by its root handle; the scene changes.
+  void MoveChain(int dx, int dy) {
+    const TRealPoint root = Form().Figures[1].Points[0];
+    const int x = static_cast<int>(root.X), y = static_cast<int>(root.Y);
+    program_.Image().Press(x, y);
+    program_.Image().Move(x + dx, y + dy);
+    program_.Image().Release(x + dx, y + dy);
+  }
+  // The scene as a file holds it, which is bit for bit the pose.
+  std::string Text() { return PoseText(Form().Figures); }
+  // The text of the scene with the chain moved by (dx, dy), leaving the window as it was.
+  std::string MovedText(int dx, int dy) {
+    const std::string before = Text();
+    MoveChain(dx, dy);
+    std::string moved = Text();
+    Undo();
+    EXPECT_EQ(Text(), before);
+    return moved;
+  }
+
+ private:
+  THeadlessProgram program_;
+};
+
+TEST(SceneFileKeys, AreCtrlSOAndEAndCtrlShiftSWithNoOtherModifier) {
+  struct Case {
+    const char* name;
+    int key;
+    TShiftState shift;
+    TFileKey expected;
+  };
+  const Case cases[] = {
+      {"Ctrl+S", 'S', ssCtrl, TFileKey::kSave},
+      {"Ctrl+Shift+S", 'S', ssCtrl | ssShift, TFileKey::kSaveAs},
+      {"Ctrl+O", 'O', ssCtrl, TFileKey::kOpen},
+      {"Ctrl+E", 'E', ssCtrl, TFileKey::kExport},
+      {"S alone", 'S', 0, TFileKey::kNone},
+      {"Shift+S", 'S', ssShift, TFileKey::kNone},
+      {"Ctrl+Alt+S", 'S', ssCtrl | ssAlt, TFileKey::kNone},
+      {"Ctrl+Shift+O", 'O', ssCtrl | ssShift, TFileKey::kNone},
+      {"Ctrl+Shift+E", 'E', ssCtrl | ssShift, TFileKey::kNone},
+      {"Ctrl+Z", 'Z', ssCtrl, TFileKey::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FileKeyOf(c.key, c.shift), c.expected);
+  }
+}
+
+TEST(SceneFileNames, AreThePartAfterTheLastSlash) {
+  EXPECT_EQ(FileNameOf("/home/user/dance.stickpose"), "dance.stickpose");
+  EXPECT_EQ(FileNameOf("dance.stickpose"), "dance.stickpose");
+  EXPECT_EQ(FileNameOf("/a.b/c"), "c");
+}
+
+// Posing, copying and pasting, then closing: nothing read, nothing written, nothing asked, and the
+// window closes at once as it always did.
+TEST(SceneFile, WithoutItsKeysNothingIsReadOrWrittenAndClosingIsImmediate) {
+  Program p;
+  p.MoveChain(20, -20);
+  p.Key('C');
+  p.Key('V');
+  p.Undo();
+  EXPECT_TRUE(p.Close());
+  EXPECT_EQ(p.Files().Reads, 0);
+  EXPECT_EQ(p.Files().Writes, 0);
+  EXPECT_TRUE(p.Files().Asked.empty());
+  EXPECT_TRUE(p.Files().Entries.empty());
+  EXPECT_TRUE(p.Scene().Path().empty());
+}
+
+TEST(SceneFile, CtrlSAsksTheFirstTimeAndThenWritesTheTiedFileWithoutAsking) {
+  Program p;
+  const std::string caption = p.Form().Caption();
+  p.SaveAnswer(kScene);
+  p.Save();
+  ASSERT_EQ(p.Files().Asked.size(), 1u);
+  const TNullFiles::TAsked& asked = p.Files().Asked[0];
+  EXPECT_EQ(asked.Dialog, "save");
+  EXPECT_EQ(asked.Question.Path, kDocuments + "/Untitled.stickpose");
+  ASSERT_EQ(asked.Question.Filters.size(), 1u);
+  EXPECT_EQ(asked.Question.Filters[0].Extension, "stickpose");
+  ASSERT_NE(p.Files().Content(kScene), nullptr);
+  EXPECT_EQ(*p.Files().Content(kScene), p.Text());
+  EXPECT_EQ(p.Scene().Path(), kScene);
+  EXPECT_FALSE(p.Scene().Changed());
+
+  p.MoveChain(30, -40);
+  EXPECT_TRUE(p.Scene().Changed());
+  p.Save();
+  EXPECT_EQ(p.Files().Asked.size(), 1u) << "a tied scene is saved without asking";
+  EXPECT_EQ(*p.Files().Content(kScene), p.Text());
+  EXPECT_FALSE(p.Scene().Changed());
+  EXPECT_TRUE(p.Warnings().empty());
+  EXPECT_EQ(p.Form().Caption(), caption) << "the title shows no file";
+}
+
+TEST(SceneFile, CtrlShiftSAlwaysAsksSuggestingTheTiedFileAndTiesTheSceneToTheNewOne) {
+  Program p;
+  p.SaveAnswer(kScene);
+  p.Save();
+  const std::string other = "/tmp/other.stickpose";
+  p.SaveAnswer(other);
+  p.MoveChain(5, 5);
+  p.SaveAs();
+  ASSERT_EQ(p.Files().Asked.size(), 2u);
+  EXPECT_EQ(p.Files().Asked[1].Question.Path, kScene);
+  EXPECT_EQ(*p.Files().Content(other), p.Text());
+  EXPECT_NE(*p.Files().Content(kScene), p.Text()) << "the first file keeps its scene";
+  EXPECT_EQ(p.Scene().Path(), other);
+
+  // Cancelled, it writes nothing and the tie stays.
+  const int writes = p.Files().Writes;
+  p.SaveAs();
+  EXPECT_EQ(p.Files().Writes, writes);
+  EXPECT_EQ(p.Scene().Path(), other);
+}
+
+TEST(SceneFile, ACancelledFirstSaveLeavesTheSceneWithoutAFile) {
+  Program p;
+  p.MoveChain(5, 5);
+  p.Save();
+  EXPECT_EQ(p.Files().Writes, 0);
+  EXPECT_TRUE(p.Scene().Path().empty());
+  EXPECT_TRUE(p.Close()) << "without a file, closing asks nothing";
+  EXPECT_EQ(p.Files().Asked.size(), 1u);
+}
+
+// Every way a save can fail: one line naming the file and the reason, and the old file, the scene
+// and the file the scene is tied to all stay as they were.
+TEST(SceneFile, AFailedSaveKeepsTheOldFileTheSceneAndItsTie) {
+  struct Case {
+    const char* name;
+    void (*fail)(TNullFiles&, const std::string& path);
+    const char* reason;
+    bool alsoTheTiedFile;  // whether the tied file can come to fail so after it was saved
+  };
+  const Case cases[] = {
+      {"no permission",
+       [](TNullFiles& f, const std::string& path) { f.WriteFailures[path] = "Permission denied"; },
+       "Permission denied", true},
+      {"a read-only file system",
+       [](TNullFiles& f, const std::string& path) {
+         f.WriteFailures[path] = "Read-only file system";
+       },
+       "Read-only file system", true},
+      {"the folder gone",
+       [](TNullFiles& f, const std::string& path) {
+         f.WriteFailures[path] = "No such file or directory";
+       },
+       "No such file or directory", true},
+      {"a full disk", [](TNullFiles& f, const std::string&) { f.FreeBytes = 1000; },
+       "No space left on device", true},
+      {"a folder's name",
+       [](TNullFiles& f, const std::string& path) {
+         f.Entries[path] = {TFileKind::kFolder, {}, nullptr};
+       },
+       "it is a folder", false},
+      {"a FIFO",
+       [](TNullFiles& f, const std::string& path) {
+         f.Entries[path] = {TFileKind::kFifo, {}, nullptr};
+       },
+       "it is a FIFO (a named pipe), not a file", false},
+      {"a device",
+       [](TNullFiles& f, const std::string& path) {
+         f.Entries[path] = {TFileKind::kDevice, {}, nullptr};
+       },
+       "it is a device, not a file", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    p.SaveAnswer(kScene);
+    p.Save();
+    const std::string saved = p.Text();
+    p.MoveChain(30, -40);
+    const std::string posed = p.Text();
+
+    // Ctrl+S onto the tied file.
+    if (c.alsoTheTiedFile) {
+      c.fail(p.Files(), kScene);
+      p.Save();
+      ASSERT_EQ(p.Warnings().size(), 1u);
+      EXPECT_EQ(p.Warnings()[0], "Could not save " + kScene + ": " + c.reason);
+      EXPECT_EQ(*p.Files().Content(kScene), saved);
+      EXPECT_EQ(p.Text(), posed);
+      EXPECT_EQ(p.Scene().Path(), kScene);
+      EXPECT_TRUE(p.Scene().Changed());
+    }
+
+    // Ctrl+Shift+S onto another file: the tie stays with the first.
+    const std::string other = "/media/stick/dance.stickpose";
+    c.fail(p.Files(), other);
+    p.SaveAnswer(other);
+    p.SaveAs();
+    ASSERT_EQ(p.Warnings().size(), c.alsoTheTiedFile ? 2u : 1u);
+    EXPECT_EQ(p.Warnings().back(), "Could not save " + other + ": " + c.reason);
+    EXPECT_EQ(p.Files().Content(other), nullptr);
+    EXPECT_EQ(*p.Files().Content(kScene), saved);
+    EXPECT_EQ(p.Text(), posed);
+    EXPECT_EQ(p.Scene().Path(), kScene);
+  }
+}
+
+TEST(SceneFile, CtrlOReplacesTheSceneAsOneUndoStepAndTiesItToTheFile) {
+  Program p;
+  const std::string start = p.Text();
+  const std::string moved = p.MovedText(40, -60);
+  p.Files().Put(kScene, moved);
+  p.OpenAnswer(kScene);
+  p.Open();
+  ASSERT_EQ(p.Files().Asked.size(), 1u);
+  EXPECT_EQ(p.Files().Asked[0].Dialog, "open");
+  EXPECT_EQ(p.Files().Asked[0].Question.Path, kDocuments);
+  EXPECT_TRUE(p.Warnings().empty());
+  EXPECT_EQ(p.Text(), moved);
+  EXPECT_EQ(p.Scene().Path(), kScene);
+  EXPECT_FALSE(p.Scene().Changed());
+
+  p.Undo();
+  EXPECT_EQ(p.Text(), start);
+  EXPECT_TRUE(p.Scene().Changed()) << "the scene before the open is not the file's";
+  p.Key('Y');
+  EXPECT_EQ(p.Text(), moved);
+
+  // The next open starts in the tied file's folder; Ctrl+S writes the tied file.
+  p.Open();
+  EXPECT_EQ(p.Files().Asked.back().Question.Path, "/home/user/Scenes");
+  p.MoveChain(-5, 0);
+  p.Save();
+  EXPECT_EQ(*p.Files().Content(kScene), p.Text());
+  EXPECT_EQ(p.Files().Asked.size(), 2u);
+}
+
+// A file is read as a paste would be, with the paste's message after the file's name; one that
+// cannot be read at all says why. Neither changes the scene, the history or the tie.
+TEST(SceneFile, ABadFileIsRefusedWithItsReasonAndChangesNothing) {
+  const std::string path = "/home/user/bad.stickpose";
+  struct Case {
+    const char* name;
+    TNullFiles::TEntry entry;
+    const char* readFailure;  // scripted, when not null
+    const char* message;      // after "Could not open PATH: ", or for a text its paste's message
+  };
+  const std::string tooLong(kMaxPoseTextBytes + 1, ' ');
+  const Case cases[] = {
+      {"missing", {TFileKind::kMissing, {}, nullptr}, nullptr, "No such file or directory"},
+      {"a folder", {TFileKind::kFolder, {}, nullptr}, nullptr, "it is a folder"},
+      {"a FIFO",
+       {TFileKind::kFifo, {}, nullptr},
+       nullptr,
+       "it is a FIFO (a named pipe), not a file"},
+      {"a device", {TFileKind::kDevice, {}, nullptr}, nullptr, "it is a device, not a file"},
+      {"too large",
+       {TFileKind::kRegular, tooLong, nullptr},
+       nullptr,
+       "it is 1048577 bytes long; at most 1048576 are read"},
+      {"unreadable",
+       {TFileKind::kRegular, "{}", nullptr},
+       "Permission denied",
+       "Permission denied"},
+      {"not JSON", {TFileKind::kRegular, "Dear diary", nullptr}, nullptr, nullptr},
+      {"empty", {TFileKind::kRegular, "", nullptr}, nullptr, nullptr},
+      {"a newer version",
+       {TFileKind::kRegular, R"({"format": "stickpose pose", "version": 7, "figures": []})",
+        nullptr},
+       nullptr,
+       nullptr},
+      {"one figure",
+       {TFileKind::kRegular, R"({"format": "stickpose pose", "version": 1, "figures": []})",
+        nullptr},
+       nullptr,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    // Tied to a file first, so that a refusal is seen to keep the tie.
+    p.SaveAnswer(kScene);
+    p.Save();
+    p.MoveChain(10, -10);
+    const std::string before = p.Text();
+    const std::size_t steps = p.Form().Editing->History().History().UndoCount();
+    if (c.entry.Kind != TFileKind::kMissing) p.Files().Entries[path] = c.entry;
+    if (c.readFailure != nullptr) p.Files().ReadFailures[path] = c.readFailure;
+    p.OpenAnswer(path);
+    p.Open();
+    ASSERT_EQ(p.Warnings().size(), 1u);
+    const std::string expected =
+        c.message != nullptr ? "Could not open " + path + ": " + c.message
+                             : path + ": " + ReadPose(c.entry.Bytes, p.Form().Figures).Error;
+    EXPECT_EQ(p.Warnings()[0], expected);
+    EXPECT_EQ(p.Text(), before);
+    EXPECT_EQ(p.Form().Editing->History().History().UndoCount(), steps);
+    EXPECT_EQ(p.Scene().Path(), kScene);
+    EXPECT_TRUE(p.Scene().Changed());
+  }
+}
+
+TEST(SceneFile, ClosingWithChangesAsksAndEachAnswerDoesWhatItSays) {
+  Program p;
+  p.SaveAnswer(kScene);
+  p.Save();
+  const std::string saved = p.Text();
+
+  // Unchanged, or changed and undone back to the saved state: no question.
+  p.MoveChain(20, 0);
+  p.Undo();
+  EXPECT_FALSE(p.Scene().Changed());
+
+  p.MoveChain(20, 0);
+  const std::string posed = p.Text();
+  // Cancel, and closing the box, keep the window open with the scene.
+  EXPECT_FALSE(p.Close());
+  ASSERT_EQ(p.Files().Asked.size(), 2u);
+  EXPECT_EQ(p.Files().Asked[1].Dialog, "question");
+  EXPECT_EQ(p.Files().Asked[1].Text, "Save the changes to dance.stickpose before closing?");
+  p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kCancel);
+  EXPECT_FALSE(p.Close());
+  EXPECT_EQ(p.Text(), posed);
+
+  // Save that fails keeps it open, and says why.
+  p.Files().WriteFailures[kScene] = "Read-only file system";
+  p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kSave);
+  EXPECT_FALSE(p.Close());
+  ASSERT_EQ(p.Warnings().size(), 1u);
+  EXPECT_EQ(p.Warnings()[0], "Could not save " + kScene + ": Read-only file system");
+  EXPECT_EQ(*p.Files().Content(kScene), saved);
+
+  // Save that works closes it with the scene written.
+  p.Files().WriteFailures.clear();
+  p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kSave);
+  EXPECT_TRUE(p.Close());
+  EXPECT_EQ(*p.Files().Content(kScene), posed);
+}
+
+TEST(SceneFile, DiscardClosesWithoutWriting) {
+  Program p;
+  p.SaveAnswer(kScene);
+  p.Save();
+  const std::string saved = p.Text();
+  p.MoveChain(20, 0);
+  p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kDiscard);
+  const int writes = p.Files().Writes;
+  EXPECT_TRUE(p.Close());
+  EXPECT_EQ(p.Files().Writes, writes);
+  EXPECT_EQ(*p.Files().Content(kScene), saved);
+}
+
+TEST(SceneFile, CtrlEExportsWhatCtrlCCopiesByTheExtensionTypedElseByTheTypeChosen) {
+  Program p;
+  p.MoveChain(15, -25);
+  p.Key('C');
+  const std::string svg = (*p).Clipboard().Data("image/svg+xml");
+  struct Case {
+    const char* name;
+    const char* path;
+    std::size_t filter;  // 0 PNG, 1 SVG
+    bool png;
+  };
+  const Case cases[] = {
+      {"png typed", "/tmp/a.png", 1, true},
+      {"svg typed over the PNG type", "/tmp/b.SVG", 0, false},
+      {"no extension, PNG chosen", "/tmp/c", 0, true},
+      {"no extension, SVG chosen", "/tmp/d", 1, false},
+      {"another extension, SVG chosen", "/tmp/e.jpg", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.SaveAnswer(c.path, c.filter);
+    p.Export();
+    const auto it = p.Files().Entries.find(c.path);
+    ASSERT_NE(it, p.Files().Entries.end());
+    if (c.png) {
+      EXPECT_EQ(it->second.Picture, p.Form().Image1) << "the bitmap, as the clipboard's PNG";
+    } else {
+      EXPECT_EQ(it->second.Picture, nullptr);
+      EXPECT_EQ(it->second.Bytes, svg);
+    }
+  }
+  const TNullFiles::TAsked& asked = p.Files().Asked.front();
+  EXPECT_EQ(asked.Question.Path, kDocuments + "/Untitled.png");
+  ASSERT_EQ(asked.Question.Filters.size(), 2u);
+  EXPECT_EQ(asked.Question.Filters[0].Extension, "png");
+  EXPECT_EQ(asked.Question.Filters[1].Extension, "svg");
+  // An export is no save: the scene has no file, and closing asks nothing.
+  EXPECT_TRUE(p.Scene().Path().empty());
+  EXPECT_TRUE(p.Close());
+
+  // A failed export says so.
+  Program q;
+  q.Files().WriteFailures["/ro/a.png"] = "Read-only file system";
+  q.SaveAnswer("/ro/a.png");
+  q.Export();
+  ASSERT_EQ(q.Warnings().size(), 1u);
+  EXPECT_EQ(q.Warnings()[0], "Could not save /ro/a.png: Read-only file system");
+}
+
+TEST(SceneFile, AnExportOfATiedSceneSuggestsItsFolderAndName) {
+  Program p;
+  p.SaveAnswer(kScene);
+  p.Save();
+  p.Export();
+  EXPECT_EQ(p.Files().Asked.back().Question.Path, "/home/user/Scenes/dance.png");
+}
+
+TEST(SceneFile, NoFileKeyDoesAnythingWhileAHandleIsHeld) {
+  Program p;
+  p.SaveAnswer(kScene);
+  p.OpenAnswer(kScene);
+  (*p).Image().Press(10, 310);
+  (*p).Image().Move(30, 300);
+  p.Save();
+  p.SaveAs();
+  p.Open();
+  p.Export();
+  EXPECT_TRUE(p.Files().Asked.empty());
+  EXPECT_EQ(p.Files().Writes, 0);
+  EXPECT_EQ(p.Form().Grip, GripRoot) << "the drag goes on";
+  (*p).Image().Release(30, 300);
+}
+
+TEST(SceneFileAtStartUp, AFileOnTheCommandLineIsTheSceneWhereTheHistoryBegins) {
+  std::string moved;
+  {
+    Program maker;
+    moved = maker.MovedText(25, -35);
+  }
+  Program p(kScene, [&](TNullFiles& files) { files.Put(kScene, moved); });
+  EXPECT_EQ(p.Text(), moved);
+  EXPECT_EQ(p.Scene().Path(), kScene);
+  EXPECT_FALSE(p.Scene().Changed());
+  EXPECT_TRUE(p.Warnings().empty());
+  EXPECT_EQ(p.Form().Caption(), "Form1");
+  EXPECT_EQ(p.Form().Editing->History().History().UndoCount(), 0u);
+  p.Undo();
+  EXPECT_EQ(p.Text(), moved);
+  EXPECT_EQ(p.Files().Writes, 0);
+  EXPECT_TRUE(p.Close());
+}
+
+// The window opens with the built-in scene, and the box says why once it is shown.
+TEST(SceneFileAtStartUp, AFileThatCannotBeReadLeavesTheBuiltInSceneAndSaysWhy) {
+  std::string startUp;
+  {
+    Program maker;
+    startUp = maker.Text();
+  }
+  struct Case {
+    const char* name;
+    void (*prepare)(TNullFiles&);
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing", [](TNullFiles&) {}, "Could not open " + kScene + ": No such file or directory"},
+      {"a FIFO",
+       [](TNullFiles& f) {
+         f.Entries[kScene] = {TFileKind::kFifo, {}, nullptr};
+       },
+       "Could not open " + kScene + ": it is a FIFO (a named pipe), not a file"},
+      {"not a pose", [](TNullFiles& f) { f.Put(kScene, "[]"); },
+       kScene + ": This is not a stickpose pose"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p(kScene, c.prepare);
+    ASSERT_EQ(p.Warnings().size(), 1u);
+    EXPECT_EQ(p.Warnings()[0], c.message);
+    EXPECT_TRUE(NullPeer(p.Form()).Shown());
+    EXPECT_EQ(p.Text(), startUp);
+    EXPECT_TRUE(p.Scene().Path().empty());
+    EXPECT_TRUE(p.Close());
+  }
+}
+
+TEST(SceneFileDrops, AFileDroppedOpensAsCtrlOAndTextDroppedIsPasted) {
+  Program p;
+  const std::string start = p.Text();
+  const std::string moved = p.MovedText(40, 20);
+  p.Files().Put(kScene, moved);
+  EXPECT_TRUE(NullPeer(p.Form()).Drop({{kScene}, {}}));
+  EXPECT_EQ(p.Text(), moved);
+  EXPECT_EQ(p.Scene().Path(), kScene);
+  p.Undo();
+  EXPECT_EQ(p.Text(), start);
+
+  // Text is a paste: no file, one step, and the paste's own message when it is no pose.
+  EXPECT_TRUE(NullPeer(p.Form()).Drop({{}, moved}));
+  EXPECT_EQ(p.Text(), moved);
+  EXPECT_EQ(p.Scene().Path(), kScene);
+  EXPECT_TRUE(NullPeer(p.Form()).Drop({{}, "hello"}));
+  ASSERT_EQ(p.Warnings().size(), 1u);
+  EXPECT_EQ(p.Warnings()[0], ReadPose("hello", p.Form().Figures).Error);
+  EXPECT_EQ(p.Text(), moved);
+
+  // Two files, or nothing at all, are not taken.
+  EXPECT_FALSE(NullPeer(p.Form()).Drop({{kScene, "/tmp/b.stickpose"}, {}}));
+  EXPECT_FALSE(NullPeer(p.Form()).Drop({{}, {}}));
+  EXPECT_EQ(p.Files().Reads, 1);
+}
+
+}  // namespace
