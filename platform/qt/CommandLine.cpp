@@ -37,9 +37,11 @@ bool OneOf(std::string_view name, const std::array<std::string_view, N>& names) 
 }
 
 constexpr std::string_view kUsage =
-    "Usage: stickpose [--help | --version] [Qt options]\n"
+    "Usage: stickpose [Qt options] [FILE]\n"
+    "       stickpose --help | --version\n"
     "Pose two-dimensional stick figures with the mouse.\n"
     "\n"
+    "  FILE            a scene saved with Ctrl+S, to open at start-up\n"
     "  -h, --help      print this help and exit\n"
     "  -v, --version   print the version and exit\n"
     "\n"
@@ -47,27 +49,34 @@ constexpr std::string_view kUsage =
     "well to keep a small bend, drag an orange handle to move a whole figure, hold Ctrl while\n"
     "dragging a hand or a foot to reach with it. Ctrl+Z undoes a drag, Ctrl+Shift+Z or Ctrl+Y\n"
     "redoes it, Esc cancels the drag in progress. Ctrl+C copies the picture and the pose, Ctrl+V\n"
-    "pastes a pose.\n"
+    "pastes a pose. Ctrl+S saves the scene, Ctrl+Shift+S saves it under another name, Ctrl+O\n"
+    "opens one, Ctrl+E exports the picture as PNG or SVG.\n"
     "Qt's own options, such as -platform NAME or -display NAME, are passed on to Qt.\n"
     "See stickpose(1).\n";
 
 CommandLineVerdict Refuse(std::string line) {
-  return {CommandLineVerdict::Action::Error, "stickpose: " + line + " (see stickpose --help)\n", 2};
+  return {
+      CommandLineVerdict::Action::Error, "stickpose: " + line + " (see stickpose --help)\n", 2, {}};
 }
 
 }  // namespace
 
 CommandLineVerdict JudgeCommandLine(int argc, const char* const* argv) {
+  CommandLineVerdict run;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "-h" || arg == "--help") {
-      return {CommandLineVerdict::Action::Help, std::string(kUsage), 0};
+      return {CommandLineVerdict::Action::Help, std::string(kUsage), 0, {}};
     }
     if (arg == "-v" || arg == "--version") {
-      return {CommandLineVerdict::Action::Version, "stickpose " STICKPOSE_VERSION "\n", 0};
+      return {CommandLineVerdict::Action::Version, "stickpose " STICKPOSE_VERSION "\n", 0, {}};
     }
-    if (arg.size() < 2 || arg[0] != '-') {
-      return Refuse("takes no file or other operand: '" + std::string(arg) + "'");
+    if (arg.empty()) return Refuse("an empty argument names no file");
+    if (arg == "-") return Refuse("reads no scene from standard input: '-'");
+    if (arg[0] != '-') {
+      if (!run.File.empty()) return Refuse("opens one file at a time: '" + std::string(arg) + "'");
+      run.File = arg;
+      continue;
     }
     std::string_view name = arg.substr(arg.starts_with("--") ? 2 : 1);
     if (OneOf(name, kQtFlags)) continue;
@@ -82,7 +91,7 @@ CommandLineVerdict JudgeCommandLine(int argc, const char* const* argv) {
     }
     return Refuse("unknown option '" + std::string(arg) + "'");
   }
-  return {};
+  return run;
 }
 
 }  // namespace stickpose

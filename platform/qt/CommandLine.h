@@ -1,6 +1,6 @@
-// The program's own command line: --help and --version, and a refusal of anything else that Qt
-// would not take. Plain C++, so the rules are tested without a display; main.cpp acts on the
-// verdict before the Qt application exists, so --help works where no display is.
+// The program's own command line: --help and --version, a scene file to open, and a refusal of
+// anything else that Qt would not take. Plain C++, so the rules are tested without a display;
+// main.cpp acts on the verdict before the Qt application exists, so --help needs no display.
 #pragma once
 
 #include <string>
@@ -15,11 +15,14 @@ struct CommandLineVerdict {
   std::string Text;
   /// The process's exit status for everything but Run: 0 for Help and Version, 2 for Error.
   int ExitCode = 0;
+  /// For Run: the scene file named to open at start-up, as given; empty for none.
+  std::string File;
 };
 
 /// Judges argv[1..argc-1]. Qt's own options (-platform NAME, -display NAME, -style=NAME, ...) and
-/// their values are passed over for Qt to read; the first other argument decides, so
-/// `stickpose --version --bogus` prints the version. No arguments at all mean Run.
+/// their values are passed over for Qt to read; the first other option decides, so
+/// `stickpose --version --bogus` prints the version. An argument that is no option names the file
+/// to open; a second one is refused. No arguments at all mean Run.
 CommandLineVerdict JudgeCommandLine(int argc, const char* const* argv);
 
 }  // namespace stickpose

@@ -21,6 +21,7 @@ struct Case {
   const char* Name;
   std::vector<const char*> Args;
   Action Expected;
+  const char* File = "";  // the file a Run opens
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.Name; }
@@ -34,6 +35,7 @@ TEST_P(Verdict, IsTheExpectedAction) {
   switch (c.Expected) {
     case Action::Run:
       EXPECT_EQ(v.Text, "");
+      EXPECT_EQ(v.File, c.File);
       break;
     case Action::Help:
     case Action::Version:
@@ -70,8 +72,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HelpWithValue", {"--help=yes"}, Action::Error},
         Case{"QtOptionWithoutValue", {"-platform"}, Action::Error},
         Case{"EqualsOnlyForStyle", {"-platform=xcb"}, Action::Error},
-        Case{"FileOperand", {"pose.txt"}, Action::Error}, Case{"LoneDash", {"-"}, Action::Error},
-        Case{"DoubleDash", {"--"}, Action::Error}, Case{"EmptyArgument", {""}, Action::Error}),
+        // One file to open, before or after Qt's options, which keep their values.
+        Case{"File", {"scene.stickpose"}, Action::Run, "scene.stickpose"},
+        Case{"FileAfterQtOption",
+             {"-display", ":1", "/tmp/a b.stickpose"},
+             Action::Run,
+             "/tmp/a b.stickpose"},
+        Case{"FileBeforeQtOption", {"scene", "-platform", "xcb"}, Action::Run, "scene"},
+        Case{"HelpAfterFile", {"scene", "--help"}, Action::Help},
+        Case{"TwoFiles", {"a.stickpose", "b.stickpose"}, Action::Error},
+        Case{"LoneDash", {"-"}, Action::Error}, Case{"DoubleDash", {"--"}, Action::Error},
+        Case{"EmptyArgument", {""}, Action::Error}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.Name; });
 
 TEST(CommandLineText, VersionIsTheProjectVersion) {

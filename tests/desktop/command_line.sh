@@ -1,7 +1,8 @@
 #!/bin/sh
 # command_line.sh STICKPOSE VERSION: --help, --version and a wrong argument answer without a
 # display, on the right stream and with the right status; no display is one line and status 1;
-# a Qt option still starts the window.
+# a Qt option still starts the window, and so does a file that cannot be read (the window says
+# why).
 set -u
 exe=$1 version=$2
 out=$(mktemp) err=$(mktemp)
@@ -34,7 +35,7 @@ expect h 0 '^Usage: stickpose ' 0 -h
 expect version 0 "^stickpose $version\$" 0 --version
 expect v 0 "^stickpose $version\$" 0 -v
 expect unknown 2 '' 1 --bogus
-expect operand 2 '' 1 somefile
+expect two-files 2 '' 1 one.stickpose two.stickpose
 
 # No display, or one that nobody serves: one line that names the cause, and status 1.
 expect no-display 1 '' 1
@@ -49,4 +50,8 @@ timeout 3 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" -platform 
   >"$out" 2>"$err"
 got=$?
 if [ "$got" -ne 124 ]; then echo "FAIL -platform offscreen: ended with $got"; cat "$err"; fail=1; fi
+timeout 3 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" -platform offscreen \
+  /nonexistent/scene.stickpose >"$out" 2>"$err"
+got=$?
+if [ "$got" -ne 124 ]; then echo "FAIL a missing file: ended with $got"; cat "$err"; fail=1; fi
 exit $fail
