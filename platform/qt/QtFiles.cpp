@@ -122,6 +122,9 @@ std::string TQtFiles::Write(const std::string& path, std::string_view bytes) {
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
     if (std::string refusal = WriteRefusal(KindOf(st)); !refusal.empty()) return refusal;
+    // QSaveFile refuses a file it may not write with a sentence of its own that names the file
+    // again; the system's words say why.
+    if (access(path.c_str(), W_OK) != 0) return SystemError(errno);
   }
   QSaveFile file(PathName(path));
   // Unbuffered, so that every failed write is seen: buffered, Qt 6.4 commits a file that the disk

@@ -1,0 +1,167 @@
+// The Qt backend's file dialogs and question box under the offscreen platform, answered by a
+// timer as a person would answer them: what they show, what each answer gives back, and that Qt's
+// own dialog leaves nothing in the user's settings. And the PNG an export writes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Forms.h"
+#include "QtApplication.h"
+#include "QtFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the user's settings would go: set before the test environment starts Qt.
+const fs::path kSettings = [] {
+  fs::path dir = fs::path(STICKPOSE_TEST_TMP_DIR) / "dialog-settings";
+  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  return dir;
+}();
+
+// Answers the next modal dialog of that class once it is shown; the answer runs inside the
+// dialog's own event loop.
+template <class Dialog>
+void WhenShown(std::function<void(Dialog&)> answer) {
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer = std::move(answer)] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    answer(*dialog);
+  });
+  timer->start(10);
+}
+
+class QtFileDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(STICKPOSE_TEST_TMP_DIR) / "qt_file_dialogs";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+
+  QString At(const char* name) const { return QString::fromStdString((dir_ / name).string()); }
+
+  fs::path dir_;
+  TQtFiles files_;
+};
+
+TEST_F(QtFileDialogs, TheSaveDialogSuggestsTheNameAndGivesBackThePathAndTheTypeChosen) {
+  const TFileQuestion question = {"Export the picture",
+                                  (dir_ / "Untitled.png").string(),
+                                  {{"PNG image", "png"}, {"SVG drawing", "svg"}}};
+  QString shownTitle, shownFilter;
+  QStringList shownFiles;
+  WhenShown<QFileDialog>([&](QFileDialog& d) {
+    shownTitle = d.windowTitle();
+    shownFiles = d.selectedFiles();
+    shownFilter = d.selectedNameFilter();
+    d.selectNameFilter(QStringLiteral("SVG drawing (*.svg)"));
+    d.selectFile(At("picture"));
+    QMetaObject::invokeMethod(&d, "accept");
+  });
+  const TFileAnswer answer = files_.AskSavePath(nullptr, question);
+  EXPECT_EQ(shownTitle.toStdString(), "Export the picture");
+  EXPECT_EQ(shownFiles, QStringList{At("Untitled.png")});
+  EXPECT_EQ(shownFilter.toStdString(), "PNG image (*.png)");
+  EXPECT_EQ(answer.Path, (dir_ / "picture").string());
+  EXPECT_EQ(answer.Filter, 1u);
+
+  WhenShown<QFileDialog>([](QFileDialog& d) { d.reject(); });
+  EXPECT_EQ(files_.AskSavePath(nullptr, question).Path, "");
+}
+
+TEST_F(QtFileDialogs, TheOpenDialogStartsInTheFolderAndGivesBackTheFileChosen) {
+  std::ofstream(dir_ / "dance.stickpose") << "{}";
+  QString shownDirectory;
+  WhenShown<QFileDialog>([&](QFileDialog& d) {
+    shownDirectory = d.directory().absolutePath();
+    d.selectFile(At("dance.stickpose"));
+    QMetaObject::invokeMethod(&d, "accept");
+  });
+  const TFileAnswer answer = files_.AskOpenPath(
+      nullptr,
+      {"Open a scene", dir_.string(), {{"stickpose scene", "stickpose"}, {"All files", ""}}});
+  EXPECT_EQ(shownDirectory.toStdString(), dir_.string());
+  EXPECT_EQ(answer.Path, (dir_ / "dance.stickpose").string());
+  EXPECT_EQ(answer.Filter, 0u);
+}
+
+TEST_F(QtFileDialogs, TheQuestionOffersSaveFirstAndEveryOtherWayOutIsNoSave) {
+  struct Case {
+    const char* name;
+    std::function<void(QMessageBox&)> answer;
+    TSaveChangesAnswer expected;
+  };
+  const auto click = [](QMessageBox::StandardButton b) {
+    return [b](QMessageBox& box) { box.button(b)->click(); };
+  };
+  const Case cases[] = {
+      {"Save", click(QMessageBox::Save), TSaveChangesAnswer::kSave},
+      {"Discard", click(QMessageBox::Discard), TSaveChangesAnswer::kDiscard},
+      {"Cancel", click(QMessageBox::Cancel), TSaveChangesAnswer::kCancel},
+      {"closed", [](QMessageBox& box) { box.close(); }, TSaveChangesAnswer::kCancel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString text;
+    bool saveIsDefault = false;
+    WhenShown<QMessageBox>([&](QMessageBox& box) {
+      text = box.text();
+      saveIsDefault = box.defaultButton() == box.button(QMessageBox::Save);
+      c.answer(box);
+    });
+    EXPECT_EQ(files_.AskSaveChanges(nullptr, "Save the changes to a before closing?"), c.expected);
+    EXPECT_EQ(text.toStdString(), "Save the changes to a before closing?");
+    EXPECT_TRUE(saveIsDefault);
+  }
+}
+
+// Qt's own file dialog writes its history of folders into the user's settings unless they lead
+// nowhere; this program keeps no settings at all.
+TEST_F(QtFileDialogs, LeaveNothingInTheUsersSettings) {
+  const fs::path config = kSettings;
+  fs::remove_all(config);
+  WhenShown<QFileDialog>([&](QFileDialog& d) {
+    d.selectFile(At("x.stickpose"));
+    QMetaObject::invokeMethod(&d, "accept");
+  });
+  files_.AskSavePath(nullptr, {"Save the scene", (dir_ / "Untitled.stickpose").string(), {}});
+  EXPECT_FALSE(fs::exists(config)) << config;
+}
+
+TEST_F(QtFileDialogs, WritePngWritesTheBitmapAsTheClipboardOffersIt) {
+  TForm form;
+  auto* image = new TImage(&form);
+  image->SetBounds(0, 0, 30, 20);
+  TCanvas& canvas = image->Canvas();
+  canvas.Pen.Color = clRed;
+  canvas.Pen.Width = 3;
+  canvas.MoveTo(5, 5);
+  canvas.LineTo(20, 12);
+  const std::string path = (dir_ / "picture.png").string();
+  ASSERT_EQ(files_.WritePng(path, *image), "");
+  const QImage written(QString::fromStdString(path));
+  ASSERT_FALSE(written.isNull());
+  EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
+            Bitmap(*image).convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(written.dotsPerMeterX(), static_cast<int>(std::lrint(96 / 0.0254)));
+}
+
+}  // namespace
