@@ -200,6 +200,8 @@ class ProgramUnderX : public ::testing::Test {
  protected:
   // The window manager to run before the program starts (a path), or nullptr for none.
   virtual const char* WindowManager() const { return nullptr; }
+  // The command that starts the program: its path and arguments, or whatever execs it in the end.
+  virtual std::vector<std::string> ProgramCommand() const { return {STICKPOSE_EXE}; }
 
   void SetUp() override {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -244,8 +246,7 @@ class ProgramUnderX : public ::testing::Test {
           << wm << " did not start; see " << Log("wm");
     }
 
-    program_.emplace(std::vector<std::string>{STICKPOSE_EXE}, ProgramEnvironment(display_),
-                     Log("stickpose"));
+    program_.emplace(ProgramCommand(), ProgramEnvironment(display_), Log("stickpose"));
     ASSERT_TRUE(program_->Started());
     WaitUntil([&] { return FindWindow() || !program_->Running(); }, kStartTimeout);
     ASSERT_NE(win_, 0u) << (program_->Running() ? "no mapped window of the program"
