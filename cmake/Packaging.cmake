@@ -36,7 +36,9 @@ head, and a chain of six equal segments. Drag a joint to turn its segment,
 hold Caps Lock to bend it into an arc of the same length, drag a root handle
 to move a whole figure. The title shows the segment's direction and bend.
 Hold Ctrl and drag a hand or a foot to put it where it should go; Ctrl+Z
-undoes a drag, Ctrl+C copies the picture and the pose, Ctrl+V pastes a pose.")
+undoes a drag, Ctrl+C copies the picture and the pose, Ctrl+V pastes a pose.
+Ctrl+S saves the scene to a file, which the file manager opens again with
+the program, and Ctrl+E exports the picture as PNG or SVG.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its window-system plugins at run time, so dpkg-shlibdeps cannot see them. The X11 one
 # comes with libqt6gui6; without the Wayland one Qt falls back to X11 with a warning.

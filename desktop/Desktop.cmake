@@ -1,6 +1,7 @@
 # What makes the program a desktop citizen: the window icon compiled into the executable, and the
-# menu entry, icons for the icon theme, AppStream metainfo and man page it installs. Included
-# from app/CMakeLists.txt once the stickpose target exists.
+# menu entry, icons for the icon theme, AppStream metainfo and man page it installs, with the file
+# type of saved scenes and its icon. Included from app/CMakeLists.txt once the stickpose target
+# exists.
 
 # The AppStream id must never change once published.
 set(STICKPOSE_APP_ID "org.example.stickpose" CACHE STRING "AppStream component id")
@@ -47,6 +48,20 @@ foreach(size IN LISTS icon_sizes)
   install(FILES ${desktop_dir}/icons/stickpose-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME stickpose.png)
+endforeach()
+
+# Saved scenes as a file type of their own, application/x-stickpose: *.stickpose, or a pose text
+# by its first lines. A file manager shows them with their own icon (the PNGs are the SVG
+# rendered at each size) and opens them with the program. Debian's triggers update the MIME
+# database of a package; scripts/install updates that of its prefix.
+install(FILES ${desktop_dir}/stickpose-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME stickpose.xml)
+install(FILES ${desktop_dir}/application-x-stickpose.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/mimetypes)
+foreach(size IN LISTS icon_sizes)
+  install(FILES ${desktop_dir}/icons/application-x-stickpose-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/mimetypes
+          RENAME application-x-stickpose.png)
 endforeach()
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${STICKPOSE_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

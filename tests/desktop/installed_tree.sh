@@ -1,9 +1,10 @@
 #!/bin/sh
-# installed_tree.sh CMAKE BUILD_DIR DEST APP_ID: installs the build under a prefix of its own, as
-# `cmake --install` does for a user, and checks what was installed with the validators desktops
-# and software centres apply.
+# installed_tree.sh CMAKE BUILD_DIR DEST APP_ID MIME_TYPE_OF POSE: installs the build under a
+# prefix of its own, as `cmake --install` does for a user, and checks what was installed with the
+# validators desktops and software centres apply; then that a file manager knows saved scenes by
+# their name and, given POSE under another name, by their content.
 set -eu
-cmake=$1 build=$2 dest=$3 id=$4
+cmake=$1 build=$2 dest=$3 id=$4 mime_type_of=$5 pose=$6
 prefix=$dest/prefix
 rm -rf "$dest"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
@@ -13,11 +14,12 @@ check() { if ! "$@"; then echo "FAIL: $*"; fail=1; fi; }
 
 entry=$prefix/share/applications/stickpose.desktop
 check desktop-file-validate "$entry"
-# The menu starts the installed program itself, whatever PATH holds.
+# The menu starts the installed program itself, whatever PATH holds, with the file it opens.
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
-check test "$exec_line" = "$prefix/bin/stickpose"
-check test "$(sed -n 's/^TryExec=//p' "$entry")" = "$exec_line"
-check test -x "$exec_line"
+check test "$exec_line" = "$prefix/bin/stickpose %f"
+check test "$(sed -n 's/^TryExec=//p' "$entry")" = "$prefix/bin/stickpose"
+check test -x "$prefix/bin/stickpose"
+check test "$(sed -n 's/^MimeType=//p' "$entry")" = "application/x-stickpose;"
 
 check appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 
@@ -28,7 +30,23 @@ check test -z "$warnings"
 [ -z "$warnings" ] || echo "$warnings"
 
 check test -s "$prefix/share/icons/hicolor/scalable/apps/stickpose.svg"
+check test -s "$prefix/share/icons/hicolor/scalable/mimetypes/application-x-stickpose.svg"
 for size in 16 22 24 32 48 64 128 256; do
   check test -s "$prefix/share/icons/hicolor/${size}x$size/apps/stickpose.png"
+  check test -s "$prefix/share/icons/hicolor/${size}x$size/mimetypes/application-x-stickpose.png"
 done
+
+mime=$prefix/share/mime
+# It reports a malformed file or a bad rule on stderr, and exits with 0 all the same.
+complaints=$(XDG_DATA_HOME=$prefix/share update-mime-database "$mime" 2>&1 >/dev/null)
+check test -z "$complaints"
+[ -z "$complaints" ] || echo "$complaints"
+: >"$dest/empty.stickpose"
+cp "$pose" "$dest/a pose without its extension"
+echo '{"format": "something else"}' >"$dest/other"
+types=$(XDG_DATA_HOME=$prefix/share XDG_DATA_DIRS=/usr/share "$mime_type_of" "$dest/empty.stickpose" \
+  "$dest/a pose without its extension" "$dest/other" | tr '\n' ' ')
+check test "$types" = "application/x-stickpose application/x-stickpose text/plain "
+[ "$types" = "application/x-stickpose application/x-stickpose text/plain " ] ||
+  echo "file types found: $types"
 exit $fail
