@@ -1,15 +1,20 @@
 // The Qt backend's file dialogs and question box under the offscreen platform, answered by a
 // timer as a person would answer them: what they show, what each answer gives back, and that Qt's
-// own dialog leaves nothing in the user's settings. And the PNG an export writes.
+// own dialog leaves nothing in the user's settings. And the PNG an export writes, and the drops the
+// window takes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Forms.h"
 #include "QtApplication.h"
@@ -162,6 +168,63 @@ TEST_F(QtFileDialogs, WritePngWritesTheBitmapAsTheClipboardOffersIt) {
   EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
             Bitmap(*image).convertToFormat(QImage::Format_RGB32));
   EXPECT_EQ(written.dotsPerMeterX(), static_cast<int>(std::lrint(96 / 0.0254)));
+}
+
+// What the window takes from a drag and what its form is handed once the drop is over.
+TEST_F(QtFileDialogs, TheWindowTakesOneLocalFileOrTextAndHandsItOverAfterTheDrop) {
+  TForm form;
+  std::vector<TDropData> dropped;
+  form.OnDragDrop = [&](TObject*, const TDropData& d) { dropped.push_back(d); };
+  const auto mime = [](const QList<QUrl>& urls, const QString& text) {
+    auto data = std::make_unique<QMimeData>();
+    if (!urls.isEmpty()) data->setUrls(urls);
+    if (!text.isNull()) data->setText(text);
+    return data;
+  };
+  struct Case {
+    const char* name;
+    std::unique_ptr<QMimeData> data;
+    bool taken;
+    std::vector<std::string> files;
+    std::string text;
+  };
+  Case cases[] = {
+      {"one file",
+       mime({QUrl::fromLocalFile("/tmp/a b.stickpose")}, {}),
+       true,
+       {"/tmp/a b.stickpose"},
+       ""},
+      {"text", mime({}, QStringLiteral("{\"format\"")), true, {}, "{\"format\""},
+      {"a file and its name as text",
+       mime({QUrl::fromLocalFile("/tmp/c")}, "/tmp/c"),
+       true,
+       {"/tmp/c"},
+       ""},
+      {"two files",
+       mime({QUrl::fromLocalFile("/a"), QUrl::fromLocalFile("/b")}, {}),
+       false,
+       {},
+       ""},
+      {"a link to elsewhere", mime({QUrl("https://example.org/a.stickpose")}, "x"), false, {}, ""},
+      {"nothing", mime({}, {}), false, {}, ""},
+  };
+  QWidget& window = Widget(form);
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dropped.clear();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, c.data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_EQ(enter.isAccepted(), c.taken);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, c.data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&window, &drop);
+    EXPECT_EQ(drop.isAccepted(), c.taken);
+    EXPECT_TRUE(dropped.empty()) << "handed over inside the drop";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dropped.size(), c.taken ? 1u : 0u);
+    if (!c.taken) continue;
+    EXPECT_EQ(dropped[0].Files, c.files);
+    EXPECT_EQ(dropped[0].Text, c.text);
+  }
 }
 
 }  // namespace
