@@ -39,7 +39,14 @@ QStringList FilterNames(const TFileQuestion& question) {
   return names;
 }
 
-TFileAnswer Answer(const QString& chosen, const QStringList& filters, const QString& selected) {
+// Asks through one of QFileDialog's static functions, which share their arguments.
+template <class Dialog>
+TFileAnswer Ask(Dialog dialog, TForm* owner, const TFileQuestion& question) {
+  const QStringList filters = FilterNames(question);
+  QString selected = filters.value(0);
+  const QString chosen =
+      dialog(Parent(owner), QString::fromStdString(question.Title), PathName(question.Path),
+             filters.join(QStringLiteral(";;")), &selected, QFileDialog::Options());
   TFileAnswer answer;
   if (chosen.isEmpty()) return answer;
   answer.Path = PathBytes(chosen);
@@ -85,21 +92,11 @@ std::string TQtFiles::DocumentsFolder() {
 }
 
 TFileAnswer TQtFiles::AskSavePath(TForm* owner, const TFileQuestion& question) {
-  const QStringList filters = FilterNames(question);
-  QString selected = filters.value(0);
-  const QString chosen = QFileDialog::getSaveFileName(
-      Parent(owner), QString::fromStdString(question.Title), PathName(question.Path),
-      filters.join(QStringLiteral(";;")), &selected);
-  return Answer(chosen, filters, selected);
+  return Ask(&QFileDialog::getSaveFileName, owner, question);
 }
 
 TFileAnswer TQtFiles::AskOpenPath(TForm* owner, const TFileQuestion& question) {
-  const QStringList filters = FilterNames(question);
-  QString selected = filters.value(0);
-  const QString chosen = QFileDialog::getOpenFileName(
-      Parent(owner), QString::fromStdString(question.Title), PathName(question.Path),
-      filters.join(QStringLiteral(";;")), &selected);
-  return Answer(chosen, filters, selected);
+  return Ask(&QFileDialog::getOpenFileName, owner, question);
 }
 
 TSaveChangesAnswer TQtFiles::AskSaveChanges(TForm* owner, const std::string& question) {

@@ -354,9 +354,12 @@ TEST(SceneFile, ClosingWithChangesAsksAndEachAnswerDoesWhatItSays) {
   const std::string saved = p.Text();
 
   // Unchanged, or changed and undone back to the saved state: no question.
+  EXPECT_TRUE(p.Form().CloseQuery());
   p.MoveChain(20, 0);
   p.Undo();
   EXPECT_FALSE(p.Scene().Changed());
+  EXPECT_TRUE(p.Form().CloseQuery());
+  EXPECT_EQ(p.Files().Asked.size(), 1u) << "closing an unchanged scene asked";
 
   p.MoveChain(20, 0);
   const std::string posed = p.Text();

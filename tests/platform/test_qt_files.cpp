@@ -9,6 +9,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,10 +102,12 @@ TEST_F(QtFiles, AWriteReplacesTheFileWholeKeepingItsPermissionsAndAReadGivesItBa
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+// The device is a node of the test's own, never one of the system's: a write that wrongly went
+// ahead would put a plain file in its place.
 TEST_F(QtFiles, AWriteThatCannotBeDoneSaysWhyAndLeavesWhatWasThere) {
   mkfifo(At("fifo").c_str(), 0644);
   fs::create_directory(At("folder"));
-  fs::create_symlink("/dev/null", At("device"));
+  const bool device = mknod(At("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
   struct Case {
     const char* name;
     std::string path;
@@ -118,20 +121,21 @@ TEST_F(QtFiles, AWriteThatCannotBeDoneSaysWhyAndLeavesWhatWasThere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.path == At("device") && !device) continue;
     EXPECT_EQ(files_.Write(c.path, "scene"), c.reason);
   }
   struct stat st {};
   EXPECT_TRUE(stat(At("fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
   EXPECT_TRUE(fs::is_directory(At("folder")) && fs::is_empty(At("folder")));
-  EXPECT_TRUE(fs::is_symlink(At("device")));
-  EXPECT_EQ(fs::read_symlink(At("device")), "/dev/null");
+  EXPECT_TRUE(!device || (stat(At("device").c_str(), &st) == 0 && S_ISCHR(st.st_mode)));
   EXPECT_FALSE(fs::exists(At("gone")));
+  if (!device) GTEST_SKIP() << "no device node of its own (needs root): the device case not run";
 }
 
 TEST_F(QtFiles, AReadTakesOnlyRegularFilesAndNeverWaits) {
   mkfifo(At("fifo").c_str(), 0644);  // no writer: opening it to read would wait for one
   fs::create_directory(At("folder"));
-  fs::create_symlink("/dev/zero", At("device"));  // reading it would never end
+  fs::create_symlink("/dev/zero", At("device"));  // reading it would never end; reading is harmless
   Spit(At("big"), "");
   fs::resize_file(At("big"), 2 * kMax);  // sparse: refused by its size, never read
   Spit(At("one over"), std::string(kMax + 1, ' '));
