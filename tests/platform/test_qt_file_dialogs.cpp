@@ -50,14 +50,22 @@ void WhenShown(std::function<void(Dialog&)> answer) {
     timer->stop();
     timer->deleteLater();
     answer(*dialog);
+    // An answer the dialog does not take would leave it open for ever: the test fails instead.
+    QTimer::singleShot(5000, dialog, [dialog] {
+      ADD_FAILURE() << "the dialog did not take the answer";
+      dialog->reject();
+    });
   });
   timer->start(10);
 }
 
 class QtFileDialogs : public ::testing::Test {
  protected:
+  // A folder per test: ctest runs them at once, each in a process of its own.
   void SetUp() override {
-    dir_ = fs::path(STICKPOSE_TEST_TMP_DIR) / "qt_file_dialogs";
+    dir_ = fs::path(STICKPOSE_TEST_TMP_DIR) /
+           (std::string("qt_file_dialogs_") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
