@@ -387,6 +387,25 @@ TEST(SceneFile, ClosingWithChangesAsksAndEachAnswerDoesWhatItSays) {
   EXPECT_EQ(*p.Files().Content(kScene), posed);
 }
 
+// The program's own close keys take the close button's path, and so meet the same question.
+TEST(SceneFile, CtrlQAndCtrlWAskAsTheCloseButtonDoes) {
+  for (const int key : {'Q', 'W'}) {
+    SCOPED_TRACE(static_cast<char>(key));
+    Program p;
+    p.SaveAnswer(kScene);
+    p.Save();
+    p.MoveChain(20, 0);
+    p.Key(key);
+    EXPECT_EQ(NullPeer(p.Form()).Closes(), 0);
+    ASSERT_EQ(p.Files().Asked.size(), 2u);
+    EXPECT_EQ(p.Files().Asked[1].Text, "Save the changes to dance.stickpose before closing?");
+    p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kSave);
+    p.Key(key);
+    EXPECT_EQ(NullPeer(p.Form()).Closes(), 1);
+    EXPECT_EQ(*p.Files().Content(kScene), p.Text());
+  }
+}
+
 TEST(SceneFile, DiscardClosesWithoutWriting) {
   Program p;
   p.SaveAnswer(kScene);
