@@ -108,7 +108,10 @@ TCursor TForm1::Image1CursorAt(int X, int Y) const {
   return crArrow;
 }
 
-void TForm1::Redraw() { DrawScene(Image1->Canvas()); }
+void TForm1::Redraw() {
+  Image1->Canvas().BeginFrame();
+  DrawScene(Image1->Canvas());
+}
 
 void TForm1::DrawScene(TCanvas& canvas) const {
   canvas.FillRect(Image1->ClientRect());

@@ -72,6 +72,12 @@ class TCanvas {
   /// The current position: where the next LineTo starts.
   TPoint PenPos() const { return pen_pos_; }
 
+  /// Says that the calls from here on draw a whole frame, the first of them covering the surface
+  /// (a FillRect of all of it): whatever was drawn before is no part of it. A canvas may then keep
+  /// the frame's calls and paint only where it differs from the last one, on white; a canvas
+  /// that paints every call as it comes ignores it. The pen and position are not touched.
+  void BeginFrame() { DoBeginFrame(); }
+
   /// Paints the rectangle with the brush (solid white). The pen and position are not touched.
   void FillRect(const TRect& rect) {
     DoFillRect(rect);
@@ -107,6 +113,7 @@ class TCanvas {
     if (OnChange) OnChange();
   }
 
+  virtual void DoBeginFrame() {}
   virtual void DoFillRect(const TRect& rect) = 0;
   virtual void DoMoveTo(std::int32_t x, std::int32_t y) { (void)x, (void)y; }
   virtual void DoLineTo(TPoint from, TPoint to) = 0;

@@ -217,7 +217,7 @@ class ImageWidget : public QWidget {
     changed_ = false;
     // One box round the parts: Qt sends the server each rectangle of a region apart, which costs
     // more than the pixels between them.
-    const QRect damage = canvas_->TakeDamage().Bounds();
+    const QRect damage = ToQRect(canvas_->TakeDamage().Bounds());
     if (!damage.isEmpty()) update(damage);
   }
 

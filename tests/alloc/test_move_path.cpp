@@ -118,7 +118,7 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
         if (recording_ != nullptr) recording_->Calls.clear();
         image.Move(static_cast<int>(p.X), static_cast<int>(p.Y), modifiers);
         if (raster_ != nullptr) {
-          partial_ += raster_->TakeDamage().Bounds() != QRect(0, 0, 340, 340);
+          partial_ += raster_->TakeDamage().Bounds() != Rect(0, 0, 340, 340);
         }
       }
     };

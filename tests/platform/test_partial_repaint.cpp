@@ -19,6 +19,7 @@
 #include "Keyboard.h"
 #include "LongChainScene.h"
 #include "QtCanvas.h"
+#include "Repaint.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_P(PartialRepaint, EveryMoveShowsTheSceneDrawnWhole) {
   TForm1& form = program.Form();
   scene.make(form);
   TNullImagePeer& image = program.Image();
-  const QRect whole(0, 0, 340, 340);
+  const TRect whole = Rect(0, 0, 340, 340);
   canvas->TakeDamage();
 
   for (const std::uint64_t seed : {0x9a11a1u, 0x9a11a2u}) {
@@ -148,7 +149,7 @@ TEST(PartialRepaintSettings, ARatioOrAntialiasingChangeRepaintsWhole) {
     return made;
   });
   TForm1& form = program.Form();
-  const QRect whole(0, 0, 340, 340);
+  const TRect whole = Rect(0, 0, 340, 340);
   canvas->TakeDamage();
   // A frame that changes nothing repaints nothing, although the pen it starts with is the one
   // the last frame ended on.
@@ -181,6 +182,7 @@ TEST(PartialRepaintSettings, ARatioOrAntialiasingChangeRepaintsWhole) {
 TEST(PartialRepaintSettings, AKeptFrameKeepsAnArcOfAnyRadius) {
   const auto draw = [](TBitmapCanvas& c, bool kept) {
     if (kept) {
+      c.BeginFrame();
       c.FillRect(Rect(0, 0, 340, 340));
     } else {
       // Two fills, neither of the whole surface: painted as they come.
@@ -198,6 +200,41 @@ TEST(PartialRepaintSettings, AKeptFrameKeepsAnArcOfAnyRadius) {
     draw(drawn, false);
     EXPECT_EQ(FirstDifference(kept.Finish(), drawn.Finish()), "");
     EXPECT_EQ(kept.Finish().pixel(30, 50), qRgb(0, 0, 0)) << "the line to the arc";
+  }
+}
+
+// A frame of more calls than the record holds is painted as drawn, on white like any frame, and
+// the frames around it are painted right too.
+TEST(PartialRepaintSettings, AFrameLargerThanTheRecordPaintsAsDrawn) {
+  // A grid of crossing strokes in a few pens; `calls` of them, or with a shift of `dx` pixels.
+  const auto draw = [](TCanvas& c, std::size_t calls, int dx) {
+    c.FillRect(Rect(0, 0, 340, 340));
+    for (std::size_t i = 0; i < calls; ++i) {
+      const int k = static_cast<int>(i);
+      c.Pen = TPen{k % 3 == 0 ? clRed : clBlack, 1 + k % 4};
+      c.MoveTo(dx + k * 7 % 330, k * 13 % 320);
+      c.LineTo(dx + (k * 11 + 40) % 330, (k * 17 + 60) % 330);
+    }
+  };
+  const std::size_t big = TFrameRecord::kCapacity + 200;
+  struct Frame {
+    const char* name;
+    std::size_t calls;
+    int dx;
+  };
+  const Frame frames[] = {{"a small frame", 40, 0},
+                          {"one too large", big, 3},
+                          {"a small one after it", 40, 0},
+                          {"the same again", 40, 0},
+                          {"too large again", big, 0}};
+  TBitmapCanvas kept(340, 340);
+  for (const Frame& frame : frames) {
+    SCOPED_TRACE(frame.name);
+    kept.BeginFrame();
+    draw(kept, frame.calls, frame.dx);
+    TBitmapCanvas drawn(340, 340);
+    draw(drawn, frame.calls, frame.dx);
+    EXPECT_EQ(FirstDifference(kept.Finish(), drawn.Finish()), "");
   }
 }
 
