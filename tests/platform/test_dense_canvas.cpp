@@ -1,7 +1,6 @@
-// The raster canvas on dense screens: at device pixel ratios 1.5, 2 and 3 dots and line ends are
-// the shapes the ratio-1 tests ask for, measured in device pixels, on even and odd surface pixels
-// alike (at 1.5 they fall differently on the device); and the bitmap can be rebuilt at another
-// ratio.
+// Dots and line ends at device pixel ratios 1, 1.5, 2 and 3: the same shapes measured in device
+// pixels, on even and odd surface pixels alike (at 1.5 they fall differently on the device); and
+// the bitmap can be rebuilt at another ratio.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -62,18 +61,22 @@ TEST_P(DenseCanvas, DotIsRoundOfThePenWidthOnThePixel) {
       EXPECT_NEAR(row, d, 1.0);
       EXPECT_NEAR(column, d, 1.0);
       // An aliased disc a few device pixels across is whole pixels: 32 of them for 6 (28.3),
-      // against 36 for the square; the corners below tell it from one.
-      EXPECT_NEAR(area, std::numbers::pi * d * d / 4, std::max(0.1 * d * d, 4.0));
+      // against 36 for the square; the corners below tell it from one. Every other disc here
+      // keeps within a tenth of its diameter squared.
+      const double slack = d == 6 && !Antialiased() ? 4.0 : 0.1 * d * d;
+      EXPECT_NEAR(area, std::numbers::pi * d * d / 4, slack);
       // Centred on the pixel's centre, to within the half device pixel an aliased dot may lean.
       const double lean = Antialiased() ? 0.05 : 0.51;
       EXPECT_NEAR(sx / area, (at.X + 0.5) * r, lean);
       EXPECT_NEAR(sy / area, (at.Y + 0.5) * r, lean);
-      // A square dot would fill the corners of its box.
-      const double h = d / 2;
-      for (const double sxn : {-1.0, 1.0}) {
-        for (const double syn : {-1.0, 1.0}) {
-          EXPECT_FALSE(Inked(image, static_cast<int>(std::floor((at.X + 0.5) * r + sxn * h)),
-                             static_cast<int>(std::floor((at.Y + 0.5) * r + syn * h))));
+      // A square dot would fill the corners of its box, even those whole device pixels in.
+      for (const double h : {d / 2, std::floor(d / 2)}) {
+        for (const double sxn : {-1.0, 1.0}) {
+          for (const double syn : {-1.0, 1.0}) {
+            EXPECT_FALSE(Inked(image, static_cast<int>(std::floor((at.X + 0.5) * r + sxn * h)),
+                               static_cast<int>(std::floor((at.Y + 0.5) * r + syn * h))))
+                << "corner " << sxn << ", " << syn << " at " << h;
+          }
         }
       }
     }
@@ -88,11 +91,11 @@ TEST_P(DenseCanvas, LinesHaveRoundEndsThatMeetTheLine) {
     TPoint from, to;
     int dx, dy;  // the direction from `from` to `to`
   };
-  const Case cases[] = {{{20, 50}, {80, 50}, 1, 0}, {{21, 49}, {81, 49}, 1, 0},
-                        {{50, 21}, {50, 80}, 0, 1}};
+  const Case cases[] = {
+      {{20, 50}, {80, 50}, 1, 0}, {{21, 49}, {81, 49}, 1, 0}, {{50, 21}, {50, 80}, 0, 1}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.from.X << ", " << k.from.Y << " to " << k.to.X << ", "
-                                    << k.to.Y);
+    SCOPED_TRACE(testing::Message()
+                 << k.from.X << ", " << k.from.Y << " to " << k.to.X << ", " << k.to.Y);
     TBitmapCanvas c(kSize, kSize, r);
     c.SetAntialiasing(Antialiased());
     c.Pen.Width = width;
@@ -134,8 +137,8 @@ std::string Name(const testing::TestParamInfo<Param>& info) {
   return "Ratio" + ratio + (std::get<1>(info.param) ? "Antialiased" : "Aliased");
 }
 
-INSTANTIATE_TEST_SUITE_P(, DenseCanvas, testing::Combine(testing::Values(1.5, 2.0, 3.0),
-                                                         testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(, DenseCanvas,
+                         testing::Combine(testing::Values(1.0, 1.5, 2.0, 3.0), testing::Bool()),
                          Name);
 
 TEST(DenseCanvasRatio, RebuildingKeepsThePictureAndDrawsAtTheNewRatio) {

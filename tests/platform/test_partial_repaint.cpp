@@ -234,7 +234,10 @@ TEST(PartialRepaintSettings, AFrameLargerThanTheRecordPaintsAsDrawn) {
     draw(kept, frame.calls, frame.dx);
     TBitmapCanvas drawn(340, 340);
     draw(drawn, frame.calls, frame.dx);
+    // Painting the kept calls leaves the public pen to whoever set it.
+    kept.Pen = TPen{0x123456, 7};
     EXPECT_EQ(FirstDifference(kept.Finish(), drawn.Finish()), "");
+    EXPECT_EQ(kept.Pen, (TPen{0x123456, 7}));
   }
 }
 

@@ -1,6 +1,7 @@
-// The raster canvas, checked on the pixels of its image: dots, pen widths, line ends, arcs, the
-// ellipse's fill and outline, FillRect and the device pixel ratio. Every test that draws runs with
-// antialiasing on and off; the contract must hold in both.
+// The raster canvas, checked on the pixels of its image: pen widths, arcs and their ends, the
+// ellipse's fill and outline, FillRect and the device pixel ratio; dots and line ends are measured
+// at every ratio in test_dense_canvas.cpp. Every test that draws runs with antialiasing on and
+// off; the contract must hold in both.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int kSize = 100;
-
 
 class QtCanvas : public testing::TestWithParam<bool> {
  protected:
@@ -41,46 +41,9 @@ class QtCanvas : public testing::TestWithParam<bool> {
   TBitmapCanvas canvas_{kSize, kSize};
 };
 
-INSTANTIATE_TEST_SUITE_P(, QtCanvas, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Antialiased" : "Aliased";
-                         });
-
-TEST_P(QtCanvas, DotIsRoundOfThePenWidthOnThePixel) {
-  for (const int width : {4, 5, 9, 10, 28}) {
-    SCOPED_TRACE(width);
-    TBitmapCanvas c(kSize, kSize);
-    c.SetAntialiasing(GetParam());
-    c.Pen.Width = width;
-    c.MoveTo(50, 50);
-    c.LineTo(50, 50);
-    const QImage& image = c.Finish();
-    double row = 0, column = 0, area = 0, sx = 0, sy = 0;
-    for (int y = 0; y < kSize; ++y) {
-      for (int x = 0; x < kSize; ++x) {
-        const double ink = Ink(image, x, y);
-        area += ink;
-        sx += ink * (x + 0.5);
-        sy += ink * (y + 0.5);
-        if (y == 50) row += ink;
-        if (x == 50) column += ink;
-      }
-    }
-    // The diameter through the centre, the area of a disc rather than a square, and the centre
-    // on pixel (50, 50), to within the half pixel that an aliased even width has to lean by.
-    EXPECT_NEAR(row, width, 1.0);
-    EXPECT_NEAR(column, width, 1.0);
-    EXPECT_NEAR(area, std::numbers::pi * width * width / 4, 0.1 * width * width);
-    EXPECT_NEAR(sx / area, 50.5, 0.51);
-    EXPECT_NEAR(sy / area, 50.5, 0.51);
-    // A square dot would fill the corners of its box.
-    const int h = width / 2;
-    EXPECT_FALSE(Inked(image, 50 - h, 50 - h));
-    EXPECT_FALSE(Inked(image, 50 + h, 50 + h));
-    EXPECT_FALSE(Inked(image, 50 - h, 50 + h));
-    EXPECT_FALSE(Inked(image, 50 + h, 50 - h));
-  }
-}
+INSTANTIATE_TEST_SUITE_P(, QtCanvas, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return info.param ? "Antialiased" : "Aliased";
+});
 
 TEST_P(QtCanvas, PenOfWidthZeroOrOneCoversOnePixel) {
   for (const int width : {0, 1}) {
@@ -112,41 +75,26 @@ struct End {
   int x, y, dx, dy;
 };
 
-TEST_P(QtCanvas, LinesAndArcsHaveRoundEnds) {
-  struct Case {
-    const char* name;
-    bool arc;
-    End first, last;
-  };
-  // The arc: centre (50, 50), radius 30, from 0 degrees a quarter turn counter-clockwise on the
-  // screen, from (80, 50) up to (50, 20).
-  const Case cases[] = {
-      {"line", false, {20, 50, -1, 0}, {80, 50, 1, 0}},
-      {"arc", true, {80, 50, 0, 1}, {50, 20, -1, 0}},
-  };
+TEST_P(QtCanvas, ArcsHaveRoundEnds) {
+  // Centre (50, 50), radius 30, from 0 degrees a quarter turn counter-clockwise on the screen,
+  // from (80, 50) up to (50, 20).
+  const End first{80, 50, 0, 1}, last{50, 20, -1, 0};
   constexpr int kWidth = 12;  // round ends reach 6 pixels past the end point
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    TBitmapCanvas c(kSize, kSize);
-    c.SetAntialiasing(GetParam());
-    c.Pen.Width = kWidth;
-    c.MoveTo(k.first.x, k.first.y);
-    if (k.arc) {
-      AngleArc(c.Handle(), 50, 50, 30, 0, 90);
-    } else {
-      c.LineTo(k.last.x, k.last.y);
-    }
-    const QImage& image = c.Finish();
-    for (const End& e : {k.first, k.last}) {
-      SCOPED_TRACE(testing::Message() << "end " << e.x << ", " << e.y);
-      // Five pixels out along the stroke: inside a round end, as in a square one.
-      EXPECT_TRUE(Inked(image, e.x + 5 * e.dx, e.y + 5 * e.dy));
-      // Five out and five aside: outside a round end, inside a square one.
-      EXPECT_FALSE(Inked(image, e.x + 5 * e.dx + 5 * e.dy, e.y + 5 * e.dy + 5 * e.dx));
-      EXPECT_FALSE(Inked(image, e.x + 5 * e.dx - 5 * e.dy, e.y + 5 * e.dy - 5 * e.dx));
-      // Seven out: past the end's radius.
-      EXPECT_FALSE(Inked(image, e.x + 7 * e.dx, e.y + 7 * e.dy));
-    }
+  TBitmapCanvas c(kSize, kSize);
+  c.SetAntialiasing(GetParam());
+  c.Pen.Width = kWidth;
+  c.MoveTo(first.x, first.y);
+  AngleArc(c.Handle(), 50, 50, 30, 0, 90);
+  const QImage& image = c.Finish();
+  for (const End& e : {first, last}) {
+    SCOPED_TRACE(testing::Message() << "end " << e.x << ", " << e.y);
+    // Five pixels out along the stroke: inside a round end, as in a square one.
+    EXPECT_TRUE(Inked(image, e.x + 5 * e.dx, e.y + 5 * e.dy));
+    // Five out and five aside: outside a round end, inside a square one.
+    EXPECT_FALSE(Inked(image, e.x + 5 * e.dx + 5 * e.dy, e.y + 5 * e.dy + 5 * e.dx));
+    EXPECT_FALSE(Inked(image, e.x + 5 * e.dx - 5 * e.dy, e.y + 5 * e.dy - 5 * e.dx));
+    // Seven out: past the end's radius.
+    EXPECT_FALSE(Inked(image, e.x + 7 * e.dx, e.y + 7 * e.dy));
   }
 }
 
@@ -160,11 +108,20 @@ TEST_P(QtCanvas, AngleArcDirectionAndConnectingLine) {
   // Centre (50, 50), radius 30; the pen starts at (5, 50), left of the circle. 21 ~ 30 / sqrt 2.
   const Case cases[] = {
       {"positive sweep turns counter-clockwise on the screen",
-       0, 90, {{71, 29}, {80, 50}, {50, 20}}, {{71, 71}, {29, 29}}},
+       0,
+       90,
+       {{71, 29}, {80, 50}, {50, 20}},
+       {{71, 71}, {29, 29}}},
       {"negative sweep turns clockwise on the screen",
-       0, -90, {{71, 71}, {80, 50}, {50, 80}}, {{71, 29}, {29, 71}}},
+       0,
+       -90,
+       {{71, 71}, {80, 50}, {50, 80}},
+       {{71, 29}, {29, 71}}},
       {"start at 180 degrees and sweep on past a full turn",
-       180, 400, {{29, 71}, {71, 29}, {50, 80}}, {{50, 50}, {90, 50}}},
+       180,
+       400,
+       {{29, 71}, {71, 29}, {50, 80}},
+       {{50, 50}, {90, 50}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -271,14 +228,50 @@ TEST_P(QtCanvas, ArcsOfAnySizeAreBandsOfThePenWidthOnTheirCircle) {
   };
   // Column 50 crosses every arc on its top point, (50, 50) for the large ones.
   const Case cases[] = {
-      {"an ordinary arc", {80, 50}, {50, 50}, 30, 0, 270, 8, 5, 35, {{50, 80}, {20, 50}},
+      {"an ordinary arc",
+       {80, 50},
+       {50, 50},
+       30,
+       0,
+       270,
+       8,
+       5,
+       35,
+       {{50, 80}, {20, 50}},
        {{50, 50}, {71, 71}}},
-      {"a pen wider than the circle", {53, 50}, {50, 50}, 3, 0, 180, 12, 0, 0, {{50, 50}, {50, 42}},
+      {"a pen wider than the circle",
+       {53, 50},
+       {50, 50},
+       3,
+       0,
+       180,
+       12,
+       0,
+       0,
+       {{50, 50}, {50, 42}},
        {{50, 40}, {50, 57}}},
-      {"a full turn too long for chords", {20050, 20050}, {50, 20050}, 20000, 0, 360, 3, 40, 60,
-       {{50, 50}, {20, 50}}, {{50, 46}, {50, 54}}},
-      {"a shallow piece of a huge circle", {17415, 1569}, {50, 100050}, 100000, 80, 20, 3, 40, 60,
-       {{50, 50}, {0, 50}}, {{50, 46}, {50, 54}}},
+      {"a full turn too long for chords",
+       {20050, 20050},
+       {50, 20050},
+       20000,
+       0,
+       360,
+       3,
+       40,
+       60,
+       {{50, 50}, {20, 50}},
+       {{50, 46}, {50, 54}}},
+      {"a shallow piece of a huge circle",
+       {17415, 1569},
+       {50, 100050},
+       100000,
+       80,
+       20,
+       3,
+       40,
+       60,
+       {{50, 50}, {0, 50}},
+       {{50, 46}, {50, 54}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -334,9 +327,9 @@ TEST_P(QtCanvas, EllipseFillsWithWhiteAndCentresItsOutline) {
   };
   for (const Shape& shape : shapes) {
     for (const bool lowerRightFirst : {true, false}) {
-      SCOPED_TRACE(testing::Message() << shape.name << ", "
-                                      << (lowerRightFirst ? "lower right" : "upper left")
-                                      << " corner first");
+      SCOPED_TRACE(testing::Message()
+                   << shape.name << ", " << (lowerRightFirst ? "lower right" : "upper left")
+                   << " corner first");
       TBitmapCanvas c(kSize, kSize);
       c.SetAntialiasing(GetParam());
       c.Pen = TPen{clBlack, 30};
