@@ -9,12 +9,9 @@
 // the window damaged, the window idle before every move; median and 99th percentile over N moves
 // (300 unless told), in rounds that alternate between the two windows. Frames per second: motion
 // sent at 1 kHz and at 8 kHz for two seconds, and the damage reports counted.
-#include <fcntl.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,106 +26,13 @@
 #include <thread>
 #include <vector>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/extensions/Xdamage.h>
-
-extern char** environ;
+#include "XSession.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-// Runs a program with the given environment, its output into /dev/null; stopped, and reaped, when
-// this goes out of scope, and killed with this process if that ends first.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-      }
-      if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
-      execve(args[0], args.data(), envp.data());
-      _exit(127);
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
-      std::this_thread::sleep_for(20ms);
-    }
-    if (waitpid(pid_, nullptr, WNOHANG) == 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t Pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-};
-
-std::vector<std::string> Environment(const std::string& display) {
-  // Settings that would scale or redirect the windows are dropped: both run one to one on xcb.
-  static const char* const dropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
-                                        "QT_SCALE_FACTOR=", "QT_SCREEN_SCALE_FACTORS=",
-                                        "QT_AUTO_SCREEN_SCALE_FACTOR=",
-                                        "QT_ENABLE_HIGHDPI_SCALING=", "XAUTHORITY="};
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string s = *e;
-    bool keep = true;
-    for (const char* d : dropped) keep = keep && s.rfind(d, 0) != 0;
-    if (keep) env.push_back(s);
-  }
-  env.push_back("DISPLAY=" + display);
-  env.push_back("QT_QPA_PLATFORM=xcb");
-  return env;
-}
-
-// Starts Xvfb on a display number it picks and returns that display's name, or "".
-std::string StartServer(const std::string& xvfb, std::optional<Child>& server) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return "";
-  server.emplace(std::vector<std::string>{xvfb, "-displayfd", std::to_string(fds[1]), "-screen",
-                                          "0", "1024x768x24", "-nolisten", "tcp"},
-                 Environment(""), fds[1]);
-  close(fds[1]);
-  std::string number;
-  const auto deadline = Clock::now() + 30s;
-  std::string display;
-  while (Clock::now() < deadline) {
-    pollfd p{fds[0], POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char c = 0;
-    if (read(fds[0], &c, 1) != 1) break;
-    if (c == '\n') {
-      display = ":" + number;
-      break;
-    }
-    number += c;
-  }
-  close(fds[0]);
-  return display;
-}
-
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+using xsession::Child;
+using xsession::Clock;
 
 // One window under test: the program, its mapped top-level window (known by _NET_WM_PID) and a
 // damage object on it.
@@ -142,29 +46,12 @@ struct Subject {
 };
 
 bool FindWindow(Display* dpy, Subject& s) {
-  Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(dpy, root, &root, &parent, &children, &count)) return false;
-  const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
-  for (unsigned i = 0; i < count && s.window == 0; ++i) {
-    XWindowAttributes a{};
-    if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, left = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n,
-                           &left, &data) == Success &&
-        data != nullptr && format == 32 && n == 1 &&
-        static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == s.program->Pid()) {
-      s.window = children[i];
-      Window child = 0;
-      XTranslateCoordinates(dpy, s.window, root, 0, 0, &s.left, &s.top, &child);
-    }
-    if (data != nullptr) XFree(data);
-  }
-  if (children != nullptr) XFree(children);
-  return s.window != 0;
+  const std::vector<Window> windows = xsession::WindowsOfPid(dpy, s.program->Pid());
+  if (windows.empty()) return false;
+  s.window = windows.front();
+  Window child = 0;
+  XTranslateCoordinates(dpy, s.window, DefaultRootWindow(dpy), 0, 0, &s.left, &s.top, &child);
+  return true;
 }
 
 // Waits up to `timeout` for a damage report on `s`; answers whether one came. Other events are
@@ -260,9 +147,11 @@ double MeasureFrames(Display* dpy, int damageEvent, Subject& s,
                      const std::vector<std::pair<int, int>>& path, double hz, double seconds) {
   Press(dpy, s, path);
   Rearm(dpy, s);
-  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / hz));
+  const auto period =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / hz));
   const auto start = Clock::now();
-  const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  const auto end =
+      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   long frames = 0;
   std::size_t k = 0;
   auto next = start;
@@ -333,13 +222,13 @@ int main(int argc, char** argv) {
   }
 
   std::optional<Child> server;
-  const std::string display = StartServer(xvfb, server);
+  const std::string display = xsession::StartXvfb(xvfb, server);
   Display* dpy = display.empty() ? nullptr : XOpenDisplay(display.c_str());
   if (dpy == nullptr) {
     std::cerr << "Xvfb did not start\n";
     return 1;
   }
-  XSetErrorHandler(IgnoreXError);
+  XSetErrorHandler(xsession::IgnoreXError);
   int ev = 0, err = 0, major = 0, minor = 0, damageEvent = 0, damageError = 0;
   if (!XTestQueryExtension(dpy, &ev, &err, &major, &minor) ||
       !XDamageQueryExtension(dpy, &damageEvent, &damageError)) {
@@ -348,7 +237,7 @@ int main(int argc, char** argv) {
   }
   for (int i = 0; i < 2; ++i) {
     Subject& s = subjects[i];
-    s.program.emplace(std::vector<std::string>{programs[i]}, Environment(display));
+    s.program.emplace(std::vector<std::string>{programs[i]}, xsession::ProgramEnvironment(display));
     const auto deadline = Clock::now() + 30s;
     while (!FindWindow(dpy, s) && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
     if (s.window == 0) {
@@ -381,12 +270,14 @@ int main(int argc, char** argv) {
   }
   constexpr int kRounds = 6;
   for (int r = 0; r < kRounds; ++r) {
-    for (Subject& s : subjects) MeasureLatency(dpy, damageEvent, s, path, (moves + kRounds - 1) / kRounds);
+    for (Subject& s : subjects)
+      MeasureLatency(dpy, damageEvent, s, path, (moves + kRounds - 1) / kRounds);
   }
   double fps[2][2] = {};
   const double rates[2] = {1000, 8000};
   for (int r = 0; r < 2; ++r) {
-    for (int i = 0; i < 2; ++i) fps[i][r] = MeasureFrames(dpy, damageEvent, subjects[i], path, rates[r], 2);
+    for (int i = 0; i < 2; ++i)
+      fps[i][r] = MeasureFrames(dpy, damageEvent, subjects[i], path, rates[r], 2);
   }
 
   std::ostringstream out;

@@ -4,26 +4,19 @@
 // Nothing here links the program's code; it sees only what the X server sees.
 //
 // Points are given in surface pixels: the position of the program's own window (its client area,
-// inside any frame a window manager adds) on the root plus the point.
+// inside any frame a window manager adds) on the root plus the point. The server, the children
+// and the search for the program's windows are the X session's (tests/support/XSession.h).
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 // Xlib defines macros such as None and Status that clash with names inside GoogleTest's headers,
@@ -35,127 +28,20 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
-extern char** environ;
+// By its path from here, so that every test program that includes this header finds it.
+#include "../support/XSession.h"
 
 namespace e2e {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-// Generous: the machine may be busy building, and a first Qt start-up reads fonts and keymaps.
-constexpr auto kStartTimeout = 30s;
-constexpr auto kTimeout = 10s;
-
-// Polls until pred() holds or the time is up; returns the last answer.
-template <class Pred>
-bool WaitUntil(Pred pred, Clock::duration timeout = kTimeout) {
-  const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    if (pred()) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-}
-
-// A child process that is stopped, and reaped, when this goes out of scope; it also dies with
-// the test process, so a crashed test leaves no X server behind.
-class Child {
- public:
-  // Runs argv[0] with the given environment, stdout and stderr into logPath. keepFd stays open
-  // in the child (-1 for none).
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-        const std::string& logPath, int keepFd = -1) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (log >= 0) {
-        dup2(log, STDOUT_FILENO);
-        dup2(log, STDERR_FILENO);
-      }
-      if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
-      execve(args[0], args.data(), envp.data());
-      _exit(127);
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() { Stop(); }
-
-  pid_t Pid() const { return pid_; }
-  bool Started() const { return pid_ > 0; }
-
-  bool Running() {
-    if (pid_ <= 0) return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      status_ = status;
-      return false;
-    }
-    return true;
-  }
-
-  // The exit code once it has ended by itself, -1 while it runs or when a signal ended it.
-  int ExitCode() {
-    if (Running() || !status_ || !WIFEXITED(*status_)) return -1;
-    return WEXITSTATUS(*status_);
-  }
-
-  void Stop() {
-    if (!Running()) return;
-    kill(pid_, SIGTERM);
-    if (!WaitUntil([&] { return !Running(); }, 5s)) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
-
-inline std::vector<std::string> CurrentEnvironment() {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-  return env;
-}
-
-// The program on the given display through Qt's xcb platform. Settings that would scale or
-// redirect its window are dropped: the pixels checked below are surface pixels one to one.
-inline std::vector<std::string> ProgramEnvironment(const std::string& display) {
-  static const char* const dropped[] = {"DISPLAY=",
-                                        "WAYLAND_DISPLAY=",
-                                        "QT_QPA_PLATFORM=",
-                                        "QT_SCALE_FACTOR=",
-                                        "QT_SCREEN_SCALE_FACTORS=",
-                                        "QT_AUTO_SCREEN_SCALE_FACTOR=",
-                                        "QT_ENABLE_HIGHDPI_SCALING=",
-                                        "QT_FONT_DPI=",
-                                        "XAUTHORITY="};
-  std::vector<std::string> env;
-  for (const std::string& e : CurrentEnvironment()) {
-    bool keep = true;
-    for (const char* d : dropped) keep = keep && e.rfind(d, 0) != 0;
-    if (keep) env.push_back(e);
-  }
-  env.push_back("DISPLAY=" + display);
-  env.push_back("QT_QPA_PLATFORM=xcb");
-  return env;
-}
-
-// Xlib's default error handler ends the process. A window that goes away between two requests
-// only makes those requests fail, and the wait that made them times out and fails the test.
-inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+using xsession::Child;
+using xsession::Clock;
+using xsession::CurrentEnvironment;
+using xsession::IgnoreXError;
+using xsession::kStartTimeout;
+using xsession::kTimeout;
+using xsession::ProgramEnvironment;
+using xsession::WaitUntil;
 
 // 0xRRGGBB, as the X server stores a pixel of a 24-bit TrueColor window.
 using Rgb = std::uint32_t;
@@ -283,61 +169,15 @@ class ProgramUnderX : public ::testing::Test {
   }
 
   // Starts Xvfb on a display number it chooses and reads that number back.
-  void StartServer() {
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    server_.emplace(std::vector<std::string>{STICKPOSE_XVFB, "-displayfd", std::to_string(fds[1]),
-                                             "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                    CurrentEnvironment(), Log("xvfb"), fds[1]);
-    close(fds[1]);
-    std::string number;
-    const auto deadline = Clock::now() + kStartTimeout;
-    while (Clock::now() < deadline) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1) break;
-      if (c == '\n') {
-        display_ = ":" + number;
-        break;
-      }
-      number += c;
-    }
-    close(fds[0]);
-  }
+  void StartServer() { display_ = xsession::StartXvfb(STICKPOSE_XVFB, server_, Log("xvfb")); }
 
   // The program's top-level windows that are mapped, known by their _NET_WM_PID, in stacking
   // order; Qt's other windows (selection owner, client leader) are never mapped. Under a window
   // manager they are children of the frames, so the whole tree is searched.
-  std::vector<Window> ProgramWindows() {
-    std::vector<Window> found;
-    CollectProgramWindows(DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_WM_PID", False), found);
-    return found;
-  }
+  std::vector<Window> ProgramWindows() { return xsession::WindowsOfPid(dpy_, program_->Pid()); }
 
   void CollectProgramWindows(Window parentWindow, Atom pidAtom, std::vector<Window>& found) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(dpy_, parentWindow, &root, &parent, &children, &count)) return;
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes a{};
-      if (!XGetWindowAttributes(dpy_, children[i], &a) || a.map_state != IsViewable) continue;
-      Atom type = 0;
-      int format = 0;
-      unsigned long n = 0, left = 0;
-      unsigned char* data = nullptr;
-      bool ours = false;
-      if (XGetWindowProperty(dpy_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                             &n, &left, &data) == Success &&
-          data != nullptr && format == 32 && n == 1 &&
-          static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == program_->Pid()) {
-        ours = true;
-        found.push_back(children[i]);
-      }
-      if (data != nullptr) XFree(data);
-      if (!ours) CollectProgramWindows(children[i], pidAtom, found);
-    }
-    if (children != nullptr) XFree(children);
+    xsession::CollectWindowsOfPid(dpy_, parentWindow, pidAtom, program_->Pid(), found);
   }
 
   // The program's main window: at start-up the only window it has mapped.
