@@ -1,7 +1,8 @@
 // The yardstick for the window benchmark: the least a Qt Widgets program does per mouse move while
-// a button is held, a new title and a full repaint of a 340 x 340 window, here a white fill and a
-// dot where the pointer is. Placed at the top left of the screen; stickpose centres itself, so the
-// two never overlap on the benchmark's 1024 x 768 screen.
+// a button is held, a new title, a 20 x 20 square filled where the pointer is and a repaint of the
+// whole 340 x 340 window asked for (Qt clears the rest to the window's background). Placed at the
+// top left of the screen; stickpose centres itself, so the two never overlap on the benchmark's
+// 1024 x 768 screen.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,11 +19,7 @@ class TrivialWindow : public QWidget {
   }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::red);
-    p.drawEllipse(QPointF(at_) + QPointF(0.5, 0.5), 5, 5);
+    p.fillRect(QRect(at_ - QPoint(10, 10), QSize(20, 20)), Qt::red);
   }
 
  private:

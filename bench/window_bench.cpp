@@ -1,14 +1,20 @@
 // The real window measured from outside, as a user meets it: stickpose and a trivial Qt window
-// (trivial_window.cpp, built with the benchmarks) under one Xvfb of their own, side by side. A
-// button is held with XTest on a handle (stickpose: the chain's first joint) and the pointer moved
-// along a swing; the X server's Damage extension says when the window's pixels changed.
+// (trivial_window.cpp, built with the benchmarks) under one Xvfb of their own (the X session of
+// tests/support/XSession.h), side by side. A button is held with XTest on a handle and the pointer
+// moved along a path; the X server's Damage extension says when the window's pixels changed.
+// Three handles, from the cheapest move to the costliest: the chain's first joint (one link and
+// its five below turn, a few pixels each move), the manikin's torso (the whole upper body turns
+// about the root) and the manikin's root (the whole figure moves, so most of the picture is
+// drawn again). The trivial window does the same every move whatever the handle.
 //
-//   stickpose_window_bench --xvfb=PATH --program=PATH --trivial=PATH [--moves=N] [--table=FILE]
+//   stickpose_window_bench --xvfb=PATH --program=PATH --trivial=PATH [--moves=N] [--rounds=R]
+//                          [--handles=chain,torso,root] [--table=FILE]
 //
 // Input to pixels: for each move, the time from sending the XTest motion until the server reports
-// the window damaged, the window idle before every move; median and 99th percentile over N moves
-// (300 unless told), in rounds that alternate between the two windows. Frames per second: motion
-// sent at 1 kHz and at 8 kHz for two seconds, and the damage reports counted.
+// the window damaged, the window idle before every move; median and 99th percentile over R rounds
+// (7 unless told) of N moves (300 unless told) for each handle, the rounds alternating between the
+// two windows. Frames per second: motion sent at 1 kHz and at 8 kHz for two seconds, and the
+// damage reports counted.
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
@@ -42,7 +48,6 @@ struct Subject {
   Window window = 0;
   int left = 0, top = 0;  // the window's place on the root
   Damage damage = 0;
-  std::vector<double> latencies;  // milliseconds
 };
 
 bool FindWindow(Display* dpy, Subject& s) {
@@ -84,19 +89,61 @@ void Rearm(Display* dpy, const Subject& s) {
   }
 }
 
-// Window positions of the pointer swinging the chain's first joint about the chain's root
-// (10, 310), 53 pixels out, from pointing right up through 80 degrees and back, at whole pixels,
-// no two in a row the same.
-std::vector<std::pair<int, int>> Swing() {
-  std::vector<std::pair<int, int>> path;
-  for (int k = 0; k <= 80; ++k) {
-    const double degrees = k <= 40 ? 2.0 * k : 2.0 * (80 - k);
+using Path = std::vector<std::pair<int, int>>;
+
+// Window positions of the pointer swinging a handle `radius` pixels out about (cx, cy), from
+// `from` degrees (counterclockwise from pointing right) out to `to`, back through `from` to
+// `from - (to - from)` when `both` and back again, in steps of two degrees; at whole pixels, no two
+// in a row the same. It ends where it starts.
+Path Swing(double cx, double cy, double radius, double from, double to, bool both) {
+  std::vector<double> angles;
+  const double reach = to - from;
+  const int steps = static_cast<int>(std::lrint(std::fabs(reach) / 2));
+  for (int k = 0; k <= steps; ++k) angles.push_back(from + reach * k / steps);
+  for (int k = steps - 1; k >= 0; --k) angles.push_back(from + reach * k / steps);
+  if (both) {
+    for (int k = 1; k <= steps; ++k) angles.push_back(from - reach * k / steps);
+    for (int k = steps - 1; k >= 0; --k) angles.push_back(from - reach * k / steps);
+  }
+  Path path;
+  for (const double degrees : angles) {
     const double a = degrees * 3.14159265358979323846 / 180;
-    const std::pair<int, int> p{static_cast<int>(std::lrint(10 + 53 * std::cos(a))),
-                                static_cast<int>(std::lrint(310 - 53 * std::sin(a)))};
+    const std::pair<int, int> p{static_cast<int>(std::lrint(cx + radius * std::cos(a))),
+                                static_cast<int>(std::lrint(cy - radius * std::sin(a)))};
+    if (path.empty() || path.back() != p) path.push_back(p);
+  }
+  if (path.size() > 1 && path.back() == path.front()) path.pop_back();
+  return path;
+}
+
+// Window positions of the pointer carrying a handle at (cx, cy) round a figure of eight, 40 pixels
+// across and 20 high, in 80 moves of about three pixels; it ends where it starts.
+Path Loop(int cx, int cy) {
+  Path path;
+  for (int k = 0; k < 80; ++k) {
+    const double t = 2 * 3.14159265358979323846 * k / 80;
+    const std::pair<int, int> p{cx + static_cast<int>(std::lrint(20 * std::sin(t))),
+                                cy + static_cast<int>(std::lrint(10 * std::sin(2 * t)))};
     if (path.empty() || path.back() != p) path.push_back(p);
   }
   return path;
+}
+
+// A handle of stickpose's start-up scene and the path the pointer takes it along.
+struct Handle {
+  const char* key;  // for --handles
+  const char* name;
+  Path path;
+};
+
+std::vector<Handle> Handles() {
+  return {
+      // The chain's root is at (10, 310), its first joint 53 pixels to the right.
+      {"chain", "the chain's first joint", Swing(10, 310, 53, 0, 80, false)},
+      // The manikin's root is at (170, 170), the top of its torso 89.6 pixels above.
+      {"torso", "the manikin's torso", Swing(170, 170, 90, 90, 130, true)},
+      {"root", "the manikin's root", Loop(170, 170)},
+  };
 }
 
 void MoveTo(Display* dpy, const Subject& s, std::pair<int, int> p) {
@@ -109,8 +156,9 @@ void Button(Display* dpy, bool down) {
   XSync(dpy, False);
 }
 
-// Takes the chain's first joint (or the trivial window) and lets the window settle.
-void Press(Display* dpy, const Subject& s, const std::vector<std::pair<int, int>>& path) {
+// Takes the handle where the path starts (in the trivial window, any point) and lets the window
+// settle.
+void Press(Display* dpy, const Subject& s, const Path& path) {
   MoveTo(dpy, s, path.front());
   std::this_thread::sleep_for(20ms);
   Button(dpy, true);
@@ -122,10 +170,10 @@ void Release(Display* dpy) {
   std::this_thread::sleep_for(20ms);
 }
 
-// `moves` moves along the swing, one at a time, each timed from the motion to the damage; the
-// window is given time to fall idle before each. The swing ends where it started.
-void MeasureLatency(Display* dpy, int damageEvent, Subject& s,
-                    const std::vector<std::pair<int, int>>& path, int moves) {
+// `moves` moves along the path, one at a time, each timed from the motion to the damage; the
+// window is given time to fall idle before each. The handle goes back to where the path starts.
+void MeasureLatency(Display* dpy, int damageEvent, Subject& s, const Path& path, int moves,
+                    std::vector<double>& latencies) {
   Press(dpy, s, path);
   for (int i = 1; i <= moves; ++i) {
     std::this_thread::sleep_for(2ms);
@@ -133,18 +181,18 @@ void MeasureLatency(Display* dpy, int damageEvent, Subject& s,
     const auto t0 = Clock::now();
     MoveTo(dpy, s, path[static_cast<std::size_t>(i) % path.size()]);
     if (AwaitDamage(dpy, damageEvent, s, 1s)) {
-      s.latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
   }
-  // Back to the start of the swing, where the next round takes the joint again.
+  // Back to the start of the path, where the next round takes the handle again.
   MoveTo(dpy, s, path.front());
   std::this_thread::sleep_for(20ms);
   Release(dpy);
 }
 
 // Frames per second the window paints while motion arrives `hz` times a second for `seconds`.
-double MeasureFrames(Display* dpy, int damageEvent, Subject& s,
-                     const std::vector<std::pair<int, int>>& path, double hz, double seconds) {
+double MeasureFrames(Display* dpy, int damageEvent, Subject& s, const Path& path, double hz,
+                     double seconds) {
   Press(dpy, s, path);
   Rearm(dpy, s);
   const auto period =
@@ -174,7 +222,7 @@ double MeasureFrames(Display* dpy, int damageEvent, Subject& s,
     }
   }
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  // The joint goes back to the start of the swing for the next round.
+  // The handle goes back to the start of the path for the next round.
   MoveTo(dpy, s, path.front());
   std::this_thread::sleep_for(50ms);
   Release(dpy);
@@ -210,14 +258,16 @@ int main(int argc, char** argv) {
   const std::string xvfb = Option(argc, argv, "xvfb", "");
   const std::string table = Option(argc, argv, "table", "");
   const int moves = std::stoi(Option(argc, argv, "moves", "300"));
+  const int rounds = std::stoi(Option(argc, argv, "rounds", "7"));
+  const std::string chosen = "," + Option(argc, argv, "handles", "chain,torso,root") + ",";
   Subject subjects[2];
   subjects[0].name = "stickpose";
   subjects[1].name = "trivial Qt window";
   const std::string programs[2] = {Option(argc, argv, "program", ""),
                                    Option(argc, argv, "trivial", "")};
-  if (xvfb.empty() || programs[0].empty() || programs[1].empty()) {
+  if (xvfb.empty() || programs[0].empty() || programs[1].empty() || moves < 1 || rounds < 1) {
     std::cerr << "usage: stickpose_window_bench --xvfb=PATH --program=PATH --trivial=PATH"
-                 " [--moves=N] [--table=FILE]\n";
+                 " [--moves=N] [--rounds=R] [--handles=chain,torso,root] [--table=FILE]\n";
     return 2;
   }
 
@@ -238,8 +288,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 2; ++i) {
     Subject& s = subjects[i];
     s.program.emplace(std::vector<std::string>{programs[i]}, xsession::ProgramEnvironment(display));
-    const auto deadline = Clock::now() + 30s;
-    while (!FindWindow(dpy, s) && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    xsession::WaitUntil([&] { return FindWindow(dpy, s); }, xsession::kStartTimeout);
     if (s.window == 0) {
       std::cerr << "no window of " << programs[i] << "\n";
       return 1;
@@ -249,11 +298,19 @@ int main(int argc, char** argv) {
   // Past start-up: fonts read, first pictures shown.
   std::this_thread::sleep_for(1s);
 
-  const auto path = Swing();
+  std::vector<Handle> handles = Handles();
+  std::erase_if(handles, [&](const Handle& h) {
+    return chosen.find("," + std::string(h.key) + ",") == std::string::npos;
+  });
+  if (handles.empty()) {
+    std::cerr << "no such handle: " << chosen << "\n";
+    return 2;
+  }
   // Without a button held the trivial window paints nothing: if the server reported damage then,
   // it would be the pointer's own drawing, and the latencies would time that instead.
   int stray = 0;
   for (int i = 0; i < 10; ++i) {
+    const Path& path = handles.front().path;
     Rearm(dpy, subjects[1]);
     MoveTo(dpy, subjects[1], path[static_cast<std::size_t>(i) % path.size()]);
     stray += AwaitDamage(dpy, damageEvent, subjects[1], 50ms);
@@ -262,44 +319,52 @@ int main(int argc, char** argv) {
     std::cerr << "the server reports damage for pointer moves alone; latencies are not valid\n";
     return 1;
   }
-  // kRounds alternate between the two windows, so that whatever else the machine does falls on
-  // both alike; a first short round of each warms them up and is not counted.
-  for (Subject& s : subjects) {
-    MeasureLatency(dpy, damageEvent, s, path, 40);
-    s.latencies.clear();
-  }
-  constexpr int kRounds = 6;
-  for (int r = 0; r < kRounds; ++r) {
-    for (Subject& s : subjects)
-      MeasureLatency(dpy, damageEvent, s, path, (moves + kRounds - 1) / kRounds);
-  }
-  double fps[2][2] = {};
-  const double rates[2] = {1000, 8000};
-  for (int r = 0; r < 2; ++r) {
-    for (int i = 0; i < 2; ++i)
-      fps[i][r] = MeasureFrames(dpy, damageEvent, subjects[i], path, rates[r], 2);
-  }
 
   std::ostringstream out;
   out << "| Item | Measured | stickpose | trivial Qt window | Ratio | Target | Met |\n"
       << "|---|---|---:|---:|---:|---:|---|\n";
-  const double med[2] = {Percentile(subjects[0].latencies, 0.5),
-                         Percentile(subjects[1].latencies, 0.5)};
-  const double p99[2] = {Percentile(subjects[0].latencies, 0.99),
-                         Percentile(subjects[1].latencies, 0.99)};
-  const double medRatio = med[0] / med[1];
-  out << "| 13.3 | input to pixels, median of " << subjects[0].latencies.size() << " and "
-      << subjects[1].latencies.size() << " moves | " << Fixed(med[0], 3) << " ms | "
-      << Fixed(med[1], 3) << " ms | " << Fixed(medRatio, 2) << "x | <= 1.15x | "
-      << (medRatio <= 1.15 ? "yes" : "no") << " |\n";
-  out << "| 13.3 | input to pixels, 99th percentile | " << Fixed(p99[0], 3) << " ms | "
-      << Fixed(p99[1], 3) << " ms | " << Fixed(p99[0] / p99[1], 2) << "x |  |  |\n";
-  for (int r = 0; r < 2; ++r) {
-    out << "| 13.3 | frames painted per second, motion at " << Fixed(rates[r] / 1000, 0)
-        << " kHz | " << Fixed(fps[0][r], 0) << " | " << Fixed(fps[1][r], 0) << " | "
-        << Fixed(fps[0][r] / fps[1][r], 2) << "x |  |  |\n";
+  bool complete = true;
+  for (const Handle& handle : handles) {
+    // The rounds alternate between the two windows, so that whatever else the machine does falls
+    // on both alike; a first short round of each warms them up and is not counted.
+    std::vector<double> latencies[2];
+    for (int i = 0; i < 2; ++i) {
+      MeasureLatency(dpy, damageEvent, subjects[i], handle.path, 40, latencies[i]);
+      latencies[i].clear();
+    }
+    for (int r = 0; r < rounds; ++r) {
+      for (int i = 0; i < 2; ++i) {
+        MeasureLatency(dpy, damageEvent, subjects[i], handle.path, moves, latencies[i]);
+      }
+    }
+    double fps[2][2] = {};
+    const double rates[2] = {1000, 8000};
+    for (int r = 0; r < 2; ++r) {
+      for (int i = 0; i < 2; ++i) {
+        fps[i][r] = MeasureFrames(dpy, damageEvent, subjects[i], handle.path, rates[r], 2);
+      }
+    }
+    // A move that painted nothing within a second means the press missed the handle.
+    for (const std::vector<double>& l : latencies) {
+      complete = complete && l.size() == static_cast<std::size_t>(moves) * rounds;
+    }
+    const double med[2] = {Percentile(latencies[0], 0.5), Percentile(latencies[1], 0.5)};
+    const double p99[2] = {Percentile(latencies[0], 0.99), Percentile(latencies[1], 0.99)};
+    const double medRatio = med[0] / med[1];
+    out << "| 13.3 | " << handle.name << ": input to pixels, median of " << latencies[0].size()
+        << " and " << latencies[1].size() << " moves | " << Fixed(med[0], 3) << " ms | "
+        << Fixed(med[1], 3) << " ms | " << Fixed(medRatio, 2) << "x | <= 1.15x | "
+        << (medRatio <= 1.15 ? "yes" : "no") << " |\n";
+    out << "| 13.3 | " << handle.name << ": input to pixels, 99th percentile | " << Fixed(p99[0], 3)
+        << " ms | " << Fixed(p99[1], 3) << " ms | " << Fixed(p99[0] / p99[1], 2) << "x |  |  |\n";
+    for (int r = 0; r < 2; ++r) {
+      out << "| 13.3 | " << handle.name << ": frames painted per second, motion at "
+          << Fixed(rates[r] / 1000, 0) << " kHz | " << Fixed(fps[0][r], 0) << " | "
+          << Fixed(fps[1][r], 0) << " | " << Fixed(fps[0][r] / fps[1][r], 2) << "x |  |  |\n";
+    }
   }
   std::cout << out.str();
+  if (!complete) std::cerr << "some moves were not painted within a second\n";
   if (!table.empty()) {
     std::ofstream file(table);
     file << out.str();
@@ -310,5 +375,5 @@ int main(int argc, char** argv) {
     s.program.reset();
   }
   XCloseDisplay(dpy);
-  return 0;
+  return complete ? 0 : 1;
 }
