@@ -66,6 +66,16 @@ bool TDamage::Touches(const TRect& box) const {
   return false;
 }
 
+bool TDamage::Holds(const TRect& box) const {
+  for (std::size_t i = 0; i < count_; ++i) {
+    const TRect& p = parts_[i];
+    if (box.Left >= p.Left && box.Top >= p.Top && box.Right <= p.Right && box.Bottom <= p.Bottom) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TRect TDamage::Bounds() const {
   TRect all;
   for (std::size_t i = 0; i < count_; ++i) all = Joined(all, parts_[i]);
@@ -120,32 +130,56 @@ TFrameRecord::TRepaint TFrameRecord::End() {
   }
   if (state != TState::kKeeping) return repaint;
   const bool compare = shown_valid_ && partial_;
-  TDamage parts;
+  TDamage changed;
   if (compare) {
     const std::size_t both = std::min(frame_.size(), shown_.size());
     for (std::size_t i = 0; i < both; ++i) {
       if (!(frame_[i].Call == shown_[i].Call)) {
-        parts.Add(frame_[i].Box);
-        parts.Add(shown_[i].Box);
+        changed.Add(frame_[i].Box);
+        changed.Add(shown_[i].Box);
       }
     }
-    for (std::size_t i = both; i < frame_.size(); ++i) parts.Add(frame_[i].Box);
-    for (std::size_t i = both; i < shown_.size(); ++i) parts.Add(shown_[i].Box);
+    for (std::size_t i = both; i < frame_.size(); ++i) changed.Add(frame_[i].Box);
+    for (std::size_t i = both; i < shown_.size(); ++i) changed.Add(shown_[i].Box);
   }
   // Beyond half the image, painting it whole costs less than painting parts and copying them in.
   const TRect image{0, 0, device_.Width, device_.Height};
-  if (!compare || parts.TotalArea() * 2 > Area(image)) {
+  if (!compare || changed.TotalArea() * 2 > Area(image)) {
     repaint.Kind = TRepaint::TKind::kWhole;
     DamageAll();
-  } else if (!parts.IsEmpty()) {
+  } else if (!changed.IsEmpty()) {
     repaint.Kind = TRepaint::TKind::kParts;
-    repaint.Parts = parts;
-    for (std::size_t k = 0; k < parts.Count(); ++k) damage_.Add(parts[k]);
+    const TDamage closed = Closed(changed);
+    // In place, the calls that reach beyond the changed pixels are painted where they reach, on
+    // white laid there first; aside, only the changed pixels are laid white and copied in. A pixel
+    // laid, painted or copied costs about the same, so the cheaper is the one that touches fewer.
+    std::int64_t extra = closed.TotalArea() - changed.TotalArea();
+    for (const TKept& kept : frame_) {
+      if (closed.Touches(kept.Box) && !changed.Touches(kept.Box)) extra += Area(kept.Box);
+    }
+    repaint.Aside = extra > changed.TotalArea();
+    repaint.Parts = repaint.Aside ? changed : closed;
+    // The pixels beyond the changed ones are painted as they were.
+    for (std::size_t k = 0; k < changed.Count(); ++k) damage_.Add(changed[k]);
   }
   std::swap(frame_, shown_);
   frame_.clear();
   shown_valid_ = true;
   return repaint;
+}
+
+TDamage TFrameRecord::Closed(TDamage parts) const {
+  // A box once held stays held, as parts only grow, so each call joins at most once.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const TKept& kept : frame_) {
+      if (parts.Touches(kept.Box) && !parts.Holds(kept.Box)) {
+        parts.Add(kept.Box);
+        grew = true;
+      }
+    }
+  }
+  return parts;
 }
 
 void TFrameRecord::DamageAll() { damage_.Add(TRect{0, 0, device_.Width, device_.Height}); }

@@ -29,6 +29,8 @@ class TDamage {
   std::int64_t TotalArea() const;
   /// Whether `box` shares a pixel with any part.
   bool Touches(const TRect& box) const;
+  /// Whether one part holds all of `box`.
+  bool Holds(const TRect& box) const;
   /// The box that holds every part; empty when there are none.
   TRect Bounds() const;
 
@@ -44,8 +46,10 @@ class TDamage {
 /// compared, at each place in the list, with those of the frame the image shows. Where no call
 /// differs, every call that touches a pixel is the same in both frames, in the same order, so the
 /// pixel is too: only the boxes of the calls that differ, old and new, are painted again, on
-/// white. A call outside a kept frame is painted when it is made. Room for the calls is taken up
-/// front, so a frame allocates nothing.
+/// white. A call painted there is painted whole, unclipped, and may reach beyond those boxes: the
+/// parts either grow until every call that touches them lies inside them, or are painted on an
+/// image aside and copied in, whichever touches fewer pixels. A call outside a kept frame is
+/// painted when it is made. Room for the calls is taken up front, so a frame allocates nothing.
 class TFrameRecord {
  public:
   /// Calls one frame may keep. The start-up scene makes some thirty, a chain of 255 links some
@@ -67,12 +71,14 @@ class TFrameRecord {
   };
 
   /// What the end of a frame leaves to paint. kWhole: lay the whole image white and paint every
-  /// call of Shown(); kParts: lay each part white and paint the calls of Shown() whose boxes touch
-  /// one, unclipped, then take those parts into the image.
+  /// call of Shown(); kParts: lay each part white and paint, unclipped, the calls of Shown() whose
+  /// boxes touch one, each once; where Aside, do that on another image and copy the parts in, as
+  /// those calls reach beyond them.
   struct TRepaint {
     enum class TKind : std::uint8_t { kNothing, kWhole, kParts };
     TKind Kind = TKind::kNothing;
     TDamage Parts;  // device pixels, for kParts
+    bool Aside = false;
   };
 
   explicit TFrameRecord(const TDevice& device, std::size_t capacity = kCapacity);
@@ -113,6 +119,9 @@ class TFrameRecord {
   TDamage TakeDamage();
 
  private:
+  /// `parts` grown until every kept call that touches them lies in one of them.
+  TDamage Closed(TDamage parts) const;
+
   enum class TState : std::uint8_t {
     kIdle,     // no call since the last End
     kKeeping,  // a frame begun: its calls are kept

@@ -99,9 +99,9 @@ TDevice TBitmapCanvas::Device() const { return TDevice{ratio_, image_.width(), i
 const QImage& TBitmapCanvas::Finish() {
   const TFrameRecord::TRepaint repaint = record_.End();
   if (repaint.Kind != TFrameRecord::TRepaint::TKind::kNothing) PaintFrame(repaint);
-  // Qt copies an image pixel by pixel while a painter is open on it; ended, a copy taken for
-  // the screen shares the pixels, and the next drawing call detaches from it first.
-  if (painter_.isActive()) painter_.end();
+  // The painter stays open from frame to frame: ending and beginning it again would cost every
+  // frame an allocation. The screen draws from the image as it is; a copy taken while a painter is
+  // open is Qt's own, pixel by pixel.
   return image_;
 }
 
@@ -114,7 +114,10 @@ void TBitmapCanvas::SetPartialRepaint(bool on) { record_.SetPartial(on); }
 
 bool TBitmapCanvas::SetDevicePixelRatio(qreal ratio) {
   if (ratio == ratio_) return false;
-  const QImage old = Finish();
+  Finish();
+  // The painter ends before the image it paints on goes.
+  ResetTools();
+  const QImage old = image_;
   ratio_ = ratio;
   sprites_usable_ = SpritesUsable(ratio);
   phases_differ_ = ratio != std::floor(ratio);
@@ -284,7 +287,18 @@ void TBitmapCanvas::Dot(TOpen& open, TPoint at) {
 
 // 5. The verbs -----------------------------------------------------------------------------------
 
-void TBitmapCanvas::DoBeginFrame() { record_.Begin(); }
+void TBitmapCanvas::DoBeginFrame() {
+  record_.Begin();
+  // Made with the first frame, not on the first move that needs it: making it allocates.
+  if (scratch_.size() != image_.size() || scratch_.devicePixelRatio() != ratio_) {
+    if (scratch_painter_.isActive()) scratch_painter_.end();
+    scratch_ = QImage(image_.size(), QImage::Format_RGB32);
+    scratch_.setDevicePixelRatio(ratio_);
+    PaintOnScratch(true);
+    Open(applied_pen_);
+    PaintOnScratch(false);
+  }
+}
 
 void TBitmapCanvas::DoFillRect(const TRect& rect) { Draw(TFillCall{rect}); }
 
@@ -310,9 +324,8 @@ void TBitmapCanvas::Draw(const TDrawCall& call) {
     case TFrameRecord::TRoute::kKept:
       return;
     case TFrameRecord::TRoute::kOutgrown:
-      // The frame is painted from its start as if it had never been kept: on white, on the image
-      // itself, and the rest of it as it comes.
-      if (painter_.isActive()) painter_.end();
+      // The frame is painted from its start as if it had never been kept: on white, and the rest
+      // of it as it comes.
       LayWhite(image_, TRect{0, 0, image_.width(), image_.height()});
       for (const TFrameRecord::TKept& kept : record_.Kept()) Paint(kept.Call);
       break;
@@ -471,50 +484,46 @@ void TBitmapCanvas::Paint(const TArcCall& call) {
 // 7. Painting a kept frame ------------------------------------------------------------------------
 
 void TBitmapCanvas::LayWhite(QImage& target, const TRect& box) {
+  // One look at the image for all rows: scanLine would ask every row whether the pixels are
+  // shared.
+  uchar* const bits = target.bits();
+  const auto stride = static_cast<std::size_t>(target.bytesPerLine());
   for (int y = box.Top; y < box.Bottom; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(target.scanLine(y)) + box.Left;
+    QRgb* row = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride) + box.Left;
     std::fill(row, row + (box.Right - box.Left), QRgb{0xFFFFFFFF});
   }
 }
 
 void TBitmapCanvas::PaintFrame(const TFrameRecord::TRepaint& repaint) {
-  using TKind = TFrameRecord::TRepaint::TKind;
-  // Every frame is painted on an image of its own, whose painter stays open from frame to frame,
-  // and copied in: the image's own painter would have to end for the screen and begin again for
-  // the next frame, and beginning allocates.
-  if (scratch_.size() != image_.size() || scratch_.devicePixelRatio() != ratio_) {
-    if (scratch_painter_.isActive()) scratch_painter_.end();
-    scratch_ = QImage(image_.size(), QImage::Format_RGB32);
-    scratch_.setDevicePixelRatio(ratio_);
-  }
   const std::span<const TFrameRecord::TKept> calls = record_.Shown();
-  if (repaint.Kind == TKind::kWhole) {
-    LayWhite(scratch_, TRect{0, 0, scratch_.width(), scratch_.height()});
-    PaintOnScratch(true);
+  if (repaint.Kind == TFrameRecord::TRepaint::TKind::kWhole) {
+    LayWhite(image_, TRect{0, 0, image_.width(), image_.height()});
     for (const TFrameRecord::TKept& kept : calls) Paint(kept.Call);
-    PaintOnScratch(false);
-    std::memcpy(image_.bits(), scratch_.constBits(),
-                static_cast<std::size_t>(image_.sizeInBytes()));
     return;
   }
-  // The damaged parts are painted whole, every call that touches one unclipped as in a full
-  // repaint: a clip would change where Qt's rasterizer cuts the strokes, and with it the last bit
-  // of their antialiased edges. Every part is laid white before any call is painted, so parts may
-  // overlap; a call painted for one part may spill onto the scratch image beside it, never into a
-  // part it does not touch.
+  // The parts are painted whole, every call that touches one unclipped as in a full repaint: a
+  // clip would change where Qt's rasterizer cuts the strokes, and with it the last bit of their
+  // antialiased edges. In place, such a call lies inside the parts; aside, it may spill onto the
+  // scratch image beside them, never into a part it does not touch. Every part is laid white
+  // before any call is painted, so parts may overlap.
   const TDamage& parts = repaint.Parts;
-  for (std::size_t k = 0; k < parts.Count(); ++k) LayWhite(scratch_, parts[k]);
-  PaintOnScratch(true);
+  QImage& target = repaint.Aside ? scratch_ : image_;
+  for (std::size_t k = 0; k < parts.Count(); ++k) LayWhite(target, parts[k]);
+  PaintOnScratch(repaint.Aside);
   for (const TFrameRecord::TKept& kept : calls) {
     if (parts.Touches(kept.Box)) Paint(kept.Call);
   }
   PaintOnScratch(false);
+  if (!repaint.Aside) return;
+  uchar* const to = image_.bits();
+  const uchar* const from = scratch_.constBits();
+  const auto stride = static_cast<std::size_t>(image_.bytesPerLine());
   for (std::size_t k = 0; k < parts.Count(); ++k) {
     const TRect& part = parts[k];
-    const auto offset = static_cast<std::size_t>(part.Left) * sizeof(QRgb);
     const auto width = static_cast<std::size_t>(part.Right - part.Left) * sizeof(QRgb);
     for (int y = part.Top; y < part.Bottom; ++y) {
-      std::memcpy(image_.scanLine(y) + offset, scratch_.constScanLine(y) + offset, width);
+      const std::size_t at = static_cast<std::size_t>(y) * stride + part.Left * sizeof(QRgb);
+      std::memcpy(to + at, from + at, width);
     }
   }
 }

@@ -35,8 +35,8 @@ class TBitmapCanvas : public TCanvas {
   TBitmapCanvas(const TBitmapCanvas&) = delete;
   TBitmapCanvas& operator=(const TBitmapCanvas&) = delete;
 
-  /// Ends painting and returns the bitmap with every call made so far on it, ready for the screen.
-  /// A copy of it shares the pixels until the next drawing call, which detaches from the copy.
+  /// Paints what is left of the frame and returns the bitmap with every call made so far on it,
+  /// ready for the screen. A copy of it keeps the pixels it was taken with.
   const QImage& Finish();
   /// Finish(), and the parts of the surface, in surface pixels, whose pixels may have changed
   /// since the last call of TakeDamage; none where none did.
@@ -75,16 +75,16 @@ class TBitmapCanvas : public TCanvas {
   void Paint(const TLineCall& call);
   void Paint(const TEllipseCall& call);
   void Paint(const TArcCall& call);
-  /// Paints the frame that the record just ended, on the scratch image, and copies it in.
+  /// Paints what the record says of the frame it just ended.
   void PaintFrame(const TFrameRecord::TRepaint& repaint);
+  /// Sends the drawing calls to the scratch image, or back to the image.
+  void PaintOnScratch(bool on);
   /// Lays the device pixels of `box` of `target` white.
   static void LayWhite(QImage& target, const TRect& box);
   /// The image's device pixels, as the record boxes calls on them.
   TDevice Device() const;
   /// Opens `painter` on `target` with the canvas's settings and the current pen's tools.
   void Begin(QPainter& painter, QImage& target);
-  /// Sends the drawing calls to the scratch image, or back to the image.
-  void PaintOnScratch(bool on);
 
   /// Sprites of one pen. At ratios of whole halves a dot's centre falls on one of at most two
   /// places within a device pixel along each axis, one for even and one for odd surface pixels,
@@ -151,8 +151,8 @@ class TBitmapCanvas : public TCanvas {
   bool antialiasing_ = true;
   bool sprites_usable_;  // whether the ratio keeps to the places kSpritePhases covers
   bool phases_differ_;   // whether dots on even and odd pixels sit differently on the device
-  // Declared after the image: destroyed first, it ends painting before the image goes. Only
-  // Open(), Finish() and the changes of image or antialiasing touch it.
+  // Declared after the image: destroyed first, it ends painting before the image goes. Open from
+  // the first drawing call on; only Open() and the changes of image or antialiasing touch it.
   QPainter painter_;
   QBrush white_;                     // the canvas's brush
   QPainterPath circle_;              // every filled circle, scaled and moved into place
@@ -160,12 +160,11 @@ class TBitmapCanvas : public TCanvas {
   std::size_t current_ = 0;          // the index in tools_ of the painter's pen's tools
   TPen applied_pen_;                 // the TPen that tools_[current_] was made for
   std::vector<QPointF> arc_points_;  // an arc's outline or polyline; never grows
-  // The partial repaint: the frames' calls and what to paint of them; the image that a frame is
-  // painted on before it is copied in, made on the first kept frame.
+  // The partial repaint: the frames' calls and what to paint of them; the image that parts whose
+  // calls reach beyond them are painted on before they are copied in, made with the first frame,
+  // and its painter, open from then on like painter_ and declared after its image likewise.
   TFrameRecord record_;
   QImage scratch_;
-  // Open from the first kept frame on, so that a repaint begins and ends no painter: a painter's
-  // beginning allocates. Declared after its image, like painter_.
   QPainter scratch_painter_;
   bool on_scratch_ = false;  // whether Open() paints on the scratch image
 };
