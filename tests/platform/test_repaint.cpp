@@ -209,6 +209,42 @@ TEST(FrameRecord, RepaintsOnlyTheBoxesOfTheCallsThatDiffer) {
   }
 }
 
+// A call painted again is painted whole, so the parts either grow to hold every call that reaches
+// into them or are painted aside, whichever touches fewer pixels; only the changed pixels count
+// as damage either way.
+TEST(FrameRecord, PartsGrowToHoldTheCallsThatReachIntoThemOrArePaintedAside) {
+  const TFillCall clear{kImage};
+  const TLineCall moving = Line(40, 40, 40, 40, 6), moved = Line(41, 40, 41, 40, 6);
+  struct Case {
+    const char* name;
+    TLineCall neighbour;  // unchanged, drawn after the dot that moves
+    bool aside;
+  };
+  const Case cases[] = {
+      {"a short line through the dot", Line(36, 44, 46, 44, 1), false},
+      {"a long line through the dot", Line(0, 44, 99, 44, 9), true},
+      {"a line far from it", Line(80, 80, 90, 80, 1), false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TFrameRecord record(kDevice);
+    Frame(record, {clear, moving, k.neighbour});
+    record.TakeDamage();
+    const TFrameRecord::TRepaint repaint = Frame(record, {clear, moved, k.neighbour});
+    ASSERT_EQ(repaint.Kind, TKind::kParts);
+    EXPECT_EQ(repaint.Aside, k.aside);
+    const TRect neighbour = DeviceBox(k.neighbour, kDevice);
+    if (!k.aside) {
+      // In place, a call painted there lies in the parts; one that does not reach them is not.
+      for (std::size_t i = 0; i < repaint.Parts.Count(); ++i) {
+        EXPECT_TRUE(!Meet(repaint.Parts[i], neighbour) || Covered(repaint.Parts, neighbour));
+      }
+    }
+    const TRect changed = Joined(DeviceBox(moving, kDevice), DeviceBox(moved, kDevice));
+    EXPECT_EQ(record.TakeDamage().Bounds(), changed);
+  }
+}
+
 TEST(FrameRecord, AFillOfTheWholeImageStartsTheFrameOver) {
   TFrameRecord record(TDevice{1.5, 150, 150});
   record.Begin();
