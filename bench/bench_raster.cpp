@@ -26,8 +26,8 @@ void Memset(benchmark::State& state) {
 }
 
 // The clear itself, through an antialiased painter that stays open, as the canvas's painter
-// does: the canvas keeps a frame that begins with a clear and paints it when it is finished, so it
-// cannot time a clear alone.
+// does: within a frame the canvas takes a clear of the whole surface for the white it paints the
+// frame on, so it cannot time a clear alone.
 void FillRect(benchmark::State& state) {
   QImage image(bench::SurfaceSize, bench::SurfaceSize, QImage::Format_RGB32);
   QPainter painter(&image);

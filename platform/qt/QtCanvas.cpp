@@ -96,7 +96,43 @@ TBitmapCanvas::TBitmapCanvas(int width, int height, qreal devicePixelRatio)
 
 TDevice TBitmapCanvas::Device() const { return TDevice{ratio_, image_.width(), image_.height()}; }
 
+TBitmapCanvas::~TBitmapCanvas() {
+  Settle();
+  if (painting_.joinable()) {
+    quit_ = true;
+    start_.release();
+    painting_.join();
+  }
+}
+
+void TBitmapCanvas::Settle() {
+  if (!busy_) return;
+  done_.acquire();
+  busy_ = false;
+}
+
+void TBitmapCanvas::PaintingThread() {
+  for (;;) {
+    start_.acquire();
+    if (quit_) return;
+    PaintFrame(pending_);
+    done_.release();
+  }
+}
+
+TDamage TBitmapCanvas::TakeDamageWhilePainting() {
+  Settle();
+  pending_ = record_.End();
+  TDamage damage = record_.TakeDamage();
+  if (pending_.Kind == TFrameRecord::TRepaint::TKind::kNothing) return damage;
+  if (!painting_.joinable()) painting_ = std::thread(&TBitmapCanvas::PaintingThread, this);
+  busy_ = true;
+  start_.release();
+  return damage;
+}
+
 const QImage& TBitmapCanvas::Finish() {
+  Settle();
   const TFrameRecord::TRepaint repaint = record_.End();
   if (repaint.Kind != TFrameRecord::TRepaint::TKind::kNothing) PaintFrame(repaint);
   // The painter stays open from frame to frame: ending and beginning it again would cost every
@@ -106,13 +142,18 @@ const QImage& TBitmapCanvas::Finish() {
 }
 
 TDamage TBitmapCanvas::TakeDamage() {
+  Settle();
   Finish();
   return record_.TakeDamage();
 }
 
-void TBitmapCanvas::SetPartialRepaint(bool on) { record_.SetPartial(on); }
+void TBitmapCanvas::SetPartialRepaint(bool on) {
+  Settle();
+  record_.SetPartial(on);
+}
 
 bool TBitmapCanvas::SetDevicePixelRatio(qreal ratio) {
+  Settle();
   if (ratio == ratio_) return false;
   Finish();
   // The painter ends before the image it paints on goes.
@@ -136,6 +177,7 @@ bool TBitmapCanvas::SetDevicePixelRatio(qreal ratio) {
 }
 
 void TBitmapCanvas::SetAntialiasing(bool on) {
+  Settle();
   if (on == antialiasing_) return;
   // A kept frame is painted as it would have been, before the setting changes; the next frame
   // differs from it everywhere.
@@ -288,6 +330,7 @@ void TBitmapCanvas::Dot(TOpen& open, TPoint at) {
 // 5. The verbs -----------------------------------------------------------------------------------
 
 void TBitmapCanvas::DoBeginFrame() {
+  Settle();
   record_.Begin();
   // Made with the first frame, not on the first move that needs it: making it allocates.
   if (scratch_.size() != image_.size() || scratch_.devicePixelRatio() != ratio_) {
@@ -320,6 +363,7 @@ TPoint TBitmapCanvas::DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, st
 }
 
 void TBitmapCanvas::Draw(const TDrawCall& call) {
+  Settle();
   switch (record_.Take(call)) {
     case TFrameRecord::TRoute::kKept:
       return;

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <semaphore>
+#include <thread>
 #include <vector>
 
 #include "DrawCall.h"
@@ -32,6 +34,7 @@
 class TBitmapCanvas : public TCanvas {
  public:
   TBitmapCanvas(int width, int height, qreal devicePixelRatio = 1.0);
+  ~TBitmapCanvas() override;
   TBitmapCanvas(const TBitmapCanvas&) = delete;
   TBitmapCanvas& operator=(const TBitmapCanvas&) = delete;
 
@@ -41,6 +44,10 @@ class TBitmapCanvas : public TCanvas {
   /// Finish(), and the parts of the surface, in surface pixels, whose pixels may have changed
   /// since the last call of TakeDamage; none where none did.
   TDamage TakeDamage();
+  /// TakeDamage, but the painting is left to a thread of the canvas's own, so that the caller may
+  /// go on meanwhile (and ask the screen for the repaint, which waits for the X server); whatever
+  /// uses the canvas next waits for the painting to end. The pixels are those TakeDamage paints.
+  TDamage TakeDamageWhilePainting();
 
   /// Whether Finish repaints only where a frame differs from the last (on by default); off, it
   /// paints every frame whole, as a reference for the partial repaint and for measuring.
@@ -167,6 +174,18 @@ class TBitmapCanvas : public TCanvas {
   QImage scratch_;
   QPainter scratch_painter_;
   bool on_scratch_ = false;  // whether Open() paints on the scratch image
+
+  /// Waits for the painting thread to end the frame it paints, if any. Every entry to the canvas
+  /// starts here, so the thread and its caller never touch the canvas at the same time.
+  void Settle();
+  /// The painting thread: paints pending_ each time it is started, until quit_.
+  void PaintingThread();
+  std::thread painting_;  // started with the first frame it paints
+  std::binary_semaphore start_{0};
+  std::binary_semaphore done_{0};
+  bool busy_ = false;  // whether the thread paints; the caller's own
+  bool quit_ = false;
+  TFrameRecord::TRepaint pending_;
 };
 
 /// A TColor as a Qt colour.

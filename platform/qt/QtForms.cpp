@@ -215,9 +215,11 @@ class ImageWidget : public QWidget {
     handling_ = false;
     if (!changed_ || !canvas_) return;
     changed_ = false;
-    // One box round the parts: Qt sends the server each rectangle of a region apart, which costs
-    // more than the pixels between them.
-    const QRect damage = ToQRect(canvas_->TakeDamage().Bounds());
+    // The canvas paints the frame on a thread of its own while Qt goes on to the repaint, whose
+    // first step waits for the X server; the repaint itself waits for the painting. One box round
+    // the parts: Qt sends the server each rectangle of a region apart, which costs more than the
+    // pixels between them.
+    const QRect damage = ToQRect(canvas_->TakeDamageWhilePainting().Bounds());
     if (!damage.isEmpty()) update(damage);
   }
 

@@ -97,11 +97,13 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
   // moves the pointer along the segment's path, each move handled by the window: the drag, the
   // full redraw, the caption and the pointer shape, and on the raster canvas the repaint of what
   // changed, as the window asks for it after a mouse event. The press happens once, uncounted;
-  // the button stays down. The mouse events carry `modifiers`.
-  std::function<void()> WindowDrag(int figure, std::uint8_t segment, TShiftState modifiers = 0) {
+  // the button stays down. The mouse events carry `modifiers`. `threaded`: the raster canvas paints
+  // each frame on its own thread, as the Qt window has it, and the image is then asked for.
+  std::function<void()> WindowDrag(int figure, std::uint8_t segment, TShiftState modifiers = 0,
+                                   bool threaded = false) {
     auto path = std::make_shared<std::vector<TRealPoint>>();
     auto pressed = std::make_shared<bool>(false);
-    return [this, path, pressed, figure, segment, modifiers] {
+    return [this, path, pressed, figure, segment, modifiers, threaded] {
       TNullImagePeer& image = program_->Image();
       if (!*pressed) {
         const TFigure& f = figures()[figure];
@@ -118,7 +120,10 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
         if (recording_ != nullptr) recording_->Calls.clear();
         image.Move(static_cast<int>(p.X), static_cast<int>(p.Y), modifiers);
         if (raster_ != nullptr) {
-          partial_ += raster_->TakeDamage().Bounds() != Rect(0, 0, 340, 340);
+          const TDamage damage =
+              threaded ? raster_->TakeDamageWhilePainting() : raster_->TakeDamage();
+          partial_ += damage.Bounds() != Rect(0, 0, 340, 340);
+          raster_->Finish();
         }
       }
     };
@@ -224,6 +229,8 @@ TEST_P(MovePathAllocations, EveryOperationOfAMoveAllocatesNothing) {
       {"full move through the window: torso turn", false, false, WindowDrag(0, Torso)},
       {"full move through the window: torso bend", true, false, WindowDrag(0, Torso)},
       {"full move through the window: forearm turn", false, false, WindowDrag(0, RightForearm)},
+      {"full move through the window, painted on the canvas's thread: torso turn", false, false,
+       WindowDrag(0, Torso, 0, true)},
       {"full move through the window: bent chain link bend", true, false, WindowDrag(1, ChainLink)},
       {"full move through the window: forearm reach, Ctrl held", false, false,
        Reaching(0, RightForearm)},

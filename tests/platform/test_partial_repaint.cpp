@@ -2,7 +2,8 @@
 // headless on the raster canvas, is dragged at random (turns, bends with Caps Lock held, moves of
 // the root, pointers far off the surface) and after every move the image it shows is compared with
 // the same scene drawn whole on a fresh canvas, at device pixel ratios 1, 1.5, 2 and 3, with and
-// without antialiasing, on the start-up scene and on a chain of 255 links.
+// without antialiasing, on the start-up scene and on a chain of 255 links; and with the frames
+// painted on the canvas's own thread, as the window has them.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -37,7 +38,8 @@ struct Scene {
 };
 const Scene kScenes[] = {{"StartUp", StartUp}, {"Chain255", LongChain}};
 
-using Param = std::tuple<Scene, double, bool>;  // scene, device pixel ratio, antialiasing
+// Scene, device pixel ratio, antialiasing, and whether the canvas paints on its own thread.
+using Param = std::tuple<Scene, double, bool, bool>;
 
 // Where two images of one size first differ, or an empty string.
 std::string FirstDifference(const QImage& got, const QImage& want) {
@@ -66,7 +68,7 @@ class PartialRepaint : public testing::TestWithParam<Param> {
 };
 
 TEST_P(PartialRepaint, EveryMoveShowsTheSceneDrawnWhole) {
-  const auto& [scene, ratio, antialiased] = GetParam();
+  const auto& [scene, ratio, antialiased, threaded] = GetParam();
   TBitmapCanvas* canvas = nullptr;
   THeadlessProgram program([&](int width, int height) {
     auto made = std::make_unique<TBitmapCanvas>(width, height, ratio);
@@ -114,7 +116,8 @@ TEST_P(PartialRepaint, EveryMoveShowsTheSceneDrawnWhole) {
         y = cy + static_cast<int>(pick(-reach, reach));
       }
       image.Move(x, y);
-      partial += canvas->TakeDamage().Bounds() != whole;
+      const TDamage damage = threaded ? canvas->TakeDamageWhilePainting() : canvas->TakeDamage();
+      partial += damage.Bounds() != whole;
 
       TBitmapCanvas fresh(340, 340, ratio);
       fresh.SetAntialiasing(antialiased);
@@ -130,14 +133,21 @@ TEST_P(PartialRepaint, EveryMoveShowsTheSceneDrawnWhole) {
 }
 
 std::string Name(const testing::TestParamInfo<Param>& info) {
-  const auto& [scene, ratio, antialiased] = info.param;
+  const auto& [scene, ratio, antialiased, threaded] = info.param;
   std::string r = std::to_string(static_cast<int>(ratio * 10));
-  return std::string(scene.name) + "Ratio" + r + (antialiased ? "Antialiased" : "Aliased");
+  return std::string(scene.name) + "Ratio" + r + (antialiased ? "Antialiased" : "Aliased") +
+         (threaded ? "OnItsThread" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(, PartialRepaint,
                          testing::Combine(testing::ValuesIn(kScenes),
-                                          testing::Values(1.0, 1.5, 2.0, 3.0), testing::Bool()),
+                                          testing::Values(1.0, 1.5, 2.0, 3.0), testing::Bool(),
+                                          testing::Values(false)),
+                         Name);
+// The frames painted on the canvas's own thread, as the window paints them.
+INSTANTIATE_TEST_SUITE_P(Threaded, PartialRepaint,
+                         testing::Combine(testing::ValuesIn(kScenes), testing::Values(1.0, 2.0),
+                                          testing::Values(true), testing::Values(true)),
                          Name);
 
 // Anything that changes how every pixel is painted repaints the whole surface, correctly.
