@@ -76,4 +76,5 @@ void WidgetMove(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(WidgetMove)->Name("widget/move");
+// The window's canvas paints each frame on a thread of its own: its time counts too.
+BENCHMARK(WidgetMove)->Name("widget/move")->MeasureProcessCPUTime();

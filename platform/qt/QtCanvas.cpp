@@ -1,6 +1,6 @@
 // Sections, in order:
 //   1. Pixel centres, pens and limits
-//   2. The image: construction, Finish, the device pixel ratio, antialiasing
+//   2. The image: construction, the painting thread, Finish, the device pixel ratio, antialiasing
 //   3. Open, the one way into the painter, and the pens' tools
 //   4. Dots: where they lie on the device, their sprites, filled circles
 //   5. The verbs: taking a call, painting FillRect, LineTo, Ellipse

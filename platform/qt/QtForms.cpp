@@ -127,6 +127,10 @@ class ImageWidget : public QWidget {
 
   TBitmapCanvas& MakeCanvas(int width, int height) {
     canvas_ = std::make_unique<TBitmapCanvas>(width, height, devicePixelRatioF());
+    // On X11 Qt's repaint begins by waiting for the server to be done with the last frame, and
+    // the canvas paints the new one meanwhile on a thread of its own. Elsewhere there is no such
+    // wait to fill, and painting on another core costs more than it saves.
+    paint_while_waiting_ = QGuiApplication::platformName() == QLatin1String("xcb");
     // From now on the bitmap covers the whole control, so Qt need not clear the background
     // before every blit (about a tenth of a move through the window, measured).
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -215,11 +219,12 @@ class ImageWidget : public QWidget {
     handling_ = false;
     if (!changed_ || !canvas_) return;
     changed_ = false;
-    // The canvas paints the frame on a thread of its own while Qt goes on to the repaint, whose
-    // first step waits for the X server; the repaint itself waits for the painting. One box round
-    // the parts: Qt sends the server each rectangle of a region apart, which costs more than the
-    // pixels between them.
-    const QRect damage = ToQRect(canvas_->TakeDamageWhilePainting().Bounds());
+    // The repaint waits for a painting left to the canvas's thread. One box round the parts: Qt
+    // sends the server each rectangle of a region apart, which costs more than the pixels between
+    // them.
+    const TDamage parts =
+        paint_while_waiting_ ? canvas_->TakeDamageWhilePainting() : canvas_->TakeDamage();
+    const QRect damage = ToQRect(parts.Bounds());
     if (!damage.isEmpty()) update(damage);
   }
 
@@ -249,6 +254,7 @@ class ImageWidget : public QWidget {
   bool hidden_ = false;    // the window was unmapped or minimized and is not shown again yet
   bool handling_ = false;  // in a mouse handler of the control
   bool changed_ = false;   // the canvas changed during it
+  bool paint_while_waiting_ = false;  // whether the canvas paints a frame on its own thread
 };
 
 class QtImagePeer : public TImagePeer {
