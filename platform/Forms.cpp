@@ -86,6 +86,23 @@ void TImage::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   UpdateCursor(x, y);
 }
 
+void TImage::MouseWheel(TShiftState shift, int delta, int x, int y) {
+  SetKeyDown(VK_SHIFT, (shift & ssShift) != 0);
+  SetKeyDown(VK_CONTROL, (shift & ssCtrl) != 0);
+  GuardedCall(this, OnMouseWheel, this, shift, delta, x, y);
+  UpdateCursor(x, y);
+}
+
+void TImage::MouseLeave() { pointer_left_ = true; }
+
+std::optional<TPoint> TImage::PointerPosition() const {
+  if (!pointer_seen_ || pointer_left_) return std::nullopt;
+  if (pointer_x_ < 0 || pointer_y_ < 0 || pointer_x_ >= width_ || pointer_y_ >= height_) {
+    return std::nullopt;
+  }
+  return Point(pointer_x_, pointer_y_);
+}
+
 void TImage::ResolutionChanged() { GuardedCall(this, OnResolutionChange, this); }
 
 void TImage::RefreshCursor() {
@@ -94,6 +111,7 @@ void TImage::RefreshCursor() {
 
 void TImage::UpdateCursor(int x, int y) {
   pointer_seen_ = true;
+  pointer_left_ = false;
   pointer_x_ = x;
   pointer_y_ = y;
   TCursor wanted = crArrow;

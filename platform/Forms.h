@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,11 @@ using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 /// A move to (X, Y), in surface pixels.
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+/// The wheel turned with the pointer at (X, Y), in surface pixels: WheelDelta in eighths of a
+/// degree, 120 a notch of a common wheel, less for finer wheels and touchpads; positive away from
+/// the user.
+using TMouseWheelEvent =
+    std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, int X, int Y)>;
 /// A key that went down or came up: its virtual-key code (Keyboard.h) and the modifiers with it.
 using TKeyEvent = std::function<void(TObject* Sender, int Key, TShiftState Shift)>;
 /// A plain notification.
@@ -121,8 +127,9 @@ class TForm;
 /// moves and the release keep arriving while the pointer is outside the image, with coordinates
 /// below 0 or beyond the image's size. OnMouseMove fires only while a button is held; moves
 /// without a button only choose the pointer's shape through OnCursorAt. The second press of a
-/// double click is an ordinary press. Every change to the bitmap asks for one repaint, which
-/// happens after the running handler has returned.
+/// double click is an ordinary press. The wheel reaches OnMouseWheel over the image, held button
+/// or not. Every change to the bitmap asks for one repaint, which happens after the running
+/// handler has returned.
 class TImage : public TObject {
  public:
   /// A control of size 0 x 0 in `owner`'s client area, which owns it from now on.
@@ -149,6 +156,7 @@ class TImage : public TObject {
   TMouseEvent OnMouseDown;
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseUp;
+  TMouseWheelEvent OnMouseWheel;
   /// Asked after every mouse event; without it the pointer stays the arrow.
   TCursorQuery OnCursorAt;
   /// The bitmap was rebuilt for a screen of another density, holding its old picture only scaled;
@@ -163,12 +171,19 @@ class TImage : public TObject {
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void MouseMove(TShiftState shift, int x, int y, bool buttonHeld);
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  void MouseWheel(TShiftState shift, int delta, int x, int y);
+  /// What the backend calls when the pointer leaves the image (the first mouse event after it
+  /// tells that it is back).
+  void MouseLeave();
   /// What the backend calls when it has rebuilt the bitmap at another device pixel ratio.
   void ResolutionChanged();
   /// Chooses the pointer's shape again where the last mouse event left the pointer, for a change
   /// that no mouse event brought (a key that cancelled a drag or moved the handles). Nothing
   /// before the first mouse event.
   void RefreshCursor();
+  /// Where the pointer is over the image, as the last mouse event left it; nothing before the
+  /// first one, once the pointer has left the image, or while it lies beyond the image's edges.
+  std::optional<TPoint> PointerPosition() const;
 
   /// The backend's side of this control.
   TImagePeer& Peer() { return *peer_; }
@@ -180,6 +195,7 @@ class TImage : public TObject {
   TCanvas* canvas_ = nullptr;  // owned by the peer
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool pointer_seen_ = false;
+  bool pointer_left_ = false;           // MouseLeave came after the last mouse event
   int pointer_x_ = 0, pointer_y_ = 0;  // where the last mouse event was
 };
 

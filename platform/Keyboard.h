@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+inline constexpr int VK_BACK = 0x08;
 inline constexpr int VK_SHIFT = 0x10;
 inline constexpr int VK_CONTROL = 0x11;
 inline constexpr int VK_CAPITAL = 0x14;
 inline constexpr int VK_ESCAPE = 0x1B;
 inline constexpr int VK_INSERT = 0x2D;
+inline constexpr int VK_DELETE = 0x2E;
 /// The key in B's place on a US keyboard, whatever letter the active layout gives it: a bend key
 /// beside Caps Lock that locks nothing. Only its held state is kept; key events name the letter
 /// the layout gives, and a key event's place is told apart (TForm::KeyDown).

@@ -136,6 +136,13 @@ void TNullImagePeer::Release(int x, int y, TMouseButton button, TShiftState shif
   form_.Paint();
 }
 
+void TNullImagePeer::Wheel(int x, int y, int delta, TShiftState shift) {
+  image_.MouseWheel(WithButtons(shift), delta, x, y);
+  form_.Paint();
+}
+
+void TNullImagePeer::Leave() { image_.MouseLeave(); }
+
 void TNullImagePeer::Paint() {
   if (!dirty_) return;
   dirty_ = false;

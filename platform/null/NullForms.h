@@ -9,7 +9,7 @@
 // has been handled.
 //
 // Supported: forms and image controls with their caption, size and pointer shape; the mouse
-// (press, move, release, any button, with modifiers), key presses, releases and repeats, losing
+// (press, move, release, any button, with modifiers; the wheel; leaving the image), key presses, releases and repeats, losing
 // the keyboard; a recording canvas or any other the test makes (a raster one paints pixels);
 // repaints, counted; the clipboard in memory, with other programs' text or picture; error and
 // warning boxes, kept as their messages; files in memory with the file dialogs answered from
@@ -124,6 +124,10 @@ class TNullImagePeer : public TImagePeer {
   void Move(int x, int y, TShiftState shift = 0);
   /// A release of `button` at (x, y).
   void Release(int x, int y, TMouseButton button = mbLeft, TShiftState shift = 0);
+  /// The wheel turned by `delta` (120 a notch, positive away from the user) at (x, y).
+  void Wheel(int x, int y, int delta, TShiftState shift = 0);
+  /// The pointer leaves the image.
+  void Leave();
 
   /// The buttons held now.
   bool ButtonHeld() const { return !held_.empty(); }

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
@@ -54,7 +55,7 @@ TShiftState ModifiersOf(Qt::KeyboardModifiers m) {
   return s;
 }
 
-TShiftState ShiftOf(const QMouseEvent& e) {
+TShiftState ShiftOf(const QSinglePointEvent& e) {
   TShiftState s = ModifiersOf(e.modifiers());
   const Qt::MouseButtons b = e.buttons();
   if (b & Qt::LeftButton) s |= ssLeft;
@@ -77,6 +78,10 @@ int VirtualKeyOf(int key, int usLetter) {
       return VK_ESCAPE;
     case Qt::Key_Insert:
       return VK_INSERT;
+    case Qt::Key_Delete:
+      return VK_DELETE;
+    case Qt::Key_Backspace:
+      return VK_BACK;
     default:
       break;
   }
@@ -179,6 +184,18 @@ class ImageWidget : public QWidget {
       image_.MouseUp(ButtonOf(e->button()), ShiftOf(*e), SurfacePixel(e->position().x()),
                      SurfacePixel(e->position().y()));
     });
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    TakeHeldKeysOfX11Event(e->timestamp());
+    const int x = SurfacePixel(e->position().x()), y = SurfacePixel(e->position().y());
+    // Turning is up and down; a sideways wheel or swipe means nothing here.
+    const int delta = e->angleDelta().y();
+    Handle([&] { image_.MouseWheel(ShiftOf(*e), delta, x, y); });
+    e->accept();
+  }
+  void leaveEvent(QEvent* e) override {
+    image_.MouseLeave();
+    QWidget::leaveEvent(e);
   }
   void showEvent(QShowEvent* e) override {
     // The top-level's native window exists from its first show on; watching it twice is harmless.

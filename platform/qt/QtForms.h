@@ -9,9 +9,9 @@
 // screen of another one. The clipboard through QClipboard; error and warning boxes through
 // QMessageBox; Close through QWidget::close(), the close button's path, which asks the form's close
 // query; files, Qt's file dialogs and the question about unsaved changes (QtFiles); drops of one
-// local file or of text.
-// Not supported: keys other than Caps Lock, Shift, Ctrl, Esc, Insert, letters and digits, which
-// never reach the form; the mouse wheel; double clicks as events of their own; menus.
+// local file or of text. The wheel, its vertical turns only.
+// Not supported: keys other than Caps Lock, Shift, Ctrl, Esc, Insert, Delete, BackSpace, letters
+// and digits, which never reach the form; double clicks as events of their own; menus.
 #pragma once
 
 #include <memory>
