@@ -25,12 +25,12 @@ void CopyScene(TForm1& form, TClipboard& clipboard) {
                                  {"image/svg+xml", ScenePicture(form)}});
 }
 
-TPoseRead PastedPose(const TForm1& form, TClipboard& clipboard) {
+TPoseRead PastedPose(TClipboard& clipboard) {
   TClipboardRead read = clipboard.Read({kPoseMimeType, "text/plain"}, kMaxPoseTextBytes);
   TPoseRead refused;
   switch (read.Result) {
     case TClipboardRead::TResult::Read:
-      return ReadPose(read.Bytes, form.Figures);
+      return ReadPose(read.Bytes);
     case TClipboardRead::TResult::TooLong:
       // In the words of the reader's own refusal, which a text read whole would get.
       refused.Error = "The text is too long for a pose (" + std::to_string(read.Size) +

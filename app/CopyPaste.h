@@ -20,8 +20,8 @@ std::string ScenePicture(const TForm1& form);
 /// SVG, and the pose as text, under its own type and as plain text.
 void CopyScene(TForm1& form, TClipboard& clipboard);
 
-/// The pose on the clipboard for the form's figures, from its own type if offered, else from
-/// plain text; or why there is none. A text longer than a pose may be is refused without being
+/// The scene on the clipboard, from its own type if offered, else from plain text; or why there
+/// is none. A text longer than a pose may be is refused without being
 /// read whole, and a program holding the clipboard that does not answer is waited for a bounded
 /// time (kClipboardWait).
-TPoseRead PastedPose(const TForm1& form, TClipboard& clipboard);
+TPoseRead PastedPose(TClipboard& clipboard);

@@ -9,7 +9,8 @@ bool IsCloseKey(int key, TShiftState shift) {
   return (key == 'Q' || key == 'W') && shift == ssCtrl;
 }
 
-TEditing::TEditing(TForm1& form) : form_(form), history_(form), scene_file_(form, *this) {}
+TEditing::TEditing(TForm1& form)
+    : form_(form), history_(form), scene_(form, history_), scene_file_(form, *this) {}
 
 void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   form_.Image1MouseDown(sender, button, shift, x, y);
@@ -28,6 +29,10 @@ void TEditing::MouseUp(TObject* sender, TMouseButton button, TShiftState shift, 
   reach_.Release();
 }
 
+void TEditing::MouseWheel(TObject*, TShiftState, int delta, int x, int y) {
+  scene_.Wheel(delta, x, y);
+}
+
 void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
   // A key that undid, redid or cancelled a drag means nothing more.
   if (history_.KeyDown(key, shift)) {
@@ -35,7 +40,7 @@ void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
     form_.Image1->RefreshCursor();
     return;
   }
-  if (scene_file_.KeyDown(key, shift)) {
+  if (scene_.KeyDown(key, shift) || scene_file_.KeyDown(key, shift)) {
     form_.Image1->RefreshCursor();
     return;
   }
@@ -57,23 +62,17 @@ void TEditing::Copy() {
 
 void TEditing::Paste() {
   if (form_.Grip != GripNone) return;
-  TPoseRead read = PastedPose(form_, Clipboard());
+  TPoseRead read = PastedPose(Clipboard());
   if (!read.Error.empty()) {
     Application->ShowWarning(read.Error);
     return;
   }
-  ReplacePose(read.Figures);
+  ReplaceScene(std::move(read.Figures));
 }
 
-void TEditing::ReplacePose(std::vector<TFigurePose>& pose) {
-  history_.RecordChange([&] {
-    // Swaps cannot fail, so no figure is ever left half replaced.
-    for (std::size_t k = 0; k < pose.size(); ++k) {
-      TFigure& f = form_.Figures[k];
-      std::swap(f.Points, pose[k].Points);
-      std::swap(f.Angles, pose[k].Angles);
-      std::swap(f.Bends, pose[k].Bends);
-    }
-  });
+void TEditing::ReplaceScene(std::vector<TFigurePose>&& poses) {
+  TScene scene = SceneOf(std::move(poses));
+  // A swap cannot fail, so the scene is never left half replaced.
+  history_.RecordChange([&] { form_.Figures.swap(scene); });
   form_.Redraw();
 }

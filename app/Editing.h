@@ -1,7 +1,8 @@
-// What the window does beyond posing with the mouse: undo and cancel, copy and paste, reach, and
-// the keys that close it. It takes the window's mouse and key events first and hands them on to
-// the window's own handlers, so that those stay exactly as they are; each kind of editing lives in
-// a unit of its own and is called from here.
+// What the window does beyond posing with the mouse: undo and cancel, copy and paste, reach, the
+// keys and the wheel that shape the scene, files, and the keys that close it. It takes the
+// window's mouse and key events first and hands them on to the window's own handlers, so that
+// those stay exactly as they are; each kind of editing lives in a unit of its own and is called
+// from here.
 #pragma once
 
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Forms.h"
 #include "History.h"
 #include "Reach.h"
+#include "SceneEditing.h"
 #include "SceneFile.h"
 
 class TForm1;
@@ -30,13 +32,14 @@ class TEditing {
   void MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
   void MouseMove(TObject* sender, TShiftState shift, int x, int y);
   void MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+  void MouseWheel(TObject* sender, TShiftState shift, int delta, int x, int y);
   void KeyDown(TObject* sender, int key, TShiftState shift);
 
-  /// Makes `pose` the pose of every figure, which it must fit (CheckPose), and redraws once;
-  /// `pose` is left holding the pose it replaced. A paste changes the pose only through here, so
-  /// it is one step of the history.
-  void ReplacePose(std::vector<TFigurePose>& pose);
-  /// Undo, redo and cancel; a change of the pose outside a drag goes in through RecordChange.
+  /// Makes the figures that `poses` give the whole scene, in their order, and redraws once; the
+  /// poses must be sound (CheckPose) and are used up. A paste changes the scene only through here,
+  /// so it is one step of the history; the title stays.
+  void ReplaceScene(std::vector<TFigurePose>&& poses);
+  /// Undo, redo and cancel; a change of the scene outside a drag goes in through RecordChange.
   TWindowHistory& History() { return history_; }
   /// The tie to a file, and saving, opening and exporting.
   TSceneFile& SceneFile() { return scene_file_; }
@@ -50,5 +53,6 @@ class TEditing {
   TForm1& form_;
   TWindowHistory history_;
   TReach reach_;  // Ctrl held: a hand or a foot goes where the pointer is
+  TSceneEditing scene_;
   TSceneFile scene_file_;
 };

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
+#include "BuiltinTypes.h"
 #include "JsonReader.h"
 #include "Numeric.h"
 
@@ -111,7 +114,11 @@ bool ReadFigure(const TJsonValue& v, std::size_t index, TFigurePose& out, std::s
     return false;
   }
   out.TypeIndex = static_cast<std::uint8_t>(type);
-  if (const char* wrong = ReadJsonNumber(*members[1], out.Scale)) {
+  const char* wrong = ReadJsonNumber(*members[1], out.Scale);
+  if (wrong == nullptr && !(out.Scale >= kMinFigureScale && out.Scale <= kMaxFigureScale)) {
+    wrong = "not within 0.25 to 8";
+  }
+  if (wrong != nullptr) {
     error = where + ", Scale: " + wrong;
     return false;
   }
@@ -137,23 +144,31 @@ std::string Pixels(double v) {
   return std::string(buf, end);
 }
 
-std::string CheckFigure(const TFigurePose& pose, const TFigure& figure, std::size_t index) {
+// A figure that a version-1 pose held: always the window's own two.
+struct TFixedFigure {
+  std::uint8_t type;
+  float scale;
+};
+constexpr TFixedFigure kVersion1Figures[] = {{ManikinType, 1.4f}, {ChainType, 1.0f}};
+
+// `fixed`: the type and scale the figure must have, or nullptr for any.
+std::string CheckFigure(const TFigurePose& pose, const TFixedFigure* fixed, std::size_t index) {
   const std::string where = "Figure " + std::to_string(index + 1);
   if (pose.TypeIndex >= FigureTypes.size()) {
     return where + ": there is no figure type " + std::to_string(pose.TypeIndex);
   }
-  if (pose.TypeIndex != figure.TypeIndex) {
-    return where + " is of type " + std::to_string(figure.TypeIndex) + ", not " +
+  if (fixed != nullptr && pose.TypeIndex != fixed->type) {
+    return where + " is of type " + std::to_string(fixed->type) + ", not " +
            std::to_string(pose.TypeIndex);
   }
-  if (pose.Scale != figure.Scale) {
+  if (fixed != nullptr && pose.Scale != fixed->scale) {
     std::string scales = where + " has scale ";
-    PutNumber(scales, figure.Scale);
+    PutNumber(scales, fixed->scale);
     scales += "; the pose gives ";
     PutNumber(scales, pose.Scale);
     return scales;
   }
-  const TFigureType& type = FigureTypes[figure.TypeIndex];
+  const TFigureType& type = FigureTypes[pose.TypeIndex];
   const std::size_t n = type.SegmentCount;
   const struct {
     const char* what;
@@ -177,7 +192,7 @@ std::string CheckFigure(const TFigurePose& pose, const TFigure& figure, std::siz
     const TSegmentStruct& seg = type.Segments[i];
     const TRealPoint S = pose.Points[seg.StartVertex];
     const TRealPoint E = pose.Points[seg.EndVertex];
-    const double L = static_cast<double>(seg.Length) * figure.Scale;
+    const double L = static_cast<double>(seg.Length) * pose.Scale;
     const TRealPoint want = SegmentEnd(S, pose.Angles[i], pose.Bends[i], L);
     const double off =
         static_cast<double>(std::max(std::fabs(Ext{E.X} - want.X), std::fabs(Ext{E.Y} - want.Y)));
@@ -192,14 +207,14 @@ std::string CheckFigure(const TFigurePose& pose, const TFigure& figure, std::siz
 
 }  // namespace
 
-std::string PoseText(const std::vector<TFigure>& figures) {
+std::string PoseText(const TScene& figures) {
   std::string out = "{\n  \"format\": \"";
   out += kPoseFormatName;
   out += "\",\n  \"version\": ";
   out += std::to_string(kPoseFormatVersion);
   out += ",\n  \"figures\": [\n";
   for (std::size_t k = 0; k < figures.size(); ++k) {
-    const TFigure& f = figures[k];
+    const TSceneFigure& f = figures[k];
     out += "    {\n      \"TypeIndex\": ";
     out += std::to_string(f.TypeIndex);
     out += ",\n      \"Scale\": ";
@@ -245,7 +260,8 @@ TPoseRead ParsePoseText(std::string_view text) {
   if (version == nullptr) return Refused("The pose has no version");
   std::int64_t v = 0;
   const bool whole = ReadJsonWhole(*version, v);
-  const std::string readable = " this one reads version " + std::to_string(kPoseFormatVersion);
+  const std::string readable =
+      " this one reads version " + std::to_string(kPoseFormatVersion) + " and older";
   if (whole && v > kPoseFormatVersion) {
     return Refused("Made by a newer version (" + std::to_string(v) + ");" + readable);
   }
@@ -258,7 +274,12 @@ TPoseRead ParsePoseText(std::string_view text) {
   if (list == nullptr || list->Kind != TJsonKind::Array) {
     return Refused("The pose has no list of figures");
   }
+  if (list->Items.size() > kMaxFigures) {
+    return Refused("The pose holds " + std::to_string(list->Items.size()) +
+                   " figures; a scene holds at most " + std::to_string(kMaxFigures));
+  }
   TPoseRead read;
+  read.Version = static_cast<int>(v);
   read.Figures.resize(list->Items.size());
   for (std::size_t k = 0; k < list->Items.size(); ++k) {
     if (!ReadFigure(list->Items[k], k, read.Figures[k], read.Error)) {
@@ -269,21 +290,36 @@ TPoseRead ParsePoseText(std::string_view text) {
   return read;
 }
 
-std::string CheckPose(const std::vector<TFigurePose>& pose, const std::vector<TFigure>& figures) {
-  if (pose.size() != figures.size()) {
-    return "The pose holds " + std::to_string(pose.size()) + " figures; the window has " +
-           std::to_string(figures.size());
+std::string CheckPose(const std::vector<TFigurePose>& pose, int version) {
+  constexpr std::size_t kVersion1Count = std::size(kVersion1Figures);
+  if (version == 1 && pose.size() != kVersion1Count) {
+    return "The pose holds " + std::to_string(pose.size()) + " figures; a version-1 pose holds " +
+           std::to_string(kVersion1Count);
   }
   for (std::size_t k = 0; k < pose.size(); ++k) {
-    std::string wrong = CheckFigure(pose[k], figures[k], k);
+    std::string wrong = CheckFigure(pose[k], version == 1 ? &kVersion1Figures[k] : nullptr, k);
     if (!wrong.empty()) return wrong;
   }
   return {};
 }
 
-TPoseRead ReadPose(std::string_view text, const std::vector<TFigure>& figures) {
+TPoseRead ReadPose(std::string_view text) {
   TPoseRead read = ParsePoseText(text);
-  if (read.Error.empty()) read.Error = CheckPose(read.Figures, figures);
+  if (read.Error.empty()) read.Error = CheckPose(read.Figures, read.Version);
   if (!read.Error.empty()) read.Figures.clear();
   return read;
+}
+
+TScene SceneOf(std::vector<TFigurePose>&& poses) {
+  TScene scene(poses.size());
+  for (std::size_t k = 0; k < poses.size(); ++k) {
+    TSceneFigure& f = scene[k];
+    f.TypeIndex = poses[k].TypeIndex;
+    f.Scale = poses[k].Scale;
+    f.Color = clBlack;
+    f.Points = std::move(poses[k].Points);
+    f.Angles = std::move(poses[k].Angles);
+    f.Bends = std::move(poses[k].Bends);
+  }
+  return scene;
 }

@@ -3,9 +3,13 @@
 // back to the same bits, with no locale involved.
 //
 // Reading is two steps, each a pure function: ParsePoseText takes the text alone and checks its
-// form, its numbers and their bounds; CheckPose compares what it read with the figures it would
-// replace (their count, types, scales and sizes) and checks that every point lies where its
+// form, its numbers and their bounds; CheckPose compares what it read with the figure types (each
+// figure's type, and the sizes that type gives) and checks that every point lies where its
 // segment ends. ReadPose does both. Either refuses with one line that says what is wrong and where.
+//
+// Version 2 holds a scene: 0 to kMaxFigures figures of any type at any scale the wheel gives.
+// Version 1, which came before scenes, held the window's two figures, the manikin at scale 1.4 and
+// the chain at scale 1, and is read as that scene.
 #pragma once
 
 #include <cstddef>
@@ -16,16 +20,16 @@
 
 #include "FigureUnit.h"
 #include "Numeric.h"
+#include "Scene.h"
 
 /// The clipboard type of a pose, which a paste prefers to plain text.
 inline constexpr std::string_view kPoseMimeType = "application/x-stickpose-pose";
 /// The "format" member of every pose.
 inline constexpr std::string_view kPoseFormatName = "stickpose pose";
 /// The version written, and the newest one read.
-inline constexpr int kPoseFormatVersion = 1;
+inline constexpr int kPoseFormatVersion = 2;
 
-/// Longer texts are refused before they are parsed. A pose of two 255-segment figures is about
-/// 30 KiB.
+/// Longer texts are refused before they are parsed. A scene of 100 manikins is about 120 KiB.
 inline constexpr std::size_t kMaxPoseTextBytes = std::size_t{1} << 20;
 /// Arrays and objects nested deeper are refused; a pose needs 5 levels.
 inline constexpr int kMaxPoseNesting = 16;
@@ -71,23 +75,29 @@ struct TFigurePose {
 /// What reading a text gave: the poses, or one line saying what is wrong.
 struct TPoseRead {
   std::vector<TFigurePose> Figures;
+  int Version = 0;    ///< the text's version, once ParsePoseText has read it
   std::string Error;  ///< empty when the text is a sound pose
 };
 
-/// The pose of every figure as text: format, version, and per figure its type index, scale,
-/// points as [x, y] pairs, angles and bends.
-std::string PoseText(const std::vector<TFigure>& figures);
+/// The scene as text: format, version, and per figure its type index, scale, points as [x, y]
+/// pairs, angles and bends.
+std::string PoseText(const TScene& scene);
 
-/// Reads a text as a pose without looking at any figure: JSON, the format's name, a version this
-/// program reads, and for every figure the five members with finite numbers within the bounds.
-/// Never throws on any text; refuses texts longer than kMaxPoseTextBytes unread.
+/// Reads a text as a pose without looking at any figure type: JSON, the format's name, a version
+/// this program reads, at most kMaxFigures figures and for every figure the five members with
+/// finite numbers within the bounds, its scale within kMinFigureScale .. kMaxFigureScale. Never
+/// throws on any text; refuses texts longer than kMaxPoseTextBytes unread.
 TPoseRead ParsePoseText(std::string_view text);
 
-/// Whether `pose` fits `figures` (FigureTypes must hold their types): as many figures, each of the
-/// same type and scale, with as many points, angles and bends as its type has segments, no bend
-/// too small for its arc (kMinPoseBendRatio) and every end point where its segment ends. Empty
-/// when it does; else the message.
-std::string CheckPose(const std::vector<TFigurePose>& pose, const std::vector<TFigure>& figures);
+/// Whether `pose`, read from a text of that version, makes a scene (FigureTypes must hold the
+/// built-in types): every figure of a type there is, with as many points, angles and bends as its
+/// type has segments, no bend too small for its arc (kMinPoseBendRatio) and every end point where
+/// its segment ends; for version 1, exactly the manikin at scale 1.4 and then the chain at scale
+/// 1. Empty when it does; else the message.
+std::string CheckPose(const std::vector<TFigurePose>& pose, int version);
 
-/// ParsePoseText, then CheckPose: the poses for `figures`, or the message.
-TPoseRead ReadPose(std::string_view text, const std::vector<TFigure>& figures);
+/// ParsePoseText, then CheckPose: the poses of a scene, or the message.
+TPoseRead ReadPose(std::string_view text);
+
+/// The scene that sound poses make, each figure in clBlack; the poses' arrays are moved into it.
+TScene SceneOf(std::vector<TFigurePose>&& poses);

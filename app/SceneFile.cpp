@@ -186,12 +186,12 @@ void TSceneFile::DragDrop(TObject*, const TDropData& data) {
   if (!data.Files.empty()) {
     OpenFile(data.Files.front());
   } else {
-    TPoseRead read = ReadPose(data.Text, form_.Figures);
+    TPoseRead read = ReadPose(data.Text);
     if (!read.Error.empty()) {
       Application->ShowWarning(read.Error);
       return;
     }
-    editing_.ReplacePose(read.Figures);
+    editing_.ReplaceScene(std::move(read.Figures));
   }
   form_.Image1->RefreshCursor();
 }
@@ -203,13 +203,13 @@ TPoseRead TSceneFile::ReadScene(const std::string& path) const {
     read.Error = "Could not open " + path + ": " + file.Error;
     return read;
   }
-  read = ReadPose(file.Bytes, form_.Figures);
+  read = ReadPose(file.Bytes);
   if (!read.Error.empty()) read.Error = path + ": " + read.Error;
   return read;
 }
 
 void TSceneFile::Take(const std::string& path, TPoseRead& read) {
-  editing_.ReplacePose(read.Figures);
+  editing_.ReplaceScene(std::move(read.Figures));
   path_ = path;
   saved_ = PoseText(form_.Figures);
 }

@@ -14,12 +14,14 @@ TForm1::TForm1() {
   Image1 = new TImage(this);
   Image1->SetBounds(0, 0, 340, 340);
 
-  // Every event's road, in one place: the mouse on Image1 and the keys go to the editing layer,
-  // which calls Image1MouseDown, Image1MouseMove and Image1MouseUp for all it leaves to posing.
+  // Every event's road, in one place: the mouse and the wheel on Image1 and the keys go to the
+  // editing layer, which calls Image1MouseDown, Image1MouseMove and Image1MouseUp for all it
+  // leaves to posing.
   Editing = std::make_unique<TEditing>(*this);
   Image1->OnMouseDown = std::bind_front(&TEditing::MouseDown, Editing.get());
   Image1->OnMouseMove = std::bind_front(&TEditing::MouseMove, Editing.get());
   Image1->OnMouseUp = std::bind_front(&TEditing::MouseUp, Editing.get());
+  Image1->OnMouseWheel = std::bind_front(&TEditing::MouseWheel, Editing.get());
   Image1->OnCursorAt = std::bind_front(&TForm1::Image1CursorAt, this);
   // A bitmap rebuilt for a denser or coarser screen holds its old picture scaled; drawn again it
   // is as sharp as the screen allows.
@@ -37,6 +39,7 @@ TForm1::~TForm1() {
   Image1->OnMouseDown = nullptr;
   Image1->OnMouseMove = nullptr;
   Image1->OnMouseUp = nullptr;
+  Image1->OnMouseWheel = nullptr;
   Image1->OnCursorAt = nullptr;
   Image1->OnResolutionChange = nullptr;
   OnKeyDown = nullptr;
@@ -65,7 +68,9 @@ void TForm1::FormCreate(TObject*) {
 
 void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
   const TPoint P = Point(X, Y);
-  for (std::int8_t f = 0; f < 2; ++f) {
+  // An empty scene has no handle to take, whatever was held.
+  Grip = GripNone;
+  for (std::size_t f = 0; f < Figures.size(); ++f) {
     // Segment indices of the built-in figures are far below 128, so every answer fits.
     Grip = static_cast<std::int8_t>(Figures[f].HandleAt(P));
     if (Grip == GripRoot) {
@@ -73,7 +78,8 @@ void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) 
       LastY = Y;
     }
     if (Grip != GripNone) {
-      GripFigure = f;
+      // A scene holds at most kMaxFigures figures, and GripFigure holds every index of one.
+      GripFigure = static_cast<std::int8_t>(f);
       if (Grip >= 0) GripWasBent = Figures[f].Bends[Grip] != 0;
       return;
     }

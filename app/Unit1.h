@@ -1,7 +1,8 @@
-// The main window: the drawing surface, the two figures on it and what the mouse holds.
+// The main window: the drawing surface, the scene of figures on it and what the mouse holds.
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "FigureUnit.h"
 #include "Graphics.h"
 #include "Forms.h"
+#include "Scene.h"
 
 /// Colour of the root handles, $00BBGGRR: red FF, green 88, blue 00, an orange.
 inline constexpr TColor RootColor = 0x0088FF;
@@ -25,8 +27,9 @@ class TForm1 : public TForm {
   std::int8_t Grip = GripNone;
   /// Index in Figures of the figure held; meaningful while Grip is not GripNone.
   std::int8_t GripFigure = 0;
-  /// Figure 0 is the manikin, figure 1 the chain; figure 1 is drawn over figure 0.
-  std::vector<TFigure> Figures;
+  /// The scene: at start-up figure 0 is the manikin and figure 1 the chain. Presses and the hit
+  /// test ask the figures in index order, and each is drawn over the ones before it.
+  TScene Figures;
   /// Pointer position at the press on a root handle, then at each move while it is held.
   std::int32_t LastX = 0;
   std::int32_t LastY = 0;
@@ -42,7 +45,7 @@ class TForm1 : public TForm {
 
   /// Builds the figure types and both figures, draws them and lets go of everything.
   void FormCreate(TObject* Sender);
-  /// Takes the handle under (X, Y): figure 0's first, else figure 1's, else nothing.
+  /// Takes the handle under (X, Y): figure 0's first, else figure 1's, and so on; else nothing.
   void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   /// With something held: moves the figure by its root or drags the joint, then redraws.
   void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
@@ -53,11 +56,14 @@ class TForm1 : public TForm {
   /// that a press would take, the arrow elsewhere.
   TCursor Image1CursorAt(int X, int Y) const;
 
-  /// Clears the whole bitmap and draws figure 0, then figure 1, each with its handles.
+  /// Clears the whole bitmap and draws figure 0, then figure 1 and so on, each with its handles.
   void Redraw();
   /// What Redraw draws, onto any canvas of the image's size.
   void DrawScene(TCanvas& canvas) const;
 };
+
+static_assert(kMaxFigures - 1 <= std::numeric_limits<decltype(TForm1::GripFigure)>::max(),
+              "GripFigure holds the index of any figure a scene can have");
 
 /// The one main window, set by CreateForm; nullptr once it is gone.
 extern TForm1* Form1;

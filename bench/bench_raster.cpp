@@ -86,7 +86,7 @@ void SyntheticMove(benchmark::State& state, SyntheticShape shape) {
       bench::StartProgram(bench::ShippedAntialiasing());
   bench::AddSyntheticTypes();
   const int segments = static_cast<int>(state.range(0));
-  std::vector<TFigure>& figures = program->Form().Figures;
+  TScene& figures = program->Form().Figures;
   figures[0] = bench::CentredFigure(bench::SyntheticIndex(shape, segments));
   figures[1] = bench::CentredFigure(bench::BlankIndex);
   figures[1].MoveBy(RealPoint(-150, 150));

@@ -1,7 +1,8 @@
 // The pose text of a paste: whatever the clipboard holds. Reading it never crashes, never reads
-// out of bounds and never takes long; what it accepts is a pose the window can take, which it
+// out of bounds and never takes long; what it accepts is a scene the window can take, which it
 // writes back to text that reads again to the same bits, and which drags like any other: turning,
 // bending or reaching any segment leaves every chord it places as long as its arc makes it.
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -59,33 +60,33 @@ void DragEverywhere(const TFigure& pasted, std::uint8_t i) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The window's figures as it starts, from the program itself on the backend with no display.
-  static const std::vector<TFigure> startup = [] {
+  // The figure types, as the program itself builds them on the backend with no display.
+  static const bool built = [] {
     THeadlessProgram program;
-    return program.Form().Figures;
+    return !FigureTypes.empty();
   }();
+  if (!built) std::abort();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  TPoseRead read = ReadPose(text, startup);
+  TPoseRead read = ReadPose(text);
   if (!read.Error.empty()) {
     if (!read.Figures.empty() || read.Error.find('\n') != std::string_view::npos) std::abort();
     return 0;
   }
+  if (read.Figures.size() > kMaxFigures || (read.Version == 1 && read.Figures.size() != 2)) {
+    std::abort();
+  }
 
   // Taken as the paste takes it, then written and read again.
-  std::vector<TFigure> figures = startup;
-  if (read.Figures.size() != figures.size()) std::abort();
-  for (std::size_t k = 0; k < figures.size(); ++k) {
-    std::swap(figures[k].Points, read.Figures[k].Points);
-    std::swap(figures[k].Angles, read.Figures[k].Angles);
-    std::swap(figures[k].Bends, read.Figures[k].Bends);
-  }
-  const TPoseRead again = ReadPose(PoseText(figures), startup);
+  const TScene figures = SceneOf(std::move(read.Figures));
+  const TPoseRead again = ReadPose(PoseText(figures));
   if (!again.Error.empty() || again.Figures.size() != figures.size()) std::abort();
   for (std::size_t k = 0; k < figures.size(); ++k) {
     const TFigure& f = figures[k];
     const TFigurePose& g = again.Figures[k];
     if (g.Points.size() != f.Points.size() || g.Angles.size() != f.Angles.size() ||
-        g.Bends.size() != f.Bends.size()) {
+        g.Bends.size() != f.Bends.size() || g.TypeIndex != f.TypeIndex ||
+        std::bit_cast<std::uint32_t>(g.Scale) != std::bit_cast<std::uint32_t>(f.Scale) ||
+        !(f.Scale >= kMinFigureScale && f.Scale <= kMaxFigureScale)) {
       std::abort();
     }
     for (std::size_t i = 0; i < f.Points.size(); ++i) {

@@ -106,7 +106,7 @@ std::optional<TPoint> TImage::PointerPosition() const {
 void TImage::ResolutionChanged() { GuardedCall(this, OnResolutionChange, this); }
 
 void TImage::RefreshCursor() {
-  if (pointer_seen_) UpdateCursor(pointer_x_, pointer_y_);
+  if (pointer_seen_ && !pointer_left_) UpdateCursor(pointer_x_, pointer_y_);
 }
 
 void TImage::UpdateCursor(int x, int y) {

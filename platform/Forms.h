@@ -179,7 +179,7 @@ class TImage : public TObject {
   void ResolutionChanged();
   /// Chooses the pointer's shape again where the last mouse event left the pointer, for a change
   /// that no mouse event brought (a key that cancelled a drag or moved the handles). Nothing
-  /// before the first mouse event.
+  /// before the first mouse event or once the pointer has left the image.
   void RefreshCursor();
   /// Where the pointer is over the image, as the last mouse event left it; nothing before the
   /// first one, once the pointer has left the image, or while it lies beyond the image's edges.

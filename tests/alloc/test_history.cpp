@@ -24,7 +24,7 @@ class HistoryAllocations : public ::testing::Test {
   TRecordingCanvas& Recording() {
     return static_cast<TRecordingCanvas&>(*program_.Image().Canvas());
   }
-  const TPoseHistory& History() { return program_.Form().Editing->History().History(); }
+  const TSceneHistory& History() { return program_.Form().Editing->History().History(); }
 
   // Allocations made by `op`, with the recording canvas emptied first so that it has room.
   long AllocationsOf(const std::function<void()>& op) {

@@ -150,7 +150,7 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
     return counter.Count();
   }
 
-  std::vector<TFigure>& figures() { return program_->Form().Figures; }
+  TScene& figures() { return program_->Form().Figures; }
 
   std::unique_ptr<THeadlessProgram> program_;
   TCanvas* canvas_ = nullptr;

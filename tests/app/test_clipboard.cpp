@@ -212,7 +212,7 @@ TEST_F(ClipboardThroughQt, ThePngIsTheBitmapAndTheSvgAgreesWithIt) {
 // Through Qt's own key events: Ctrl+Insert copies, Shift+Insert pastes what was copied.
 TEST_F(ClipboardThroughQt, PasteGivesBackTheCopiedPoseThroughQClipboard) {
   Bend();
-  const std::vector<TFigure> bent = Form1->Figures;
+  const TScene bent = Form1->Figures;
   Key(Qt::Key_Insert, Qt::ControlModifier);
   Drag(0, 0, 30, 10);
   ASSERT_NE(Form1->Figures[0].Points, bent[0].Points);
@@ -228,7 +228,7 @@ TEST_F(ClipboardThroughQt, PasteGivesBackTheCopiedPoseThroughQClipboard) {
 
 TEST_F(ClipboardThroughQt, ARefusedPasteShowsAWarningBoxAndChangesNothing) {
   QGuiApplication::clipboard()->setText("{\"format\": \"stickpose pose\", \"version\": 3}");
-  const std::vector<TFigure> before = Form1->Figures;
+  const TScene before = Form1->Figures;
   QString shown;
   bool warning = false;
   QTimer closer;
@@ -242,7 +242,7 @@ TEST_F(ClipboardThroughQt, ARefusedPasteShowsAWarningBoxAndChangesNothing) {
   closer.start(10);
   Key(Qt::Key_V, Qt::ControlModifier);
   closer.stop();
-  EXPECT_EQ(shown.toStdString(), "Made by a newer version (3); this one reads version 1");
+  EXPECT_EQ(shown.toStdString(), "Made by a newer version (3); this one reads version 2 and older");
   EXPECT_TRUE(warning);
   EXPECT_EQ(Form1->Figures[0].Points, before[0].Points);
   EXPECT_EQ(Form1->Figures[1].Points, before[1].Points);

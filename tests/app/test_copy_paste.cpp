@@ -28,7 +28,7 @@ struct Snapshot {
 };
 
 // Every bit of every figure's pose.
-Snapshot Take(const std::vector<TFigure>& figures) {
+Snapshot Take(const TScene& figures) {
   Snapshot s;
   for (const TFigure& f : figures) {
     for (const TRealPoint& p : f.Points) {
@@ -42,8 +42,8 @@ Snapshot Take(const std::vector<TFigure>& figures) {
 }
 
 // Figures holding those poses, for Take.
-std::vector<TFigure> AsFigures(const std::vector<TFigurePose>& poses) {
-  std::vector<TFigure> figures(poses.size());
+TScene AsFigures(const std::vector<TFigurePose>& poses) {
+  TScene figures(poses.size());
   for (std::size_t k = 0; k < poses.size(); ++k) {
     figures[k].Points = poses[k].Points;
     figures[k].Angles = poses[k].Angles;
@@ -92,7 +92,7 @@ TEST_F(CopyPaste, CopyOffersThePicturePoseAndSvgAsOneEntry) {
   EXPECT_EQ(pose, PoseText(Form().Figures));
   EXPECT_NE(clip.Data("image/svg+xml").find("<svg"), std::string::npos);
   // The start-up pose as a person reads it: named, versioned, one block per figure.
-  EXPECT_EQ(pose.rfind("{\n  \"format\": \"stickpose pose\",\n  \"version\": 1,\n", 0), 0u) << pose;
+  EXPECT_EQ(pose.rfind("{\n  \"format\": \"stickpose pose\",\n  \"version\": 2,\n", 0), 0u) << pose;
   EXPECT_NE(pose.find("\"TypeIndex\": 0,\n      \"Scale\": 1.4,\n      \"Points\": [\n        "
                       "[170, 170],"),
             std::string::npos)
@@ -251,6 +251,11 @@ TEST_F(CopyPaste, UnsoundTextsAreRefusedWithTheirMessageAndChangeNothing) {
   for (int k = 0; k < 3; ++k) p3 = good.find("[", p3 + 1);
   const std::string point3 = good.substr(p3, good.find(']', p3) - p3 + 1);
   const std::string x3 = point3.substr(1, point3.find(',') - 1);
+  // The same pose as the program wrote it before scenes: version 1 held the window's two figures.
+  const std::string old = Edit(good, "\"version\": 2", "\"version\": 1");
+  std::string crowd = "{\"format\": \"stickpose pose\", \"version\": 2, \"figures\": [{}";
+  for (int k = 1; k < 101; ++k) crowd += ", {}";
+  crowd += "]}";
   const std::string tooLong(2u << 20, ' ');
   const std::string nearlyTooLong = good + std::string(kMaxPoseTextBytes - good.size(), ' ');
 
@@ -271,11 +276,11 @@ TEST_F(CopyPaste, UnsoundTextsAreRefusedWithTheirMessageAndChangeNothing) {
        "This is not a stickpose pose"},
       {"no format", Edit(good, "\"format\"", "\"kind\""), "This is not a stickpose pose"},
       {"a list, not an object", "[1, 2]", "This is not a stickpose pose"},
-      {"newer version", Edit(good, "\"version\": 1", "\"version\": 3"),
-       "Made by a newer version (3); this one reads version 1"},
-      {"version 0", Edit(good, "\"version\": 1", "\"version\": 0"),
-       "The pose's version (0) is not one that exists; this one reads version 1"},
-      {"no version", Edit(good, "\"version\": 1,", ""), "The pose has no version"},
+      {"newer version", Edit(good, "\"version\": 2", "\"version\": 3"),
+       "Made by a newer version (3); this one reads version 2 and older"},
+      {"version 0", Edit(good, "\"version\": 2", "\"version\": 0"),
+       "The pose's version (0) is not one that exists; this one reads version 2 and older"},
+      {"no version", Edit(good, "\"version\": 2,", ""), "The pose has no version"},
       {"no figures", Edit(good, "\"figures\"", "\"people\""), "The pose has no list of figures"},
       {"missing field", Edit(good, "\"Bends\"", "\"Bent\""), "Figure 1: no \"Bends\""},
       {"a member twice", Edit(good, "\"Scale\": 1.4,", "\"Scale\": 1.4, \"Scale\": 1.4,"),
@@ -297,24 +302,33 @@ TEST_F(CopyPaste, UnsoundTextsAreRefusedWithTheirMessageAndChangeNothing) {
        "Figure 1 has 11 angles; the pose gives 12"},
       {"a type that does not exist", Edit(good, "\"TypeIndex\": 1", "\"TypeIndex\": 7"),
        "Figure 2: there is no figure type 7"},
-      {"the other figure's type", Edit(good, "\"TypeIndex\": 1", "\"TypeIndex\": 0"),
+      {"a chain given the manikin's type", Edit(good, "\"TypeIndex\": 1", "\"TypeIndex\": 0"),
+       "Figure 2 has 12 points; the pose gives 7"},
+      {"version 1, the other figure's type", Edit(old, "\"TypeIndex\": 1", "\"TypeIndex\": 0"),
        "Figure 2 is of type 1, not 0"},
       {"a type index beyond a byte", Edit(good, "\"TypeIndex\": 1", "\"TypeIndex\": 256"),
        "Figure 2, TypeIndex: not a whole number from 0 to 255"},
-      {"another scale", Edit(good, "\"Scale\": 1.4", "\"Scale\": 2"),
+      {"another scale, the points left", Edit(good, "\"Scale\": 1.4", "\"Scale\": 2"),
+       "Figure 1, point 2: not where segment 1 ends ("},
+      {"version 1, another scale", Edit(old, "\"Scale\": 1.4", "\"Scale\": 2"),
        "Figure 1 has scale 1.4; the pose gives 2"},
+      {"a scale below a quarter", Edit(good, "\"Scale\": 1.4", "\"Scale\": 0.2"),
+       "Figure 1, Scale: not within 0.25 to 8"},
+      {"a scale beyond 8", Edit(good, "\"Scale\": 1,", "\"Scale\": 8.5,"),
+       "Figure 2, Scale: not within 0.25 to 8"},
+      {"101 figures", crowd, "The pose holds 101 figures; a scene holds at most 100"},
       {"a moved point", Edit(good, point3, "[0, 0]"),
        "Figure 2, point 3: not where segment 2 ends ("},
       {"three figures", Edit(good, "\"figures\": [", "\"figures\": [{}, "),
        "Figure 1: no \"TypeIndex\""},
-      {"one figure", "{\"format\": \"stickpose pose\", \"version\": 1, \"figures\": []}",
-       "The pose holds 0 figures; the window has 2"},
+      {"version 1, no figure", "{\"format\": \"stickpose pose\", \"version\": 1, \"figures\": []}",
+       "The pose holds 0 figures; a version-1 pose holds 2"},
       {"2 MiB of text", tooLong,
        "The text is too long for a pose (2097152 bytes; a pose has at most 1048576)"},
       {"deeply nested arrays", Nested(100000),
        "This is not a stickpose pose: not JSON (line 1, column 17: nested too deep)"},
       {"nested one level too deep inside a pose",
-       Edit(good, "\"version\": 1,", "\"version\": 1, \"note\": " + Nested(kMaxPoseNesting) + ","),
+       Edit(good, "\"version\": 2,", "\"version\": 2, \"note\": " + Nested(kMaxPoseNesting) + ","),
        "This is not a stickpose pose: not JSON (line 3, column 40: nested too deep)"},
   };
   const Snapshot bent = Take(Form().Figures);
@@ -334,7 +348,7 @@ TEST_F(CopyPaste, UnsoundTextsAreRefusedWithTheirMessageAndChangeNothing) {
   // Up to the limit, blanks and all, a sound pose is read; unknown members are passed over.
   for (const std::string& text :
        {nearlyTooLong,
-        Edit(good, "\"version\": 1,", "\"version\": 1, \"note\": [[\"a\\u00e9\"]],")}) {
+        Edit(good, "\"version\": 2,", "\"version\": 2, \"note\": [[\"a\\u00e9\"]],"), old}) {
     program.Clipboard().SetData("text/plain", text);
     Paste();
     EXPECT_EQ(program.Warnings().size(), warnings);
@@ -367,11 +381,11 @@ TEST_F(CopyPaste, ABendTooSmallForItsAngleIsRefusedAndOneLargeEnoughDragsLikeAny
       {"just above the least beside an angle of 1e6", drifted, least * drifted * 1.01, false},
       {"the slightest a drag makes, beside a turned angle", -3.1, -kSmallestDragBend, false},
   };
-  const std::vector<TFigure> start = Form().Figures;
+  const TScene start = Form().Figures;
   std::size_t warnings = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<TFigure> posed = start;
+    TScene posed = start;
     TFigure& chain = posed[1];
     chain.Angles[5] = c.angle;
     chain.PlaceAt(chain.Points[0]);
@@ -441,7 +455,7 @@ TEST_F(CopyPaste, ATextBrokenAnywhereIsPastedWholeOrRefusedWhole) {
       ASSERT_EQ(program.Image().Paints(), paints) << text;
     } else {
       // What was taken is what the text says, and sound.
-      const TPoseRead read = ReadPose(text, Form().Figures);
+      const TPoseRead read = ReadPose(text);
       ASSERT_EQ(read.Error, "") << text;
       ASSERT_EQ(Take(Form().Figures), Take(AsFigures(read.Figures))) << text;
       ASSERT_EQ(program.Image().Paints(), paints + 1) << text;
@@ -487,7 +501,7 @@ TEST_F(CopyPaste, AHugeTextOrAnOwnerThatDoesNotAnswerIsRefusedUnread) {
 // their decimal, values at the bounds. The text reads back to the same bits.
 TEST(PoseText, EveryNumberReadsBackToTheSameBits) {
   THeadlessProgram program;
-  std::vector<TFigure> figures = program.Form().Figures;
+  TScene figures = program.Form().Figures;
   const double odd[] = {-0.0,
                         std::numeric_limits<double>::denorm_min(),
                         0.1 + 0.2,
@@ -517,7 +531,7 @@ TEST(PoseText, EveryNumberReadsBackToTheSameBits) {
 // ends, and refused beyond.
 TEST(PoseText, AnEndPointIsTakenWithinTheToleranceAndRefusedBeyondIt) {
   THeadlessProgram program;
-  const std::vector<TFigure>& figures = program.Form().Figures;
+  const TScene& figures = program.Form().Figures;
   // The manikin's neck starts at its shoulders, (170, 80.4): the size is 170 pixels.
   const TRealPoint shoulders = figures[0].Points[1];
   ASSERT_NEAR(shoulders.X, 170, 1e-9);
@@ -527,7 +541,7 @@ TEST(PoseText, AnEndPointIsTakenWithinTheToleranceAndRefusedBeyondIt) {
     TPoseRead read = ParsePoseText(PoseText(figures));
     ASSERT_EQ(read.Error, "");
     read.Figures[0].Points[2].Y += allowed * factor;
-    const std::string error = CheckPose(read.Figures, figures);
+    const std::string error = CheckPose(read.Figures, read.Version);
     if (factor < 1) {
       EXPECT_EQ(error, "");
     } else {

@@ -25,7 +25,7 @@ struct Pose {
   std::vector<std::vector<double>> Angles, Bends;
 };
 
-Pose PoseOf(const std::vector<TFigure>& figures) {
+Pose PoseOf(const TScene& figures) {
   Pose p;
   for (const TFigure& f : figures) {
     p.Points.push_back(f.Points);

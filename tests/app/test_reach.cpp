@@ -271,7 +271,7 @@ TEST_F(Reach, WhereItDoesNotApplyCtrlChangesNothing) {
   const Step path[] = {{150, 150}, {40, 300}, {100000, -100000}, {120, 20}};
   for (const PlainCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<TFigure> poses[2];
+    TScene poses[2];
     std::string captions[2];
     for (const bool ctrl : {true, false}) {
       THeadlessProgram program;

@@ -316,7 +316,7 @@ TEST(SceneFile, ABadFileIsRefusedWithItsReasonAndChangesNothing) {
         nullptr},
        nullptr,
        nullptr},
-      {"one figure",
+      {"version 1 without the window's two figures",
        {TFileKind::kRegular, R"({"format": "stickpose pose", "version": 1, "figures": []})",
         nullptr},
        nullptr,
@@ -338,7 +338,7 @@ TEST(SceneFile, ABadFileIsRefusedWithItsReasonAndChangesNothing) {
     ASSERT_EQ(p.Warnings().size(), 1u);
     const std::string expected =
         c.message != nullptr ? "Could not open " + path + ": " + c.message
-                             : path + ": " + ReadPose(c.entry.Bytes, p.Form().Figures).Error;
+                             : path + ": " + ReadPose(c.entry.Bytes).Error;
     EXPECT_EQ(p.Warnings()[0], expected);
     EXPECT_EQ(p.Text(), before);
     EXPECT_EQ(p.Form().Editing->History().History().UndoCount(), steps);
@@ -562,7 +562,7 @@ TEST(SceneFileDrops, AFileDroppedOpensAsCtrlOAndTextDroppedIsPasted) {
   EXPECT_EQ(p.Scene().Path(), kScene);
   EXPECT_TRUE(NullPeer(p.Form()).Drop({{}, "hello"}));
   ASSERT_EQ(p.Warnings().size(), 1u);
-  EXPECT_EQ(p.Warnings()[0], ReadPose("hello", p.Form().Figures).Error);
+  EXPECT_EQ(p.Warnings()[0], ReadPose("hello").Error);
   EXPECT_EQ(p.Text(), moved);
 
   // Two files, or nothing at all, are not taken.

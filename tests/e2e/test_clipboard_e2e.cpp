@@ -157,7 +157,7 @@ TEST_F(Clipboard, CtrlCOffersTheSurfaceAsPngAndThePoseAsJson) {
   ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
   const QJsonObject root = doc.object();
   EXPECT_EQ(root["format"].toString(), "stickpose pose");
-  EXPECT_EQ(root["version"].toInt(), 1);
+  EXPECT_EQ(root["version"].toInt(), 2);
   const QJsonArray figures = root["figures"].toArray();
   ASSERT_EQ(figures.size(), 2);
   const QJsonArray chainRoot = figures[1].toObject()["Points"].toArray()[0].toArray();

@@ -145,7 +145,9 @@ class HostileSession : public ProgramUnderX, public ::testing::WithParamInterfac
         Toggle(buttons_, button, [&](bool down) { Button(button, down); });
       }
     } else if (what < 63) {
-      const unsigned wheel = static_cast<unsigned>(Pick(4, 7));
+      // Towards the user or sideways, never away: a figure under the pointer shrinks or stays,
+      // so the figures never cover more of the surface than they did at the start.
+      const unsigned wheel = static_cast<unsigned>(Pick(5, 7));
       if (PressWhereAllowed()) {
         Button(wheel, true);
         Button(wheel, false);

@@ -83,7 +83,7 @@ struct Pose {
 };
 
 // Empty when the poses of all figures are the same bit for bit, else where they first differ.
-std::string Difference(const std::vector<Pose>& want, const std::vector<TFigure>& got) {
+std::string Difference(const std::vector<Pose>& want, const TScene& got) {
   for (std::size_t f = 0; f < want.size(); ++f) {
     const Pose& w = want[f];
     const TFigure& g = got[f];
@@ -208,8 +208,8 @@ class Soak {
   }
 
  private:
-  std::vector<TFigure>& Figures() { return program_.Form().Figures; }
-  const std::vector<TFigure>& Figures() const { return program_.Form().Figures; }
+  TScene& Figures() { return program_.Form().Figures; }
+  const TScene& Figures() const { return program_.Form().Figures; }
   TForm1& Form() { return program_.Form(); }
   TShiftState Modifiers() const { return (shift_ ? ssShift : 0) | (ctrl_ ? ssCtrl : 0); }
 

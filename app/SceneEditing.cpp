@@ -1,0 +1,117 @@
+#include "SceneEditing.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "BuiltinTypes.h"
+#include "History.h"
+#include "Keyboard.h"
+#include "Unit1.h"
+
+namespace {
+
+// Where Ctrl+D puts the copy, from the figure copied: down and to the right, on top of it.
+constexpr TRealPoint kDuplicateOffset{20, 20};
+
+// From one end of the scale's range to the other takes 20 notches; more change nothing, and the
+// counts are kept from overflowing.
+constexpr int kMostNotches = 64;
+constexpr std::int64_t kMostWheelParts = std::int64_t{kWheelNotch} * kMostNotches;
+
+}  // namespace
+
+TSceneKey SceneKeyOf(int key, TShiftState shift) {
+  if (key == 'D' && shift == ssCtrl) return TSceneKey::kDuplicate;
+  if (key == 'N' && shift == ssCtrl) return TSceneKey::kNewManikin;
+  if (key == 'N' && shift == (ssCtrl | ssShift)) return TSceneKey::kNewChain;
+  if ((key == VK_DELETE || key == VK_BACK) && shift == 0) return TSceneKey::kRemove;
+  return TSceneKey::kNone;
+}
+
+TSceneEditing::TSceneEditing(TForm1& form, TWindowHistory& history)
+    : form_(form), history_(history) {}
+
+template <class F>
+void TSceneEditing::Apply(F&& change) {
+  history_.RecordChange(std::forward<F>(change));
+  form_.Redraw();
+}
+
+void TSceneEditing::Add(TSceneFigure figure) {
+  if (form_.Figures.size() >= kMaxFigures) {
+    Application->ShowWarning(kSceneFullMessage);
+    return;
+  }
+  // Added last, so it is drawn on top of every other.
+  Apply([&] { form_.Figures.push_back(std::move(figure)); });
+}
+
+bool TSceneEditing::KeyDown(int key, TShiftState shift) {
+  const TSceneKey what = SceneKeyOf(key, shift);
+  if (what == TSceneKey::kNone) return false;
+  // A key means nothing with the pointer away from the surface, and waits, like every command
+  // key, for the mouse to let go.
+  const std::optional<TPoint> at = form_.Image1->PointerPosition();
+  if (form_.Grip != GripNone || !at) return true;
+  TScene& scene = form_.Figures;
+  switch (what) {
+    case TSceneKey::kDuplicate:
+      if (const int f = FigureUnder(scene, *at); f >= 0) {
+        TSceneFigure copy = scene[static_cast<std::size_t>(f)];
+        copy.MoveBy(kDuplicateOffset);
+        Add(std::move(copy));
+      }
+      break;
+    case TSceneKey::kNewManikin:
+      Add(NewFigure(ManikinType, kNewManikinScale, *at));
+      break;
+    case TSceneKey::kNewChain:
+      Add(NewFigure(ChainType, 1.0f, *at));
+      break;
+    case TSceneKey::kRemove:
+      if (const int f = FigureUnder(scene, *at); f >= 0) {
+        Apply([&] { scene.erase(scene.begin() + f); });
+      }
+      break;
+    case TSceneKey::kNone:
+      break;
+  }
+  return true;
+}
+
+void TSceneEditing::Wheel(int delta, int x, int y) {
+  if (form_.Grip != GripNone) return;
+  const int f = FigureUnder(form_.Figures, Point(x, y));
+  if (f != wheel_figure_) {
+    wheel_figure_ = f;
+    wheel_parts_ = 0;
+    wheel_counting_ = false;
+  }
+  if (f < 0) return;
+  const std::int64_t parts =
+      std::clamp(std::int64_t{wheel_parts_} + delta, -kMostWheelParts, kMostWheelParts);
+  // Whole notches either way; what is left over waits for the next turn.
+  const int notches = static_cast<int>(parts / kWheelNotch);
+  wheel_parts_ = static_cast<int>(parts - std::int64_t{notches} * kWheelNotch);
+  if (notches == 0) return;
+  TSceneFigure& figure = form_.Figures[static_cast<std::size_t>(f)];
+  if (!wheel_counting_ || figure.Scale != wheel_scale_) {
+    wheel_counting_ = true;
+    wheel_base_ = figure.Scale;
+    wheel_notches_ = 0;
+  }
+  wheel_notches_ = std::clamp(wheel_notches_ + notches, -kMostNotches, kMostNotches);
+  const float scale = ScaleByNotches(wheel_base_, wheel_notches_);
+  // At a bound the count starts there: the first notch back leaves it.
+  if (scale == kMinFigureScale || scale == kMaxFigureScale) {
+    wheel_base_ = scale;
+    wheel_notches_ = 0;
+  }
+  wheel_scale_ = scale;
+  if (scale == figure.Scale) return;
+  // About the root, from the angles and bends, as a scale is set at start-up.
+  history_.RecordJoinedChange(static_cast<std::size_t>(f), [&] { figure.SetScale(scale); });
+  form_.Redraw();
+}
