@@ -394,4 +394,40 @@ TEST_F(History, AChangeOutsideADragIsOneStep) {
   EXPECT_EQ(Difference(pasted, Now(program)), "") << "one undo takes back the drag and the paste";
 }
 
+// Beyond its bytes the history drops its oldest steps, as it does beyond its count: what is left
+// undoes bit for bit, and its memory stops growing. A step larger than all the bytes is kept alone.
+TEST_F(History, KeepsWithinItsBytes) {
+  THeadlessProgram program;
+  TScene scene = program.Form().Figures;
+  TSceneHistory history(1000, 20000);
+  TSceneCopy before;
+  std::vector<Pose> poses{PoseOf(scene)};
+  std::size_t full = 0;
+  for (int k = 0; k < 200; ++k) {
+    before.Take(scene);
+    scene[1].MoveBy({1, 0});
+    ASSERT_TRUE(history.Record(before, scene, "", ""));
+    poses.push_back(PoseOf(scene));
+    if (k == 99) full = history.MemoryBytes();
+  }
+  EXPECT_EQ(history.MemoryBytes(), full) << "it grew once it was full";
+  const std::size_t kept = history.UndoCount();
+  ASSERT_GT(kept, 10u);
+  ASSERT_LT(kept, 100u);
+  std::string_view title;
+  for (std::size_t k = 1; k <= kept; ++k) {
+    ASSERT_TRUE(history.Undo(scene, title));
+    ASSERT_EQ(Difference(poses[poses.size() - 1 - k], PoseOf(scene)), "") << "undo " << k;
+  }
+  EXPECT_FALSE(history.Undo(scene, title));
+
+  TSceneHistory small(10, 100);
+  for (int k = 0; k < 3; ++k) {
+    before.Take(scene);
+    scene[0].MoveBy({0, 1});
+    ASSERT_TRUE(small.Record(before, scene, "", ""));
+    EXPECT_EQ(small.UndoCount(), 1u);
+  }
+}
+
 }  // namespace
