@@ -116,10 +116,10 @@ class TSceneHistory {
 
   std::size_t capacity_;
   std::size_t bytes_limit_;
-  std::vector<TStep> steps_;  // a ring of up to capacity_ slots
-  std::size_t first_ = 0;     // slot of the oldest step
-  std::size_t count_ = 0;     // steps held
-  std::size_t done_ = 0;      // steps that can be undone; the rest can be redone
+  std::vector<TStep> steps_;    // a ring of up to capacity_ slots
+  std::size_t first_ = 0;       // slot of the oldest step
+  std::size_t count_ = 0;       // steps held
+  std::size_t done_ = 0;        // steps that can be undone; the rest can be redone
   std::size_t slot_bytes_ = 0;  // SlotBytes of every slot
 };
 
@@ -163,6 +163,8 @@ class TWindowHistory {
   void RecordJoinedChange(std::size_t run, Change&& change) {
     Record(run, std::forward<Change>(change));
   }
+  /// Ends a run of joined changes, for an event between them that changed nothing itself.
+  void EndRun() { run_ = kNoRun; }
 
   const TSceneHistory& History() const { return history_; }
   /// Forgets every step, for a scene that begins anew.
@@ -201,7 +203,7 @@ class TWindowHistory {
   TSceneCopy press_;
   std::string press_title_;
   bool dragging_ = false;
-  TSceneCopy change_before_;     // the scene before the change, or before the first of a run
-  std::size_t run_ = kNoRun;     // the run the last change belonged to, while it may go on
-  bool run_recorded_ = false;    // whether the run's changes so far made a step
+  TSceneCopy change_before_;   // the scene before the change, or before the first of a run
+  std::size_t run_ = kNoRun;   // the run the last change belonged to, while it may go on
+  bool run_recorded_ = false;  // whether the run's changes so far made a step
 };

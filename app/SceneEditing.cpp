@@ -85,6 +85,8 @@ void TSceneEditing::Wheel(int delta, int x, int y) {
   if (form_.Grip != GripNone) return;
   const int f = FigureUnder(form_.Figures, Point(x, y));
   if (f != wheel_figure_) {
+    // A turn over another figure, or over none, comes between the notches of a run.
+    history_.EndRun();
     wheel_figure_ = f;
     wheel_parts_ = 0;
     wheel_counting_ = false;

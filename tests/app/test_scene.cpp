@@ -30,8 +30,7 @@ struct Snapshot {
 Snapshot Take(const TScene& scene) {
   Snapshot s;
   for (const TFigure& f : scene) {
-    s.bits.push_back(std::uint64_t{f.TypeIndex} << 32 |
-                     std::bit_cast<std::uint32_t>(f.Scale));
+    s.bits.push_back(std::uint64_t{f.TypeIndex} << 32 | std::bit_cast<std::uint32_t>(f.Scale));
     for (const TRealPoint& p : f.Points) {
       s.bits.push_back(std::bit_cast<std::uint64_t>(p.X));
       s.bits.push_back(std::bit_cast<std::uint64_t>(p.Y));
@@ -310,7 +309,8 @@ TEST_F(Scenes, TheWheelScalesTheFigureUnderThePointer) {
   };
   const float up = static_cast<float>(1.189207115002721066717499970560475915L);
   EXPECT_EQ(ScaleByNotches(1, 1), up);
-  EXPECT_EQ(ScaleByNotches(1.4f, -1), static_cast<float>(1.4f / 1.189207115002721066717499970560475915L));
+  EXPECT_EQ(ScaleByNotches(1.4f, -1),
+            static_cast<float>(1.4f / 1.189207115002721066717499970560475915L));
 
   struct Turn {
     const char* name;
@@ -359,7 +359,10 @@ TEST_F(Scenes, NotchesOnOneFigureInARowAreOneStep) {
   Wheel(175, 120, 120);
   Wheel(25, 311, -120);
   EXPECT_EQ(History().UndoCount(), 5u) << "another figure between";
-  for (int k = 0; k < 4; ++k) Key('Z', ssCtrl);
+  Wheel(300, 50, 120);
+  Wheel(25, 311, -120);
+  EXPECT_EQ(History().UndoCount(), 6u) << "a turn over no figure between";
+  for (int k = 0; k < 5; ++k) Key('Z', ssCtrl);
   EXPECT_EQ(Now(), three);
   Key('Z', ssCtrl);
   EXPECT_EQ(Now(), start);
