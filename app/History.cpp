@@ -219,7 +219,8 @@ void TSceneHistory::PutBack(const TStep& step, bool after, TScene& scene) {
   if (count > replaced) {
     scene.insert(at + static_cast<std::ptrdiff_t>(replaced), count - replaced, TSceneFigure());
   } else if (count < replaced) {
-    scene.erase(at + static_cast<std::ptrdiff_t>(count), at + static_cast<std::ptrdiff_t>(replaced));
+    scene.erase(at + static_cast<std::ptrdiff_t>(count),
+                at + static_cast<std::ptrdiff_t>(replaced));
   }
   for (std::size_t k = 0; k < count; ++k) {
     const TFigureShape& shape = step.shapes[from + k];

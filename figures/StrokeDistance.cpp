@@ -40,9 +40,7 @@ class TDistanceCanvas final : public TCanvas {
 
  protected:
   void DoFillRect(const TRect&) override {}
-  void DoLineTo(TPoint from, TPoint to) override {
-    Take(DistanceToLine(p_, from, to, Pen.Width));
-  }
+  void DoLineTo(TPoint from, TPoint to) override { Take(DistanceToLine(p_, from, to, Pen.Width)); }
   void DoEllipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override {
     Take(DistanceToDisc(p_, x1, y1, x2, y2, Pen.Width));
   }
@@ -50,8 +48,7 @@ class TDistanceCanvas final : public TCanvas {
                     float startAngle, float sweepAngle) override {
     Ext fx = 0, fy = 0;
     ArcPoint(x, y, radius, startAngle, fx, fy);
-    Take(static_cast<double>(
-        Beyond(ToSegment(p_.X, p_.Y, from.X, from.Y, fx, fy), Pen.Width)));
+    Take(static_cast<double>(Beyond(ToSegment(p_.X, p_.Y, from.X, from.Y, fx, fy), Pen.Width)));
     Take(DistanceToArc(p_, x, y, radius, startAngle, sweepAngle, Pen.Width));
     return AngleArcEnd(x, y, radius, startAngle, sweepAngle);
   }
@@ -96,7 +93,8 @@ double DistanceToArc(TPoint P, std::int32_t x, std::int32_t y, std::uint32_t rad
 double DistanceToDisc(TPoint P, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                       std::int32_t penWidth) {
   const Ext cx = (static_cast<Ext>(x1) + x2) / 2, cy = (static_cast<Ext>(y1) + y2) / 2;
-  const Ext a = std::fabs(static_cast<Ext>(x2) - x1) / 2, b = std::fabs(static_cast<Ext>(y2) - y1) / 2;
+  const Ext a = std::fabs(static_cast<Ext>(x2) - x1) / 2,
+            b = std::fabs(static_cast<Ext>(y2) - y1) / 2;
   const Ext qx = P.X - cx, qy = P.Y - cy;
   Ext d = 0;
   if (a == 0 || b == 0) {

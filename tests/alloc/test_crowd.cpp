@@ -32,7 +32,8 @@ void Crowd(THeadlessProgram& program) {
 }
 
 TPoint Pixel(TRealPoint p) {
-  return Point(static_cast<std::int32_t>(std::lrint(p.X)), static_cast<std::int32_t>(std::lrint(p.Y)));
+  return Point(static_cast<std::int32_t>(std::lrint(p.X)),
+               static_cast<std::int32_t>(std::lrint(p.Y)));
 }
 
 class CrowdMoves : public ::testing::TestWithParam<bool> {

@@ -50,11 +50,19 @@ TEST_F(StrokeDistanceOf, EachKindOfSegmentAsItIsDrawn) {
       // Bent clockwise: the arc about (100, 132), radius 32, from (100, 100) to (132, 132).
       {"bent clockwise, on the arc", skStroke, 4, kPi / 2, {123, 109}, 0},
       {"bent clockwise, at the centre", skStroke, 4, kPi / 2, {100, 132}, 30},
-      {"bent clockwise, where the other bend runs", skStroke, 4, kPi / 2, {123, 91},
+      {"bent clockwise, where the other bend runs",
+       skStroke,
+       4,
+       kPi / 2,
+       {123, 91},
        std::hypot(23.0, 41.0) - 32 - 2},
       // Bent counterclockwise: about (100, 68), from (100, 100) to (132, 68).
       {"bent counterclockwise, on the arc", skStroke, 4, -kPi / 2, {123, 91}, 0},
-      {"bent counterclockwise, past its ends", skStroke, 4, -kPi / 2, {68, 68},
+      {"bent counterclockwise, past its ends",
+       skStroke,
+       4,
+       -kPi / 2,
+       {68, 68},
        std::hypot(32.0, 32.0) - 2},
       // A radius of 5e6 pixels: the arc runs within a thousandth of a pixel of its chord.
       {"a huge radius, 3 off its chord", skStroke, 4, 1e-5, {125, 103}, 1},

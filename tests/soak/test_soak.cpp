@@ -1,9 +1,10 @@
 // Randomized soak of the program's real window, started headless: presses, moves and releases of
 // any button at integer pointer positions, key presses, repeats and releases of Caps Lock, Shift
-// and Ctrl, undo, redo and Esc, copy and paste, the window losing the keyboard, all delivered
-// through the window's own events. After every event the whole pose is checked, and with it the
-// grip, the caption, the repaints and the held keys; whenever nothing is held the pose is, bit for
-// bit, the one a model of the history says it must be.
+// and Ctrl, undo, redo and Esc, copy and paste, the keys that add, duplicate and remove figures,
+// the wheel, the pointer leaving the surface and the window losing the keyboard, all delivered
+// through the window's own events. After every event the whole scene is checked, and with it the
+// grip, the caption, the repaints and the held keys; whenever nothing is held the scene is, bit
+// for bit, the one a model of the history says it must be.
 //
 // The run is deterministic: each scene has a fixed seed, printed with any failure together with
 // the event that broke the pose. STICKPOSE_SOAK_SEED replays another seed, STICKPOSE_SOAK_EVENTS
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <limits>
@@ -34,6 +36,7 @@
 #include "LongChainScene.h"
 #include "ReachProperties.h"
 #include "RecordingCanvas.h"
+#include "Scene.h"
 #include "SysUtils.h"
 
 namespace {
@@ -77,24 +80,51 @@ bool SameBits(double a, double b) {
 }
 bool SameBits(TRealPoint a, TRealPoint b) { return SameBits(a.X, b.X) && SameBits(a.Y, b.Y); }
 
+// A figure as the soak keeps it: its type, scale and pose.
 struct Pose {
   std::vector<TRealPoint> Points;
   std::vector<double> Angles, Bends;
+  std::uint8_t Type = 0;
+  float Scale = 1;
 };
 
-// Empty when the poses of all figures are the same bit for bit, else where they first differ.
+Pose PoseOf(const TFigure& f) { return {f.Points, f.Angles, f.Bends, f.TypeIndex, f.Scale}; }
+
+std::vector<Pose> PosesOf(const TScene& scene) {
+  std::vector<Pose> poses;
+  for (const TFigure& f : scene) poses.push_back(PoseOf(f));
+  return poses;
+}
+
+// Empty when the two figures are the same bit for bit, else where they first differ.
+std::string Difference(const Pose& w, const TFigure& g, const std::string& figure) {
+  if (w.Type != g.TypeIndex) return figure + "is of another type";
+  if (std::bit_cast<std::uint32_t>(w.Scale) != std::bit_cast<std::uint32_t>(g.Scale)) {
+    return figure + "has another scale";
+  }
+  if (w.Points.size() != g.Points.size() || w.Angles.size() != g.Angles.size() ||
+      w.Bends.size() != g.Bends.size()) {
+    return figure + "has other sizes";
+  }
+  for (std::size_t v = 0; v < w.Points.size(); ++v) {
+    if (!SameBits(w.Points[v], g.Points[v])) return figure + "vertex " + std::to_string(v);
+  }
+  for (std::size_t i = 0; i < w.Angles.size(); ++i) {
+    if (!SameBits(w.Angles[i], g.Angles[i])) return figure + "angle " + std::to_string(i);
+    if (!SameBits(w.Bends[i], g.Bends[i])) return figure + "bend " + std::to_string(i);
+  }
+  return {};
+}
+
+// Empty when the scenes are the same bit for bit, else where they first differ.
 std::string Difference(const std::vector<Pose>& want, const TScene& got) {
+  if (want.size() != got.size()) {
+    return "the scene has " + std::to_string(got.size()) + " figures, not " +
+           std::to_string(want.size());
+  }
   for (std::size_t f = 0; f < want.size(); ++f) {
-    const Pose& w = want[f];
-    const TFigure& g = got[f];
-    const std::string figure = "figure " + std::to_string(f) + " ";
-    for (std::size_t v = 0; v < w.Points.size(); ++v) {
-      if (!SameBits(w.Points[v], g.Points[v])) return figure + "vertex " + std::to_string(v);
-    }
-    for (std::size_t i = 0; i < w.Angles.size(); ++i) {
-      if (!SameBits(w.Angles[i], g.Angles[i])) return figure + "angle " + std::to_string(i);
-      if (!SameBits(w.Bends[i], g.Bends[i])) return figure + "bend " + std::to_string(i);
-    }
+    std::string differs = Difference(want[f], got[f], "figure " + std::to_string(f) + " ");
+    if (!differs.empty()) return differs;
   }
   return {};
 }
@@ -113,7 +143,10 @@ struct Event {
     kFocusLost,
     kHistory,
     kCopy,
-    kPaste
+    kPaste,
+    kSceneKey,
+    kWheel,
+    kLeave
   };
   Kind kind = kPress;
   std::size_t figure = 0;
@@ -121,6 +154,8 @@ struct Event {
   int x = 0, y = 0;  // pointer
   TMouseButton button = mbLeft;
   int key = 0;
+  TShiftState keyShift = 0;  // a scene key's modifiers
+  int delta = 0;             // the wheel's
   bool down = false, repeat = false;
   bool caps = false, shift = false, ctrl = false, was_bent = false;
   bool redraws = false;        // of an undo, redo, Esc or paste: whether it had anything to do
@@ -131,7 +166,8 @@ std::string Describe(const Event& e) {
   static const char* const kNames[] = {"press",       "release", "move with nothing held",
                                        "root move",   "turn",    "bend",
                                        "reach",       "key",     "focus lost",
-                                       "history key", "Ctrl+C",  "Ctrl+V"};
+                                       "history key", "Ctrl+C",  "Ctrl+V",
+                                       "scene key",   "wheel",   "pointer left"};
   std::ostringstream out;
   out << kNames[e.kind];
   if (e.kind == Event::kHistory) {
@@ -144,7 +180,13 @@ std::string Describe(const Event& e) {
             : e.key == VK_SHIFT ? " Shift"
                                 : " Ctrl")
         << (e.down ? " down" : " up") << (e.repeat ? " (repeat)" : "");
-  } else if (e.kind != Event::kFocusLost) {
+  } else if (e.kind == Event::kSceneKey) {
+    out << " " << e.key << " with modifiers " << int{e.keyShift} << " at (" << e.x << ", " << e.y
+        << ") on figure " << static_cast<long>(e.figure);
+  } else if (e.kind == Event::kWheel) {
+    out << " " << e.delta << " at (" << e.x << ", " << e.y << ") on figure "
+        << static_cast<long>(e.figure);
+  } else if (e.kind != Event::kFocusLost && e.kind != Event::kLeave) {
     if (e.kind == Event::kPress || e.kind == Event::kRelease) out << " of button " << e.button;
     out << " on figure " << e.figure;
     if (e.segment >= 0) out << " segment " << e.segment;
@@ -179,11 +221,19 @@ std::vector<std::vector<bool>> Subtrees(const TFigureType& type) {
 class Soak {
  public:
   Soak(THeadlessProgram& program, std::uint64_t seed) : program_(program), random_(seed) {
-    for (const TFigure& f : Figures()) subtrees_.push_back(Subtrees(FigureTypes[f.TypeIndex]));
-    before_.resize(Figures().size());
+    for (const TFigureType& type : FigureTypes) subtrees_.push_back(Subtrees(type));
     Remember();
     states_.push_back(before_);
   }
+
+  // How often the scene changed, for the report: figures added, removed and refused in a full
+  // scene, scalings by the wheel and those that joined the step before, the most figures at once
+  // and the times the scene was left empty.
+  struct Counts {
+    long added = 0, removed = 0, refused = 0, scaled = 0, joined = 0, empty = 0;
+    std::size_t largest = 0;
+  };
+  const Counts& SceneCounts() const { return counts_; }
 
   // Runs `events` events and returns the first broken invariant, or an empty string.
   std::string Run(std::uint64_t events) {
@@ -214,11 +264,8 @@ class Soak {
   TShiftState Modifiers() const { return (shift_ ? ssShift : 0) | (ctrl_ ? ssCtrl : 0); }
 
   void Remember() {
-    for (std::size_t f = 0; f < Figures().size(); ++f) {
-      before_[f].Points = Figures()[f].Points;
-      before_[f].Angles = Figures()[f].Angles;
-      before_[f].Bends = Figures()[f].Bends;
-    }
+    before_.resize(Figures().size());
+    for (std::size_t f = 0; f < Figures().size(); ++f) before_[f] = PoseOf(Figures()[f]);
     paints_before_ = program_.Image().Paints();
     caption_before_ = Form().Caption();
     // Only what the next event draws is looked at; kept, the calls would fill the memory.
@@ -231,7 +278,11 @@ class Soak {
     if (random_.Chance(0.01)) SetKeyToggled(VK_CAPITAL, random_.Chance(0.5));
     Event e;
     const double roll = random_.Real(0, 1);
-    if (roll < 0.06) {
+    const bool again = wheeled_ && random_.Chance(0.6);
+    wheeled_ = false;
+    if (again) {
+      Wheel(e);
+    } else if (roll < 0.06) {
       Key(e);
     } else if (roll < 0.065) {
       e.kind = Event::kFocusLost;
@@ -245,6 +296,15 @@ class Soak {
       HistoryKey(e);
     } else if (roll < 0.21) {
       ClipboardKey(e);
+    } else if (roll < 0.22) {
+      SceneKey(e);
+    } else if (roll < 0.24) {
+      Wheel(e);
+    } else if (roll < 0.242) {
+      e.kind = Event::kLeave;
+      e.figure = Figures().size();
+      program_.Image().Leave();
+      pointer_.reset();
     } else {
       Move(e);
     }
@@ -266,6 +326,7 @@ class Soak {
       e.repeat = true;
       window.KeyRelease(e.key, Modifiers(), true);
       window.KeyPress(e.key, Modifiers(), true);
+      wheel_run_ = -1;
       e.down = true;
       return;
     }
@@ -273,6 +334,7 @@ class Soak {
     e.down = held;
     if (held) {
       window.KeyPress(e.key, Modifiers());
+      wheel_run_ = -1;
     } else {
       window.KeyRelease(e.key, Modifiers());
     }
@@ -299,6 +361,7 @@ class Soak {
       }
     }
     const TShiftState shift = Modifiers() | (e.key == VK_ESCAPE ? 0 : ssCtrl);
+    wheel_run_ = -1;
     program_.Window().KeyPress(e.key, shift);
     program_.Window().KeyRelease(e.key, shift);
   }
@@ -313,6 +376,7 @@ class Soak {
     const TShiftState shift = Modifiers() | ssCtrl;
     const bool takes = Form().Grip == GripNone && shift == ssCtrl;
     const int key = e.kind == Event::kCopy ? 'C' : 'V';
+    wheel_run_ = -1;
     program_.Window().KeyPress(key, shift);
     program_.Window().KeyRelease(key, shift);
     if (e.kind == Event::kCopy && takes) copied_ = before_;
@@ -321,6 +385,199 @@ class Soak {
     if (e.redraws && !Difference(states_[at_], Figures()).empty()) {
       NewStep(copied_, Form().Caption(), Form().Caption());
     }
+  }
+
+  // What a scene key asks for, by the rules a user reads: Ctrl+D, Ctrl+N and Ctrl+Shift+N with
+  // no other modifier, Delete and BackSpace with none at all.
+  enum class Ask { kNothing, kDuplicate, kManikin, kChain, kRemove };
+
+  // Whether figure k is the last of a type beyond the built-in two.
+  bool Protected(std::size_t k) const {
+    const std::uint8_t type = Figures()[k].TypeIndex;
+    if (type < 2) return false;
+    return std::count_if(Figures().begin(), Figures().end(),
+                         [type](const TFigure& f) { return f.TypeIndex == type; }) == 1;
+  }
+
+  bool OnSurface() const {
+    return pointer_ && pointer_->X >= 0 && pointer_->Y >= 0 && pointer_->X < 340 &&
+           pointer_->Y < 340;
+  }
+
+  // A key that adds, duplicates or removes a figure, with Shift and Ctrl as the soak holds them.
+  // Delete and BackSpace act only with neither held, so they are pressed more often, and so the
+  // scene is now and then empty. The
+  // figure a key acts on is the window's own answer (FigureUnder, tested on its own); what the
+  // key does to it is checked here.
+  void SceneKey(Event& e) {
+    e.kind = Event::kSceneKey;
+    // Beyond a dozen figures only removals: every event checks every figure, and the limit of a
+    // hundred has tests of its own.
+    const std::int64_t pick = random_.Int(Figures().size() >= 12 ? 5 : 0, 19);
+    e.key = pick < 2 ? 'D' : pick < 5 ? 'N' : pick < 12 ? VK_DELETE : VK_BACK;
+    e.keyShift = Modifiers();
+    if (e.key == 'D' || e.key == 'N') e.keyShift |= ssCtrl;
+    if (pick == 4) e.keyShift |= ssShift;
+    // Mostly with the pointer brought to a figure first, as a user points before the key; with
+    // no button held that move changes nothing.
+    if (held_.empty() && random_.Chance(0.8)) {
+      const TPoint p = PressPoint();
+      program_.Image().Move(p.X, p.Y, Modifiers());
+      pointer_ = p;
+    }
+    Ask ask = Ask::kNothing;
+    if (e.key == 'D' && e.keyShift == ssCtrl) ask = Ask::kDuplicate;
+    if (e.key == 'N' && e.keyShift == ssCtrl) ask = Ask::kManikin;
+    if (e.key == 'N' && e.keyShift == (ssCtrl | ssShift)) ask = Ask::kChain;
+    if ((e.key == VK_DELETE || e.key == VK_BACK) && e.keyShift == 0) ask = Ask::kRemove;
+    if (Form().Grip != GripNone || !OnSurface()) ask = Ask::kNothing;
+    int target = -1;
+    if (ask == Ask::kDuplicate || ask == Ask::kRemove) target = FigureUnder(Figures(), *pointer_);
+    // The scene's own long figure stays to the end, with its copies: what it tests is the soak's
+    // point. The key then comes over nothing.
+    if (ask == Ask::kRemove && target >= 0 && Protected(static_cast<std::size_t>(target))) {
+      pointer_ = Point(-1, -1);
+      program_.Image().Move(-1, -1, Modifiers());
+      ask = Ask::kNothing;
+      target = -1;
+    }
+    if (pointer_) {
+      e.x = pointer_->X;
+      e.y = pointer_->Y;
+    }
+    e.figure = target < 0 ? Figures().size() : static_cast<std::size_t>(target);
+    const bool adds =
+        ask == Ask::kManikin || ask == Ask::kChain || (ask == Ask::kDuplicate && target >= 0);
+    full_ = adds && before_.size() >= kMaxFigures;
+    if (full_) ++warnings_;
+    ask_ = ask;
+    target_ = target;
+    wheel_run_ = -1;
+    program_.Window().KeyPress(e.key, e.keyShift);
+    program_.Window().KeyRelease(e.key, e.keyShift);
+    e.redraws = !Difference(before_, Figures()).empty();
+    // A change of the scene leaves the title as it is, before and after.
+    if (e.redraws) NewStep(PosesOf(Figures()), Form().Caption(), Form().Caption());
+    if (e.redraws) ++(Figures().size() > before_.size() ? counts_.added : counts_.removed);
+    counts_.refused += full_;
+    counts_.largest = std::max(counts_.largest, Figures().size());
+    counts_.empty += Figures().empty() && e.redraws;
+  }
+
+  std::string CheckSceneKey() const {
+    const TScene& now = Figures();
+    const std::size_t n = before_.size();
+    const bool removes = ask_ == Ask::kRemove && target_ >= 0;
+    const bool adds = !full_ && (ask_ == Ask::kManikin || ask_ == Ask::kChain ||
+                                 (ask_ == Ask::kDuplicate && target_ >= 0));
+    if (!removes && !adds) {
+      const std::string differs = Difference(before_, now);
+      return differs.empty() ? std::string() : "a key that changes nothing changed " + differs;
+    }
+    if (now.size() != (removes ? n - 1 : n + 1)) {
+      return "the scene has " + std::to_string(now.size()) + " figures after it had " +
+             std::to_string(n);
+    }
+    // The others, in their order: a removal closes the gap, an addition comes last.
+    for (std::size_t k = 0; k < std::min(n, now.size()); ++k) {
+      const std::size_t was = removes && k >= static_cast<std::size_t>(target_) ? k + 1 : k;
+      if (std::string d = Difference(before_[was], now[k], "figure " + std::to_string(k) + " ");
+          !d.empty()) {
+        return "another figure changed: " + d;
+      }
+    }
+    if (removes) return {};
+    const TFigure& added = now.back();
+    if (ask_ == Ask::kDuplicate) {
+      Pose want = before_[static_cast<std::size_t>(target_)];
+      TFigure moved;
+      moved.Points = want.Points;
+      moved.MoveBy({20, 20});
+      want.Points = moved.Points;
+      return Difference(want, added, "the copy ");
+    }
+    const bool manikin = ask_ == Ask::kManikin;
+    if (added.TypeIndex != (manikin ? 0 : 1) || added.Scale != (manikin ? 1.4f : 1.0f)) {
+      return "the new figure is not a " + std::string(manikin ? "manikin" : "chain");
+    }
+    if (!(added.Points[0] ==
+          RealPoint(static_cast<float>(pointer_->X), static_cast<float>(pointer_->Y)))) {
+      return "the new figure's root is not at the pointer";
+    }
+    const TFigureType& type = FigureTypes[added.TypeIndex];
+    for (std::size_t i = 0; i < type.SegmentCount; ++i) {
+      if (!SameBits(added.Angles[i], type.Segments[i].Angle) || !SameBits(added.Bends[i], 0)) {
+        return "the new figure is not in its type's pose";
+      }
+    }
+    return CheckSound(added, nullptr);
+  }
+
+  // The wheel, by whole and part notches, over a figure or not. Notches on one figure with no
+  // other event between are one step of the model too: the run's step gives way to one from the
+  // scene before the run to the scene now, none if they are the same.
+  void Wheel(Event& e) {
+    static constexpr int kDeltas[] = {120, -120, 120, -120, 240, -360, 60, -60, 30, 1200, -1200};
+    e.kind = Event::kWheel;
+    wheeled_ = true;
+    e.delta = kDeltas[random_.Int(0, std::size(kDeltas) - 1)];
+    // Turned again where it was turned last, half the time: a run of notches.
+    const TPoint p = pointer_ && last_wheel_ == *pointer_ && random_.Chance(0.5) ? *pointer_
+                     : random_.Chance(0.15)                                      ? Far()
+                                                                                 : PressPoint();
+    last_wheel_ = p;
+    e.x = p.X;
+    e.y = p.Y;
+    const bool held = Form().Grip != GripNone;
+    target_ = held ? -1 : FigureUnder(Figures(), p);
+    e.figure = target_ < 0 ? Figures().size() : static_cast<std::size_t>(target_);
+    program_.Image().Wheel(p.X, p.Y, e.delta, Modifiers());
+    pointer_ = p;
+    if (held) return;
+    if (target_ != wheel_figure_) {
+      wheel_figure_ = target_;
+      wheel_run_ = -1;
+    }
+    e.redraws = !Difference(before_, Figures()).empty();
+    if (!e.redraws) return;
+    if (wheel_run_ == target_ && run_pushed_) {
+      states_.pop_back();
+      titles_.pop_back();
+      --at_;
+    }
+    counts_.joined += wheel_run_ == target_;
+    run_pushed_ = !Difference(states_[at_], Figures()).empty();
+    if (run_pushed_) NewStep(PosesOf(Figures()), Form().Caption(), Form().Caption());
+    wheel_run_ = target_;
+    ++counts_.scaled;
+  }
+
+  // Only the figure under the pointer changes, only in its scale and the points that follow from
+  // it, about its root.
+  std::string CheckWheel() const {
+    const TScene& now = Figures();
+    if (now.size() != before_.size()) return "the wheel changed the number of figures";
+    for (std::size_t k = 0; k < now.size(); ++k) {
+      if (static_cast<int>(k) == target_) continue;
+      if (std::string d = Difference(before_[k], now[k], "figure " + std::to_string(k) + " ");
+          !d.empty()) {
+        return "a figure not under the pointer changed: " + d;
+      }
+    }
+    if (target_ < 0) return {};
+    const TFigure& f = now[static_cast<std::size_t>(target_)];
+    Pose want = before_[static_cast<std::size_t>(target_)];
+    if (!(f.Scale >= kMinFigureScale && f.Scale <= kMaxFigureScale)) {
+      return "the scale " + std::to_string(f.Scale) + " is out of bounds";
+    }
+    if (f.Scale == want.Scale) return Difference(want, f, "the unscaled figure ");
+    want.Scale = f.Scale;
+    want.Points = f.Points;
+    if (std::string d = Difference(want, f, "the scaled figure "); !d.empty()) return d;
+    if (!SameBits(f.Points[0], before_[static_cast<std::size_t>(target_)].Points[0])) {
+      return "the root moved";
+    }
+    return CheckSound(f, nullptr);
   }
 
   // A step to `pose` after the one the model is on, with the titles before and after it: the
@@ -338,9 +595,10 @@ class Soak {
     }
   }
 
-  // The history as a model: every pose a user can step back and forth through, oldest first, and
-  // the one the window is on. Nothing but the history keys and pastes changes the pose in the soak
-  // without a drag, so each step starts on the pose the one before it ended on. A drag that let go
+  // The history as a model: every scene a user can step back and forth through, oldest first, and
+  // the one the window is on. Nothing but the history keys, pastes, the scene keys and the wheel
+  // changes the scene in the soak without a drag, so each step starts on the scene the one before
+  // it ended on. A drag that let go
   // with any bit changed is a new step, as is such a paste; with nothing held the pose is exactly
   // the one the model is on.
   std::string CheckHistory() {
@@ -378,6 +636,8 @@ class Soak {
     held_.insert(e.button);
     reaching_ = false;
     program_.Image().Press(p.X, p.Y, e.button, Modifiers());
+    pointer_ = p;
+    wheel_run_ = -1;
   }
 
   void Release(Event& e) {
@@ -390,11 +650,13 @@ class Soak {
     e.x = static_cast<int>(random_.Int(-50, 400));
     e.y = static_cast<int>(random_.Int(-50, 400));
     program_.Image().Release(e.x, e.y, e.button, Modifiers());
+    pointer_ = Point(e.x, e.y);
+    wheel_run_ = -1;
   }
 
   // Mostly on or next to a handle, so that drags happen; sometimes anywhere.
   TPoint PressPoint() {
-    if (random_.Chance(0.1)) return Far();
+    if (random_.Chance(0.1) || Figures().empty()) return Far();
     const TFigure& f = Figures()[static_cast<std::size_t>(random_.Int(0, Figures().size() - 1))];
     const TRealPoint v = f.Points[static_cast<std::size_t>(random_.Int(0, f.Points.size() - 1))];
     return Point(static_cast<std::int32_t>(std::lrint(v.X) + random_.Int(-5, 5)),
@@ -446,9 +708,10 @@ class Soak {
     e.x = p.X;
     e.y = p.Y;
     program_.Image().Move(p.X, p.Y, Modifiers());
+    pointer_ = p;
     if (e.kind == Event::kReach && !reaching) {
       reach_first_pose_.clear();
-      for (const TFigure& f : Figures()) reach_first_pose_.push_back({f.Points, f.Angles, f.Bends});
+      reach_first_pose_ = PosesOf(Figures());
     }
   }
 
@@ -497,7 +760,13 @@ class Soak {
     }
     const bool drag = e.kind == Event::kTurn || e.kind == Event::kBend || e.kind == Event::kReach;
     const bool redraw = drag || e.kind == Event::kRootMove || e.redraws;
-    if (!program_.Warnings().empty()) return "a warning: " + program_.Warnings().back();
+    if (program_.Warnings().size() != warnings_) {
+      return program_.Warnings().empty() ? "no warning"
+                                         : "a warning: " + program_.Warnings().back();
+    }
+    if (warnings_ != 0 && program_.Warnings().back() != kSceneFullMessage) {
+      return "the warning \"" + program_.Warnings().back() + "\"";
+    }
     const int paints = program_.Image().Paints() - paints_before_;
     if (paints != (redraw ? 1 : 0)) {
       return "the surface was shown " + std::to_string(paints) + " times";
@@ -527,6 +796,8 @@ class Soak {
 
   // `all`: check every end vertex, also those whose inputs did not change since the last check.
   std::string Check(const Event& e, bool all) const {
+    if (e.kind == Event::kSceneKey) return CheckSceneKey();
+    if (e.kind == Event::kWheel) return CheckWheel();
     if (e.kind == Event::kPaste && e.redraws) {
       if (std::string differs = Difference(copied_, Figures()); !differs.empty()) {
         return "the paste did not give back the copied pose: " + differs;
@@ -539,13 +810,15 @@ class Soak {
     return {};
   }
 
-  std::string CheckFigure(std::size_t fi, const Event& e, bool all) const {
-    const TFigure& f = Figures()[fi];
+  // Whether the figure is a sound pose of its type: finite, bent less than a turn, every end where
+  // its segment ends. With `old` of the same shape, only the segments that changed from it.
+  static std::string CheckSound(const TFigure& f, const Pose* old) {
     const TFigureType& type = FigureTypes[f.TypeIndex];
-    const Pose& old = before_[fi];
+    if (old != nullptr && (old->Type != f.TypeIndex || old->Points.size() != f.Points.size())) {
+      old = nullptr;
+    }
     std::ostringstream out;
     out.precision(17);
-
     for (std::size_t v = 0; v < f.Points.size(); ++v) {
       if (!std::isfinite(f.Points[v].X) || !std::isfinite(f.Points[v].Y)) {
         out << "vertex " << v << " is not finite";
@@ -564,18 +837,32 @@ class Soak {
       }
       // The check is a pure function of these four values; where none changed it passed before.
       const TSegmentStruct& seg = type.Segments[i];
-      if (!all && SameBits(f.Points[seg.StartVertex], old.Points[seg.StartVertex]) &&
-          SameBits(f.Points[seg.EndVertex], old.Points[seg.EndVertex]) &&
-          SameBits(f.Angles[i], old.Angles[i]) && SameBits(f.Bends[i], old.Bends[i])) {
+      if (old != nullptr && SameBits(f.Points[seg.StartVertex], old->Points[seg.StartVertex]) &&
+          SameBits(f.Points[seg.EndVertex], old->Points[seg.EndVertex]) &&
+          SameBits(f.Angles[i], old->Angles[i]) && SameBits(f.Bends[i], old->Bends[i])) {
         continue;
       }
       std::string end = CheckEnd(f, i);
       if (!end.empty()) return end;
     }
+    return {};
+  }
+
+  std::string CheckFigure(std::size_t fi, const Event& e, bool all) const {
+    const TFigure& f = Figures()[fi];
+    const TFigureType& type = FigureTypes[f.TypeIndex];
+    const bool kept = fi < before_.size();
+    if (std::string broken = CheckSound(f, all || !kept ? nullptr : &before_[fi]);
+        !broken.empty()) {
+      return broken;
+    }
+    std::ostringstream out;
+    out.precision(17);
 
     // Undo, redo and Esc may change anything; the model of the history checks what.
     if (e.kind == Event::kHistory) return {};
     if (e.kind == Event::kPaste && e.redraws) return {};  // Check compared it with the copy
+    const Pose& old = before_[fi];
 
     const bool moved = fi == e.figure;
     if (moved && e.kind == Event::kTurn) {
@@ -606,7 +893,7 @@ class Soak {
     const auto seg = static_cast<std::size_t>(e.segment);
     for (std::size_t i = 0; i < type.SegmentCount; ++i) {
       const bool self = dragged && i == seg;
-      const bool below = dragged && subtrees_[fi][seg][i];
+      const bool below = dragged && subtrees_[f.TypeIndex][seg][i];
       if (!self && !below && !SameBits(f.Angles[i], old.Angles[i])) {
         out << "angle of segment " << i << " changed from " << old.Angles[i] << " to "
             << f.Angles[i];
@@ -695,7 +982,23 @@ class Soak {
   TFigure reach_base_;
   TPoint reach_first_;
   std::vector<Pose> reach_first_pose_;
-  std::vector<Pose> copied_;  // the pose at the last copy that took effect
+  std::vector<Pose> copied_;       // the pose at the last copy that took effect
+  std::optional<TPoint> pointer_;  // where the last mouse event was, until the pointer left
+  std::size_t warnings_ = 0;       // the warnings the window must have shown
+  // The last scene key's ask, the figure it or the last wheel acted on, and whether the scene was
+  // full for it.
+  Ask ask_ = Ask::kNothing;
+  int target_ = -1;
+  bool full_ = false;
+  // The window's wheel, as a model: the figure it was last turned on, the run of notches whose
+  // changes join one step (the figure, or -1 once another event came between) and whether the
+  // run made a step.
+  bool wheeled_ = false;  // the last event was the wheel: the next may well be too
+  TPoint last_wheel_;
+  int wheel_figure_ = -1;
+  int wheel_run_ = -1;
+  bool run_pushed_ = false;
+  Counts counts_;
 };
 
 // The long chain (LongChainScene.h). The grip keeps segment indices in a signed byte, so the
@@ -735,6 +1038,11 @@ TEST_P(SoakTest, EveryEventKeepsThePoseSound) {
   const std::string broken = soak.Run(*events);
   EXPECT_TRUE(broken.empty()) << "seed 0x" << std::hex << *seed << std::dec << ", " << broken
                               << "\nreplay: STICKPOSE_SOAK_SEED=0x" << std::hex << *seed;
+  const auto& n = soak.SceneCounts();
+  std::printf(
+      "%s: %ld figures added, %ld removed, %ld refused, at most %zu, empty %ld times; %ld "
+      "scalings, %ld of them joined to the one before\n",
+      GetParam().name, n.added, n.removed, n.refused, n.largest, n.empty, n.scaled, n.joined);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SoakTest, ::testing::ValuesIn(kScenes),

@@ -18,10 +18,14 @@
 namespace reach {
 
 // Stored vertices of one segment placed by the start-up pass and by a turn differ by the rounding
-// of the arc length to single precision, a few millionths of a pixel; lengths are compared with
-// room for that, positions that a reach computes with far less.
+// of the arc length to single precision, 6e-8 of it: a few millionths of a pixel on a limb of 100
+// pixels, proportionally more on one the wheel made larger. Lengths are compared with room for
+// that (LengthTolerance), positions that a reach computes with far less.
 constexpr Ext kLandingTolerance = 1e-6L;
 constexpr Ext kLengthTolerance = 1e-5L;
+
+/// The room for lengths on a limb whose two chords add up to `span` pixels.
+inline Ext LengthTolerance(Ext span) { return kLengthTolerance * std::max<Ext>(1, span / 100); }
 
 inline bool SameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
@@ -104,8 +108,9 @@ inline std::string Fault(const TFigure& base, const TFigure& now, std::uint8_t i
   const Vec upper0 = Minus(base.Points[j], S), held0 = Minus(base.Points[e], base.Points[j]);
   const Vec upper1 = Minus(now.Points[j], S), held1 = Minus(now.Points[e], now.Points[j]);
   const Ext a = Length(upper0), b = Length(held0);
-  if (std::fabs(Length(upper1) - a) > kLengthTolerance ||
-      std::fabs(Length(held1) - b) > kLengthTolerance) {
+  const Ext lengthTolerance = LengthTolerance(a + b);
+  if (std::fabs(Length(upper1) - a) > lengthTolerance ||
+      std::fabs(Length(held1) - b) > lengthTolerance) {
     out << "chord lengths " << Length(upper1) << ", " << Length(held1) << " were " << a << ", "
         << b;
     return out.str();
@@ -131,12 +136,12 @@ inline std::string Fault(const TFigure& base, const TFigure& now, std::uint8_t i
   const bool landed = Length(Minus(now.Points[e], T)) <= kLandingTolerance;
   const bool onLine = std::fabs(Cross(unit, toE)) <= kLandingTolerance &&
                       std::fabs(Cross(unit, upper1)) <= kLandingTolerance &&
-                      std::fabs(Dot(unit, toE) - want) <= kLengthTolerance;
+                      std::fabs(Dot(unit, toE) - want) <= lengthTolerance;
   // Within the length tolerance of a limit either is right: a pointer a hair inside it is reached
   // with the joint still off the line by up to sqrt(2ab/(a+b) times the hair), which is far more
   // than the landing tolerance.
-  const bool inside = d > nearest + kLengthTolerance && d < farthest - kLengthTolerance;
-  const bool outside = d < nearest - kLengthTolerance || d > farthest + kLengthTolerance;
+  const bool inside = d > nearest + lengthTolerance && d < farthest - lengthTolerance;
+  const bool outside = d < nearest - lengthTolerance || d > farthest + lengthTolerance;
   if (inside && !landed) {
     out << "the end (" << now.Points[e].X << ", " << now.Points[e].Y << ") missed the pointer";
     return out.str();
