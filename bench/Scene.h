@@ -15,6 +15,8 @@
 #include "Graphics.h"
 #include "HeadlessProgram.h"
 #include "SyntheticTypes.h"
+// The window, and with it the program's scene (app/Scene.h, which this file's name hides).
+#include "Unit1.h"
 
 namespace benchmark {
 class State;
@@ -93,6 +95,19 @@ inline std::array<TRealPoint, 64> PointerSwing(TRealPoint centre, double directi
 inline std::array<TRealPoint, 64> PointerSwing(const TFigure& f, std::uint8_t segment) {
   return PointerSwing(f.Points[FigureTypes[f.TypeIndex].Segments[segment].StartVertex],
                       f.Angles[segment]);
+}
+
+/// Makes the window's scene `n` manikins: the start-up one first, whose torso the benchmarks drag,
+/// and n - 1 more spread over the surface, each overlapping others; the chain goes. The caller
+/// redraws.
+inline void Crowd(TForm1& form, std::size_t n) {
+  TScene& figures = form.Figures;
+  figures.resize(1);
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto x = static_cast<std::int32_t>(30 + k * 37 % 281);
+    const auto y = static_cast<std::int32_t>(140 + k * 53 % 181);
+    figures.push_back(NewFigure(ManikinType, 1.4f, Point(x, y)));
+  }
 }
 
 /// Whether the raster canvas draws antialiased unless told otherwise, as the program ships it.

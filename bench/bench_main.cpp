@@ -149,6 +149,24 @@ class Table {
     }
   }
 
+  // The full move in scenes of 1, 10 and 100 manikins, the cost per figure of each, and the
+  // largest against a frame at 240 Hz.
+  void Crowds(const std::string& item) {
+    for (int n : {1, 10, 100}) {
+      const auto t = results_.Nanoseconds("scene/move/" + std::to_string(n));
+      Row(item, "full move, " + std::to_string(n) + (n == 1 ? " manikin" : " manikins"),
+          t ? Durations(*t) : "not run", "", "",
+          t ? Duration(t->median / n) + " per figure (median)" : "", "", "");
+    }
+    if (const auto t = results_.Nanoseconds("scene/move/100")) {
+      const Target bound{1.0};
+      const double frame = 1e9 / 240;
+      Row(item, "full move, 100 manikins, within a 240 Hz frame", Durations(*t), "a 240 Hz frame",
+          Duration(frame), Fixed(t->least / frame, 2) + "x / " + Fixed(t->median / frame, 2) + "x",
+          bound.Text(), bound.Met(t->median / frame) ? "yes" : "no");
+    }
+  }
+
   std::string Markdown() const { return out_.str(); }
 
  private:
@@ -227,6 +245,9 @@ std::string BuildTable(const CollectingReporter& r) {
     t.Scaling("1d", shape, "drag");
     t.Scaling("1d", shape, "redraw");
   }
+  // A scene's figures overlap one another; the one dragged (its torso, as above) is drawn first,
+  // under all the others.
+  t.Crowds("20");
   return t.Markdown();
 }
 
