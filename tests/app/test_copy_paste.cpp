@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,38 +17,17 @@
 #include "HeadlessProgram.h"
 #include "Keyboard.h"
 #include "PoseText.h"
+#include "SceneBits.h"
 #include "Unit1.h"
 
 namespace {
 
-struct Snapshot {
-  std::vector<std::uint64_t> bits;
-  friend bool operator==(const Snapshot&, const Snapshot&) = default;
-};
+using Snapshot = SceneBits;
+Snapshot Take(const TScene& figures) { return BitsOf(figures); }
 
-// Every bit of every figure's pose.
-Snapshot Take(const TScene& figures) {
-  Snapshot s;
-  for (const TFigure& f : figures) {
-    for (const TRealPoint& p : f.Points) {
-      s.bits.push_back(std::bit_cast<std::uint64_t>(p.X));
-      s.bits.push_back(std::bit_cast<std::uint64_t>(p.Y));
-    }
-    for (double a : f.Angles) s.bits.push_back(std::bit_cast<std::uint64_t>(a));
-    for (double b : f.Bends) s.bits.push_back(std::bit_cast<std::uint64_t>(b));
-  }
-  return s;
-}
-
-// Figures holding those poses, for Take.
+// The scene those poses make, for Take.
 TScene AsFigures(const std::vector<TFigurePose>& poses) {
-  TScene figures(poses.size());
-  for (std::size_t k = 0; k < poses.size(); ++k) {
-    figures[k].Points = poses[k].Points;
-    figures[k].Angles = poses[k].Angles;
-    figures[k].Bends = poses[k].Bends;
-  }
-  return figures;
+  return SceneOf(std::vector<TFigurePose>(poses));
 }
 
 class CopyPaste : public ::testing::Test {

@@ -3,7 +3,6 @@
 // step that undo takes back and redo brings back, bit for bit.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,32 +15,15 @@
 #include "PoseText.h"
 #include "RecordingCanvas.h"
 #include "Scene.h"
+#include "SceneBits.h"
 #include "SceneEditing.h"
 #include "Unit1.h"
 
 namespace {
 
-// Every bit of a scene: each figure's type, scale and pose, in order.
-struct Snapshot {
-  std::vector<std::uint64_t> bits;
-  friend bool operator==(const Snapshot&, const Snapshot&) = default;
-};
-
-Snapshot Take(const TScene& scene) {
-  Snapshot s;
-  for (const TFigure& f : scene) {
-    s.bits.push_back(std::uint64_t{f.TypeIndex} << 32 | std::bit_cast<std::uint32_t>(f.Scale));
-    for (const TRealPoint& p : f.Points) {
-      s.bits.push_back(std::bit_cast<std::uint64_t>(p.X));
-      s.bits.push_back(std::bit_cast<std::uint64_t>(p.Y));
-    }
-    for (double a : f.Angles) s.bits.push_back(std::bit_cast<std::uint64_t>(a));
-    for (double b : f.Bends) s.bits.push_back(std::bit_cast<std::uint64_t>(b));
-  }
-  return s;
-}
-
-Snapshot Take(const TFigure& f) { return Take(TScene{TSceneFigure(f)}); }
+using Snapshot = SceneBits;
+Snapshot Take(const TScene& scene) { return BitsOf(scene); }
+Snapshot Take(const TFigure& f) { return BitsOf(f); }
 
 class Scenes : public ::testing::Test {
  protected:

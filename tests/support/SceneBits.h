@@ -1,0 +1,29 @@
+// Every bit of a scene, to compare scenes by: each figure's type, scale and pose, in order.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "Scene.h"
+
+struct SceneBits {
+  std::vector<std::uint64_t> bits;
+  friend bool operator==(const SceneBits&, const SceneBits&) = default;
+};
+
+inline SceneBits BitsOf(const TScene& scene) {
+  SceneBits s;
+  for (const TFigure& f : scene) {
+    s.bits.push_back(std::uint64_t{f.TypeIndex} << 32 | std::bit_cast<std::uint32_t>(f.Scale));
+    for (const TRealPoint& p : f.Points) {
+      s.bits.push_back(std::bit_cast<std::uint64_t>(p.X));
+      s.bits.push_back(std::bit_cast<std::uint64_t>(p.Y));
+    }
+    for (double a : f.Angles) s.bits.push_back(std::bit_cast<std::uint64_t>(a));
+    for (double b : f.Bends) s.bits.push_back(std::bit_cast<std::uint64_t>(b));
+  }
+  return s;
+}
+
+inline SceneBits BitsOf(const TFigure& f) { return BitsOf(TScene{TSceneFigure(f)}); }
