@@ -53,8 +53,9 @@ class TDamage {
 class TFrameRecord {
  public:
   /// Calls one frame may keep. The start-up scene makes some thirty, a chain of 255 links some
-  /// 520, a manikin about 25; a frame of more is painted as it is drawn, correctly but whole.
-  static constexpr std::size_t kCapacity = 1024;
+  /// 520, a manikin about 25, so a full scene of 100 manikins some 2,500; a frame of more is
+  /// painted as it is drawn, correctly but whole.
+  static constexpr std::size_t kCapacity = 4096;
 
   /// A kept call and the device pixels it may touch.
   struct TKept {

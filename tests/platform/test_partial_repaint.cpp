@@ -2,7 +2,8 @@
 // headless on the raster canvas, is dragged at random (turns, bends with Caps Lock held, moves of
 // the root, pointers far off the surface) and after every move the image it shows is compared with
 // the same scene drawn whole on a fresh canvas, at device pixel ratios 1, 1.5, 2 and 3, with and
-// without antialiasing, on the start-up scene and on a chain of 255 links; and with the frames
+// without antialiasing, on the start-up scene, on a chain of 255 links and on a crowd of figures
+// of all sizes over one another, and on a crowd of a hundred at ratio 1; and with the frames
 // painted on the canvas's own thread, as the window has them.
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "LongChainScene.h"
 #include "QtCanvas.h"
 #include "Repaint.h"
+#include "Scene.h"
 
 namespace {
 
@@ -32,11 +34,30 @@ void LongChain(TForm1& form) {
 
 void StartUp(TForm1&) {}
 
+// `n` figures over one another besides the start-up two, manikins and chains by turns, at scales
+// from a quarter to 8 (a figure larger than the surface among them), some of their segments bent.
+void Crowd(TForm1& form, std::size_t n) {
+  static constexpr float kScales[] = {0.25f, 0.7f, 1.4f, 2.3f, 1.0f, 8.0f, 0.5f, 1.9f};
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto x = static_cast<std::int32_t>(20 + k * 47 % 300);
+    const auto y = static_cast<std::int32_t>(30 + k * 71 % 290);
+    TSceneFigure f = NewFigure(k % 2 == 0 ? 0 : 1, kScales[k % std::size(kScales)], Point(x, y));
+    for (std::size_t i = k % 3; i < f.Bends.size(); i += 3) {
+      f.Bends[i] = (k % 2 == 0 ? 0.6 : -1.1) * static_cast<double>(1 + i % 2);
+    }
+    f.PlaceAt(f.Points[0]);
+    form.Figures.push_back(std::move(f));
+  }
+  form.Redraw();
+}
+void Crowd16(TForm1& form) { Crowd(form, 14); }
+void Crowd100(TForm1& form) { Crowd(form, 98); }
+
 struct Scene {
   const char* name;
   void (*make)(TForm1& form);
 };
-const Scene kScenes[] = {{"StartUp", StartUp}, {"Chain255", LongChain}};
+const Scene kScenes[] = {{"StartUp", StartUp}, {"Chain255", LongChain}, {"Crowd16", Crowd16}};
 
 // Scene, device pixel ratio, antialiasing, and whether the canvas paints on its own thread.
 using Param = std::tuple<Scene, double, bool, bool>;
@@ -95,7 +116,8 @@ TEST_P(PartialRepaint, EveryMoveShowsTheSceneDrawnWhole) {
       if (form.Grip == GripNone || pick(0, 19) == 0) {
         if (image.ButtonHeld()) image.Release(0, 0);
         SetKeyDown(VK_CAPITAL, pick(0, 2) == 0);
-        const TFigure& f = form.Figures[static_cast<std::size_t>(pick(0, 1))];
+        const TFigure& f =
+            form.Figures[static_cast<std::size_t>(pick(0, std::ssize(form.Figures) - 1))];
         const TRealPoint v =
             f.Points[static_cast<std::size_t>(pick(0, 3) == 0 ? 0 : pick(0, f.Points.size() - 1))];
         image.Press(static_cast<int>(std::lrint(v.X)), static_cast<int>(std::lrint(v.Y)));
@@ -148,6 +170,13 @@ INSTANTIATE_TEST_SUITE_P(, PartialRepaint,
 INSTANTIATE_TEST_SUITE_P(Threaded, PartialRepaint,
                          testing::Combine(testing::ValuesIn(kScenes), testing::Values(1.0, 2.0),
                                           testing::Values(true), testing::Values(true)),
+                         Name);
+// Every frame of a hundred figures is drawn whole for the comparison: at one ratio only, painted
+// as the window paints it.
+INSTANTIATE_TEST_SUITE_P(Hundred, PartialRepaint,
+                         testing::Combine(testing::Values(Scene{"Crowd100", Crowd100}),
+                                          testing::Values(1.0), testing::Values(true),
+                                          testing::Values(true)),
                          Name);
 
 // Anything that changes how every pixel is painted repaints the whole surface, correctly.
