@@ -41,6 +41,9 @@ QPen MakePen(TPen pen, Qt::PenCapStyle cap) {
 // Dots up to this width in surface pixels are stamped from a sprite; wider ones are filled where
 // they are.
 constexpr std::int32_t kMaxSpriteWidth = 64;
+// Discs up to this many device pixels across are stamped from one filled before (FillDisc): the
+// manikin's head is 56 at its start-up scale.
+constexpr qreal kMaxDiscDiameter = 64;
 // Enough for the few pen widths and colours that one scene uses.
 constexpr std::size_t kMaxPens = 16;
 // Chords along one arc: enough for a full turn of radius 13000 device pixels at kArcTolerance.
@@ -185,6 +188,7 @@ void TBitmapCanvas::SetAntialiasing(bool on) {
   record_.Forget();
   antialiasing_ = on;
   for (TPenTools& t : tools_) t.sprites = {};
+  discs_ = {};
   if (painter_.isActive()) painter_.setRenderHint(QPainter::Antialiasing, on);
   if (scratch_painter_.isActive()) scratch_painter_.setRenderHint(QPainter::Antialiasing, on);
 }
@@ -239,6 +243,7 @@ void TBitmapCanvas::ResetTools() {
   tools_.push_back(MakeTools(Pen));
   current_ = 0;
   applied_pen_ = Pen;
+  discs_ = {};
 }
 
 bool TBitmapCanvas::SpriteDots(std::int32_t width) const {
@@ -295,6 +300,54 @@ void TBitmapCanvas::FillCircle(TOpen& open, QPointF centre, qreal radius, const 
   open.painter.setTransform(QTransform(k, 0, 0, k, centre.x(), centre.y()));
   open.painter.fillPath(circle_, brush);
   open.painter.resetTransform();
+}
+
+void TBitmapCanvas::FillDisc(TOpen& open, QPointF centre, qreal radius) {
+  const qreal diameter = 2 * radius * ratio_;
+  if (!stamp_discs_ || !(diameter <= kMaxDiscDiameter)) {
+    FillCircle(open, centre, radius, open.tools.brush);
+    return;
+  }
+  // The disc's image has its corner a whole number of device pixels up and left of the centre,
+  // with room for the antialiased edge, so the centre's place from there is exact. One wholly off
+  // the image paints nothing (and its corner may lie beyond the int range).
+  const QPointF device = centre * ratio_;
+  const qreal cornerX = std::floor(device.x() - diameter / 2) - 2;
+  const qreal cornerY = std::floor(device.y() - diameter / 2) - 2;
+  const int side = static_cast<int>(std::ceil(diameter)) + 5;
+  if (!(cornerX < image_.width() && cornerY < image_.height() && cornerX + side > 0 &&
+        cornerY + side > 0)) {
+    return;
+  }
+  const QPointF within(device.x() - cornerX, device.y() - cornerY);
+  const QRgb colour = open.tools.brush.color().rgba();
+  TDisc* disc = nullptr;
+  for (TDisc& d : discs_) {
+    if (!d.image.isNull() && d.radius == radius && d.colour == colour && d.within == within) {
+      disc = &d;
+      break;
+    }
+  }
+  if (disc == nullptr) {
+    // Filled as FillCircle fills it on the image: the one circle path under the same scale, put
+    // where the centre falls within the disc's own device pixels.
+    disc = &discs_[next_disc_];
+    next_disc_ = (next_disc_ + 1) % discs_.size();
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, antialiasing_);
+    const qreal k = radius / kCircleRadius * ratio_;
+    p.setTransform(QTransform(k, 0, 0, k, within.x(), within.y()));
+    p.fillPath(circle_, open.tools.brush);
+    p.end();
+    *disc = TDisc{radius, colour, within, std::move(image)};
+  }
+  QPainter& painter = open.painter;
+  // The disc is at device resolution: the painter's scale to the device is undone for the blit.
+  if (ratio_ != 1) painter.setTransform(QTransform::fromScale(1 / ratio_, 1 / ratio_));
+  painter.drawImage(QPoint(static_cast<int>(cornerX), static_cast<int>(cornerY)), disc->image);
+  if (ratio_ != 1) painter.resetTransform();
 }
 
 void TBitmapCanvas::Dot(TOpen& open, TPoint at) {
@@ -418,7 +471,7 @@ void TBitmapCanvas::Paint(const TEllipseCall& call) {
     const QPointF centre = box.center();
     const qreal r = box.width() / 2;
     const qreal h = call.Pen.Width / 2.0;
-    FillCircle(open, centre, r + h, open.tools.brush);
+    FillDisc(open, centre, r + h);
     if (r > h) FillCircle(open, centre, r - h, white_);
     return;
   }

@@ -63,6 +63,9 @@ class TBitmapCanvas : public TCanvas {
   /// Whether edges are antialiased; on by default.
   void SetAntialiasing(bool on);
   bool Antialiasing() const { return antialiasing_; }
+  /// Whether the discs of circles' outlines are stamped from ones filled before (on by default)
+  /// or each filled where it is: the same pixels, for tests to compare.
+  void SetStampedDiscs(bool on) { stamp_discs_ = on; }
 
  protected:
   void DoBeginFrame() override;
@@ -141,6 +144,12 @@ class TBitmapCanvas : public TCanvas {
   void Dot(TOpen& open, TPoint at);
   /// Fills the circle about `centre`, in surface pixels, with `brush`.
   void FillCircle(TOpen& open, QPointF centre, qreal radius, const QBrush& brush);
+  /// FillCircle with the open pen's brush, stamped from a disc filled so before where the disc is
+  /// small enough (kMaxDiscDiameter device pixels across): a circle moved by whole device pixels
+  /// covers each pixel as it did, and blending the stamp gives what blending the fill would, bit
+  /// for bit, at a fraction of the cost. The discs of a few sizes, colours and places within a
+  /// pixel are kept; a scene of many figures has a head wherever one moves.
+  void FillDisc(TOpen& open, QPointF centre, qreal radius);
   /// Paints the line from `from` and the arc of that radius about (cx, cy) from angle `first`
   /// through `sweep` (radians, counterclockwise on the screen, not 0, at most a full turn) with
   /// the open pen, wider than one pixel and less than twice the radius. False, having painted
@@ -167,6 +176,19 @@ class TBitmapCanvas : public TCanvas {
   std::size_t current_ = 0;          // the index in tools_ of the painter's pen's tools
   TPen applied_pen_;                 // the TPen that tools_[current_] was made for
   std::vector<QPointF> arc_points_;  // an arc's outline or polyline; never grows
+  // Discs that FillDisc stamps: each of one radius (surface pixels) and colour, its centre at one
+  // place within a device pixel, `within` device pixels from its image's corner, filled with the
+  // antialiasing and at the ratio there are; forgotten when either changes, replaced in turn
+  // once all are made.
+  struct TDisc {
+    qreal radius = 0;
+    QRgb colour = 0;
+    QPointF within;
+    QImage image;
+  };
+  std::array<TDisc, 32> discs_;
+  std::size_t next_disc_ = 0;
+  bool stamp_discs_ = true;
   // The partial repaint: the frames' calls and what to paint of them; the image that parts whose
   // calls reach beyond them are painted on before they are copied in, made with the first frame,
   // and its painter, open from then on like painter_ and declared after its image likewise.

@@ -137,6 +137,44 @@ std::string Name(const testing::TestParamInfo<Param>& info) {
   return "Ratio" + ratio + (std::get<1>(info.param) ? "Antialiased" : "Aliased");
 }
 
+// The discs of circles' outlines (the manikin's head) stamped from ones filled before paint what
+// filling each in place paints, bit for bit: discs of every size up to the stamp's limit and
+// beyond, centred on pixels and between them, over strokes and one another.
+TEST_P(DenseCanvas, AStampedDiscPaintsWhatItsFillPaints) {
+  const double r = Ratio();
+  const auto draw = [&](TBitmapCanvas& c) {
+    for (int k = 0; k < 120; ++k) {
+      c.Pen = TPen{k % 3 == 0 ? clBlack : k % 3 == 1 ? clRed : 0x0088FF, 1 + k % 23};
+      const int x = 3 + k * 37 % 90, y = 2 + k * 53 % 93, d = 1 + k * 7 % 41;
+      if (k % 4 == 0) {
+        c.MoveTo(x, y);
+        c.LineTo(kSize - y, x);
+      }
+      // Square boxes, which are painted as rings of two discs; now and then a wider one.
+      c.Ellipse(x, y, x + d + (k % 11 == 0 ? 1 : 0), y + d);
+    }
+  };
+  TBitmapCanvas stamped(kSize, kSize, r), filled(kSize, kSize, r);
+  filled.SetStampedDiscs(false);
+  // And again once the antialiasing has changed: discs filled with the old setting are not the
+  // ones to stamp.
+  for (const bool antialiased : {Antialiased(), !Antialiased()}) {
+    SCOPED_TRACE(antialiased ? "antialiased" : "aliased");
+    for (TBitmapCanvas* c : {&stamped, &filled}) {
+      c->SetAntialiasing(antialiased);
+      c->FillRect(Rect(0, 0, kSize, kSize));
+      draw(*c);
+    }
+    const QImage& a = stamped.Finish();
+    const QImage& b = filled.Finish();
+    long differ = 0;
+    for (int y = 0; y < a.height(); ++y) {
+      for (int x = 0; x < a.width(); ++x) differ += a.pixel(x, y) != b.pixel(x, y);
+    }
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(, DenseCanvas,
                          testing::Combine(testing::Values(1.0, 1.5, 2.0, 3.0), testing::Bool()),
                          Name);
