@@ -8,7 +8,11 @@
 // drawn again). The trivial window does the same every move whatever the handle.
 //
 //   stickpose_window_bench --xvfb=PATH --program=PATH --trivial=PATH [--moves=N] [--rounds=R]
-//                          [--handles=chain,torso,root] [--table=FILE]
+//                          [--handles=chain,torso,root] [--scene=FILE --figures=N] [--table=FILE]
+//
+// With --scene, stickpose opens that scene file instead of its start-up scene: one of N figures
+// whose first is the start-up manikin (stickpose_crowd_scene writes them), and the rows say so and
+// measure the median against a frame at 240 Hz.
 //
 // Input to pixels: for each move, the time from sending the XTest motion until the server reports
 // the window damaged, the window idle before every move; median and 99th percentile over R rounds
@@ -260,14 +264,18 @@ int main(int argc, char** argv) {
   const int moves = std::stoi(Option(argc, argv, "moves", "300"));
   const int rounds = std::stoi(Option(argc, argv, "rounds", "7"));
   const std::string chosen = "," + Option(argc, argv, "handles", "chain,torso,root") + ",";
+  const std::string scene = Option(argc, argv, "scene", "");
+  const int figures = std::stoi(Option(argc, argv, "figures", "0"));
   Subject subjects[2];
   subjects[0].name = "stickpose";
   subjects[1].name = "trivial Qt window";
   const std::string programs[2] = {Option(argc, argv, "program", ""),
                                    Option(argc, argv, "trivial", "")};
-  if (xvfb.empty() || programs[0].empty() || programs[1].empty() || moves < 1 || rounds < 1) {
+  if (xvfb.empty() || programs[0].empty() || programs[1].empty() || moves < 1 || rounds < 1 ||
+      scene.empty() != (figures == 0)) {
     std::cerr << "usage: stickpose_window_bench --xvfb=PATH --program=PATH --trivial=PATH"
-                 " [--moves=N] [--rounds=R] [--handles=chain,torso,root] [--table=FILE]\n";
+                 " [--moves=N] [--rounds=R] [--handles=chain,torso,root]"
+                 " [--scene=FILE --figures=N] [--table=FILE]\n";
     return 2;
   }
 
@@ -287,7 +295,9 @@ int main(int argc, char** argv) {
   }
   for (int i = 0; i < 2; ++i) {
     Subject& s = subjects[i];
-    s.program.emplace(std::vector<std::string>{programs[i]}, xsession::ProgramEnvironment(display));
+    std::vector<std::string> command{programs[i]};
+    if (i == 0 && !scene.empty()) command.push_back(scene);
+    s.program.emplace(command, xsession::ProgramEnvironment(display));
     xsession::WaitUntil([&] { return FindWindow(dpy, s); }, xsession::kStartTimeout);
     if (s.window == 0) {
       std::cerr << "no window of " << programs[i] << "\n";
@@ -351,14 +361,24 @@ int main(int argc, char** argv) {
     const double med[2] = {Percentile(latencies[0], 0.5), Percentile(latencies[1], 0.5)};
     const double p99[2] = {Percentile(latencies[0], 0.99), Percentile(latencies[1], 0.99)};
     const double medRatio = med[0] / med[1];
-    out << "| 13.3 | " << handle.name << ": input to pixels, median of " << latencies[0].size()
+    // In a scene of many figures the handle is that of its first, drawn under all the others, and
+    // the move is to stay within a frame at 240 Hz; the trivial window's does what it always does.
+    const bool crowd = figures != 0;
+    const std::string name = crowd ? std::to_string(figures) +
+                                         (figures == 1 ? " manikin" : " manikins") +
+                                         ", the first one's " + handle.key
+                                   : handle.name;
+    const std::string item = crowd ? "20" : "13.3";
+    const bool met = crowd ? med[0] <= 1000.0 / 240 : medRatio <= 1.15;
+    out << "| " << item << " | " << name << ": input to pixels, median of " << latencies[0].size()
         << " and " << latencies[1].size() << " moves | " << Fixed(med[0], 3) << " ms | "
-        << Fixed(med[1], 3) << " ms | " << Fixed(medRatio, 2) << "x | <= 1.15x | "
-        << (medRatio <= 1.15 ? "yes" : "no") << " |\n";
-    out << "| 13.3 | " << handle.name << ": input to pixels, 99th percentile | " << Fixed(p99[0], 3)
-        << " ms | " << Fixed(p99[1], 3) << " ms | " << Fixed(p99[0] / p99[1], 2) << "x |  |  |\n";
+        << Fixed(med[1], 3) << " ms | " << Fixed(medRatio, 2) << "x | "
+        << (crowd ? "<= 4.17 ms" : "<= 1.15x") << " | " << (met ? "yes" : "no") << " |\n";
+    out << "| " << item << " | " << name << ": input to pixels, 99th percentile | "
+        << Fixed(p99[0], 3) << " ms | " << Fixed(p99[1], 3) << " ms | " << Fixed(p99[0] / p99[1], 2)
+        << "x |  |  |\n";
     for (int r = 0; r < 2; ++r) {
-      out << "| 13.3 | " << handle.name << ": frames painted per second, motion at "
+      out << "| " << item << " | " << name << ": frames painted per second, motion at "
           << Fixed(rates[r] / 1000, 0) << " kHz | " << Fixed(fps[0][r], 0) << " | "
           << Fixed(fps[1][r], 0) << " | " << Fixed(fps[0][r] / fps[1][r], 2) << "x |  |  |\n";
     }
