@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -298,6 +300,12 @@ class ProgramUnderX : public ::testing::Test {
   }
 
   void CapsLock(bool down) { Key(XK_Caps_Lock, down); }
+
+  // Presses the keys in order and releases them in the opposite order.
+  void Chord(std::initializer_list<KeySym> keys) {
+    for (KeySym k : keys) Key(k, true);
+    for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) Key(*k, false);
+  }
 
   // Puts the pointer at (x, y) on the root window, wherever the program's window is.
   void MoveToRoot(int x, int y) {

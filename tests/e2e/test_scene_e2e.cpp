@@ -3,8 +3,6 @@
 // wheel, and each taken back by Ctrl+Z and brought back by Ctrl+Y. The title stays "Form1".
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-#include <iterator>
 #include <vector>
 
 #include "ProgramUnderX.h"
@@ -15,10 +13,6 @@ using namespace e2e;
 
 class SceneE2e : public ProgramUnderX {
  protected:
-  void Chord(std::initializer_list<KeySym> keys) {
-    for (KeySym k : keys) Key(k, true);
-    for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) Key(*k, false);
-  }
   void Undo() { Chord({XK_Control_L, XK_z}); }
   void Redo() { Chord({XK_Control_L, XK_y}); }
   // One notch of the wheel: button 4 turns it away from the user, 5 towards.

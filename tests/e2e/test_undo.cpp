@@ -26,11 +26,6 @@ const Expected kNotTurned[] = {
 
 class Undo : public ProgramUnderX {
  protected:
-  // Presses the keys in order and releases them in the opposite order.
-  void Chord(std::initializer_list<KeySym> keys) {
-    for (KeySym k : keys) Key(k, true);
-    for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) Key(*k, false);
-  }
   // Long enough for a redraw that should not happen to have shown.
   static void Linger() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
 };
