@@ -35,7 +35,11 @@ void TEditing::MouseWheel(TObject*, TShiftState, int delta, int x, int y) {
 
 void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
   // A key that undid, redid or cancelled a drag means nothing more.
+  const THistoryKey what = HistoryKeyOf(key, shift);
   if (history_.KeyDown(key, shift)) {
+    if (what == THistoryKey::kUndo || what == THistoryKey::kRedo) {
+      scene_file_.StepPutBack(history_.History().LastMoved(), what == THistoryKey::kUndo);
+    }
     // The handles moved, or the grip let go, under a pointer that stayed where it was.
     form_.Image1->RefreshCursor();
     return;

@@ -153,6 +153,7 @@ bool TSceneHistory::Record(const TSceneCopy& before, const TScene& after,
   TStep& step = Slot(count_);
   const std::size_t held = SlotBytes(step);
   step.at = static_cast<std::uint32_t>(head);
+  step.serial = ++serials_;
   step.removed = static_cast<std::uint32_t>(removed);
   step.shapes.clear();
   step.values.clear();
@@ -243,6 +244,7 @@ bool TSceneHistory::Undo(TScene& scene, std::string_view& title) {
   const TStep& step = Slot(done_);
   PutBack(step, false, scene);
   title = step.title_before;
+  moved_ = step.serial;
   return true;
 }
 
@@ -251,8 +253,16 @@ bool TSceneHistory::Redo(TScene& scene, std::string_view& title) {
   const TStep& step = Slot(done_);
   PutBack(step, true, scene);
   title = step.title_after;
+  moved_ = step.serial;
   ++done_;
   return true;
+}
+
+bool TSceneHistory::Holds(std::uint64_t serial) const {
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (steps_[(first_ + i) % capacity_].serial == serial) return true;
+  }
+  return false;
 }
 
 std::size_t TSceneHistory::MemoryBytes() const {

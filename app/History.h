@@ -94,6 +94,13 @@ class TSceneHistory {
 
   std::size_t UndoCount() const { return done_; }
   std::size_t RedoCount() const { return count_ - done_; }
+  /// Every step recorded gets the next number, from 1, never used again: what the window keeps
+  /// beside the scene for one step (the file a scene was opened from) is found by it.
+  std::uint64_t LastRecorded() const { return serials_; }
+  /// The number of the step the last Undo or Redo put back; 0 before any.
+  std::uint64_t LastMoved() const { return moved_; }
+  /// Whether the step of that number can still be undone or redone.
+  bool Holds(std::uint64_t serial) const;
   /// Bytes held: the slots and every value and record in them (not the allocator's own overhead).
   std::size_t MemoryBytes() const;
 
@@ -102,6 +109,7 @@ class TSceneHistory {
   // first) and those that replaced them (the rest).
   struct TStep {
     std::uint32_t at = 0, removed = 0;
+    std::uint64_t serial = 0;
     std::vector<TFigureShape> shapes;
     std::vector<double> values;
     std::string title_before, title_after;
@@ -121,6 +129,8 @@ class TSceneHistory {
   std::size_t count_ = 0;       // steps held
   std::size_t done_ = 0;        // steps that can be undone; the rest can be redone
   std::size_t slot_bytes_ = 0;  // SlotBytes of every slot
+  std::uint64_t serials_ = 0;   // the number of the step recorded last
+  std::uint64_t moved_ = 0;     // the number of the step undone or redone last
 };
 
 /// What a history key asks for.

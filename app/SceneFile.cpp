@@ -1,5 +1,6 @@
 #include "SceneFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 #include <vector>
@@ -39,9 +40,10 @@ std::string_view StemOf(std::string_view path) {
   return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+// A name in a folder; a bare name for no folder, which the dialogs take as the current one.
 std::string Joined(std::string_view folder, std::string_view name) {
   std::string path(folder);
-  if (path.empty() || path.back() != '/') path += '/';
+  if (!path.empty() && path.back() != '/') path += '/';
   path += name;
   return path;
 }
@@ -143,6 +145,11 @@ bool TSceneFile::OpenFile(const std::string& path) {
     Application->ShowWarning(read.Error);
     return false;
   }
+  // Asked only once the file proved sound: a refused file changes nothing, so loses nothing.
+  if (!MayLeave("Save the changes to " + std::string(FileNameOf(path_)) + " before opening " +
+                std::string(FileNameOf(path)) + "?")) {
+    return false;
+  }
   Take(path, read);
   return true;
 }
@@ -157,28 +164,36 @@ void TSceneFile::OpenAtStartUp(const std::string& path) {
   }
   Take(path, read);
   editing_.History().Clear();
+  opens_.clear();
 }
 
 bool TSceneFile::Changed() const { return !path_.empty() && PoseText(form_.Figures) != saved_; }
 
-void TSceneFile::CloseQuery(TObject*, bool& canClose) {
-  canClose = false;
-  if (!Changed()) {
-    canClose = true;
+void TSceneFile::StepPutBack(std::uint64_t serial, bool undone) {
+  for (const TOpenStep& open : opens_) {
+    if (open.serial != serial) continue;
+    const TTie& tie = undone ? open.before : open.after;
+    path_ = tie.path;
+    saved_ = tie.saved;
     return;
   }
-  const std::string question =
-      "Save the changes to " + std::string(FileNameOf(path_)) + " before closing?";
+}
+
+void TSceneFile::CloseQuery(TObject*, bool& canClose) {
+  canClose = MayLeave("Save the changes to " + std::string(FileNameOf(path_)) + " before closing?");
+}
+
+bool TSceneFile::MayLeave(const std::string& question) {
+  if (!Changed()) return true;
   switch (Files().AskSaveChanges(&form_, question)) {
     case TSaveChangesAnswer::kSave:
-      canClose = WriteScene(path_);
-      break;
+      return WriteScene(path_);
     case TSaveChangesAnswer::kDiscard:
-      canClose = true;
-      break;
+      return true;
     case TSaveChangesAnswer::kCancel:
       break;
   }
+  return false;
 }
 
 void TSceneFile::DragDrop(TObject*, const TDropData& data) {
@@ -209,9 +224,17 @@ TPoseRead TSceneFile::ReadScene(const std::string& path) const {
 }
 
 void TSceneFile::Take(const std::string& path, TPoseRead& read) {
+  const TSceneHistory& history = editing_.History().History();
+  const std::uint64_t last = history.LastRecorded();
+  TTie before{path_, saved_};
   editing_.ReplaceScene(std::move(read.Figures));
   path_ = path;
   saved_ = PoseText(form_.Figures);
+  // A file that holds the scene as it was makes no step, and its tie then stays whatever undo
+  // does.
+  if (history.LastRecorded() == last) return;
+  std::erase_if(opens_, [&](const TOpenStep& open) { return !history.Holds(open.serial); });
+  opens_.push_back({history.LastRecorded(), std::move(before), {path_, saved_}});
 }
 
 bool TSceneFile::WriteScene(const std::string& path) {

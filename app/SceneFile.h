@@ -9,8 +9,10 @@
 // as unchanged whatever the history did in between.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Forms.h"
 #include "PoseText.h"
@@ -58,6 +60,11 @@ class TSceneFile {
   /// holds is where the history begins, and a refusal is shown once the window is.
   void OpenAtStartUp(const std::string& path);
 
+  /// Undo or redo put back the step of that number: the step that opened a file gives the tie
+  /// back as it was before it (undone) or after it (redone), so a save never writes a scene over
+  /// a file it did not come from.
+  void StepPutBack(std::uint64_t serial, bool undone);
+
   /// The file the scene is tied to; empty when none.
   const std::string& Path() const { return path_; }
   /// Whether the scene is tied to a file and differs from what was last saved to or opened from it.
@@ -78,8 +85,24 @@ class TSceneFile {
   bool WriteScene(const std::string& path);
   bool Held() const;
 
+  // Whether the scene may give way to another (a file opened, the window closed): unchanged, or
+  // the user saved it or chose to discard the changes. `question` names the file and what is
+  // about to happen.
+  bool MayLeave(const std::string& question);
+
+  struct TTie {
+    std::string path;   // the file the scene is tied to, or empty
+    std::string saved;  // the pose text last written to or read from it
+  };
+  // A step of the history that opened a file, with the tie before and after it.
+  struct TOpenStep {
+    std::uint64_t serial;
+    TTie before, after;
+  };
+
   TForm1& form_;
   TEditing& editing_;
   std::string path_;   // the file the scene is tied to, or empty
   std::string saved_;  // the pose text last written to or read from it
+  std::vector<TOpenStep> opens_;  // the steps that opened files, while the history holds them
 };

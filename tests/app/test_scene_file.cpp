@@ -267,11 +267,15 @@ TEST(SceneFile, CtrlOReplacesTheSceneAsOneUndoStepAndTiesItToTheFile) {
   EXPECT_EQ(p.Scene().Path(), kScene);
   EXPECT_FALSE(p.Scene().Changed());
 
+  // The tie goes and comes back with the open: the scene before it never came from the file.
   p.Undo();
   EXPECT_EQ(p.Text(), start);
-  EXPECT_TRUE(p.Scene().Changed()) << "the scene before the open is not the file's";
+  EXPECT_EQ(p.Scene().Path(), "");
+  EXPECT_FALSE(p.Scene().Changed());
   p.Key('Y');
   EXPECT_EQ(p.Text(), moved);
+  EXPECT_EQ(p.Scene().Path(), kScene);
+  EXPECT_FALSE(p.Scene().Changed());
 
   // The next open starts in the tied file's folder; Ctrl+S writes the tied file.
   p.Open();
@@ -280,6 +284,78 @@ TEST(SceneFile, CtrlOReplacesTheSceneAsOneUndoStepAndTiesItToTheFile) {
   p.Save();
   EXPECT_EQ(*p.Files().Content(kScene), p.Text());
   EXPECT_EQ(p.Files().Asked.size(), 2u);
+}
+
+// Undo walks back over opens and saves alike: Ctrl+S after undoing an open writes the file the
+// scene came from, never the one opened after it.
+TEST(SceneFile, UndoingAnOpenGivesBackTheFileBeforeIt) {
+  Program p;
+  const std::string a = "/home/user/a.stickpose", b = "/home/user/b.stickpose";
+  p.Files().Put(b, p.MovedText(40, -60));
+  p.SaveAnswer(a);
+  p.Save();
+  p.MoveChain(5, -5);
+  p.Save();
+  const std::string posed = p.Text();
+  p.OpenAnswer(b);
+  p.Open();
+  ASSERT_EQ(p.Scene().Path(), b);
+  const std::string opened = p.Text();
+
+  p.Undo();
+  EXPECT_EQ(p.Text(), posed);
+  EXPECT_EQ(p.Scene().Path(), a);
+  EXPECT_FALSE(p.Scene().Changed());
+  p.MoveChain(1, 1);
+  p.Save();
+  EXPECT_EQ(*p.Files().Content(a), p.Text());
+  EXPECT_EQ(*p.Files().Content(b), opened) << "the file opened later was written over";
+  // A step after the undo drops the open from the history, so the tie stays put from here on.
+  p.Key('Y');
+  EXPECT_EQ(p.Scene().Path(), a);
+}
+
+// With changes since the last save, opening another file asks first, as closing does, and each
+// answer does what it says; a file that cannot be opened asks nothing and changes nothing.
+TEST(SceneFile, OpeningAnotherFileWithChangesAsksFirst) {
+  const std::string a = "/home/user/a.stickpose", b = "/home/user/b.stickpose";
+  struct Case {
+    const char* name;
+    TSaveChangesAnswer answer;
+    bool opened, written;
+  };
+  const Case cases[] = {
+      {"save", TSaveChangesAnswer::kSave, true, true},
+      {"discard", TSaveChangesAnswer::kDiscard, true, false},
+      {"cancel", TSaveChangesAnswer::kCancel, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    const std::string other = p.MovedText(40, -60);
+    p.Files().Put(b, other);
+    p.Files().Put("/home/user/bad.stickpose", "{");
+    p.SaveAnswer(a);
+    p.Save();
+    const std::string saved = p.Text();
+    p.MoveChain(5, -5);
+    const std::string posed = p.Text();
+
+    p.OpenAnswer("/home/user/bad.stickpose");
+    p.Open();
+    EXPECT_EQ(p.Files().Asked.back().Dialog, "open") << "a bad file asked about the changes";
+    EXPECT_EQ(p.Warnings().size(), 1u);
+
+    p.Files().SaveChangesAnswers.push_back(c.answer);
+    p.OpenAnswer(b);
+    p.Open();
+    ASSERT_EQ(p.Files().Asked.back().Dialog, "question");
+    EXPECT_EQ(p.Files().Asked.back().Text,
+              "Save the changes to a.stickpose before opening b.stickpose?");
+    EXPECT_EQ(p.Text(), c.opened ? other : posed);
+    EXPECT_EQ(p.Scene().Path(), c.opened ? b : a);
+    EXPECT_EQ(*p.Files().Content(a), c.written ? posed : saved);
+  }
 }
 
 // A file is read as a paste would be, with the paste's message after the file's name; one that
@@ -476,6 +552,19 @@ TEST(SceneFile, AnExportOfATiedSceneSuggestsItsFolderAndName) {
   EXPECT_EQ(p.Files().Asked.back().Question.Path, "/home/user/Scenes/dance.png");
 }
 
+// A file named by a bare name, as from the command line in its folder: the export stays beside it.
+TEST(SceneFile, AnExportOfASceneNamedWithoutAFolderSuggestsABareName) {
+  Program p("dance.stickpose", [](TNullFiles& files) {
+    THeadlessProgram probe;
+    files.Put("dance.stickpose", PoseText(probe.Form().Figures));
+    FigureTypes.clear();
+  });
+  ASSERT_EQ(p.Scene().Path(), "dance.stickpose");
+  p.Export();
+  ASSERT_FALSE(p.Files().Asked.empty());
+  EXPECT_EQ(p.Files().Asked.back().Question.Path, "dance.png");
+}
+
 TEST(SceneFile, NoFileKeyDoesAnythingWhileAHandleIsHeld) {
   Program p;
   p.SaveAnswer(kScene);
@@ -556,10 +645,12 @@ TEST(SceneFileDrops, AFileDroppedOpensAsCtrlOAndTextDroppedIsPasted) {
   p.Undo();
   EXPECT_EQ(p.Text(), start);
 
+  EXPECT_EQ(p.Scene().Path(), "") << "the tie outlived the open undone";
+
   // Text is a paste: no file, one step, and the paste's own message when it is no pose.
   EXPECT_TRUE(NullPeer(p.Form()).Drop({{}, moved}));
   EXPECT_EQ(p.Text(), moved);
-  EXPECT_EQ(p.Scene().Path(), kScene);
+  EXPECT_EQ(p.Scene().Path(), "");
   EXPECT_TRUE(NullPeer(p.Form()).Drop({{}, "hello"}));
   ASSERT_EQ(p.Warnings().size(), 1u);
   EXPECT_EQ(p.Warnings()[0], ReadPose("hello").Error);
