@@ -128,10 +128,14 @@ TDamage TBitmapCanvas::TakeDamageWhilePainting() {
   pending_ = record_.End();
   TDamage damage = record_.TakeDamage();
   if (pending_.Kind == TFrameRecord::TRepaint::TKind::kNothing) return damage;
-  if (!painting_.joinable()) painting_ = std::thread(&TBitmapCanvas::PaintingThread, this);
+  StartPaintingThread();
   busy_ = true;
   start_.release();
   return damage;
+}
+
+void TBitmapCanvas::StartPaintingThread() {
+  if (!painting_.joinable()) painting_ = std::thread(&TBitmapCanvas::PaintingThread, this);
 }
 
 const QImage& TBitmapCanvas::Finish() {

@@ -48,6 +48,9 @@ class TBitmapCanvas : public TCanvas {
   /// go on meanwhile (and ask the screen for the repaint, which waits for the X server); whatever
   /// uses the canvas next waits for the painting to end. The pixels are those TakeDamage paints.
   TDamage TakeDamageWhilePainting();
+  /// Starts the thread TakeDamageWhilePainting paints on, if it has not started: its stack is
+  /// better taken when the window is made than on the first move of a drag.
+  void StartPaintingThread();
 
   /// Whether Finish repaints only where a frame differs from the last (on by default); off, it
   /// paints every frame whole, as a reference for the partial repaint and for measuring.

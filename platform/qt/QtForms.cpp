@@ -136,6 +136,7 @@ class ImageWidget : public QWidget {
     // the canvas paints the new one meanwhile on a thread of its own. Elsewhere there is no such
     // wait to fill, and painting on another core costs more than it saves.
     paint_while_waiting_ = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (paint_while_waiting_) canvas_->StartPaintingThread();
     // From now on the bitmap covers the whole control, so Qt need not clear the background
     // before every blit (about a tenth of a move through the window, measured).
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -316,4 +316,26 @@ INSTANTIATE_TEST_SUITE_P(Dense, MovePathAllocations,
                                                     }}),
                          CanvasName);
 
+// The window starts the canvas's painting thread as it makes the canvas, so the first frame a
+// drag paints there takes no thread (and no stack) from the heap.
+TEST(PaintingThreadAllocations, TheFirstFramePaintedOnTheThreadAllocatesNothing) {
+  TBitmapCanvas* raster = nullptr;
+  THeadlessProgram program([&](int width, int height) {
+    auto made = std::make_unique<TBitmapCanvas>(width, height);
+    raster = made.get();
+    return std::unique_ptr<TCanvas>(std::move(made));
+  });
+  ASSERT_NE(raster, nullptr);
+  raster->TakeDamage();
+  raster->StartPaintingThread();
+  program.Form().Figures[0].MoveBy(RealPoint(3, -2));
+  program.Form().Redraw();
+  {
+    AllocationCounter counter;
+    EXPECT_FALSE(raster->TakeDamageWhilePainting().IsEmpty());
+    raster->Finish();
+    EXPECT_EQ(counter.Count(), 0);
+  }
+}
+
 }  // namespace
