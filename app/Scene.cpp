@@ -10,9 +10,6 @@ namespace {
 // 2^(1/4): four notches double a figure.
 constexpr Ext kNotchFactor = 1.189207115002721066717499970560475915L;
 
-// From one end of the scale's range to the other takes 20 notches; more change nothing.
-constexpr int kMostNotches = 64;
-
 }  // namespace
 
 int FigureWithHandleAt(const TScene& scene, TPoint P) {

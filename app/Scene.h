@@ -24,6 +24,9 @@ inline constexpr double kNearStroke = 3;
 
 /// Angle units of one wheel notch; finer wheels and touchpads send parts of it.
 inline constexpr int kWheelNotch = 120;
+/// From one end of the scale's range to the other takes 20 notches; more change nothing, and the
+/// counts are kept from overflowing.
+inline constexpr int kMostNotches = 64;
 
 /// A figure of the scene. Whatever the editing keeps with a figure besides its pose belongs in
 /// here, so that it is copied with a duplicate, goes with a removal, and is kept by the history and

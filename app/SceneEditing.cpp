@@ -15,9 +15,6 @@ namespace {
 // Where Ctrl+D puts the copy, from the figure copied: down and to the right, on top of it.
 constexpr TRealPoint kDuplicateOffset{20, 20};
 
-// From one end of the scale's range to the other takes 20 notches; more change nothing, and the
-// counts are kept from overflowing.
-constexpr int kMostNotches = 64;
 constexpr std::int64_t kMostWheelParts = std::int64_t{kWheelNotch} * kMostNotches;
 
 }  // namespace

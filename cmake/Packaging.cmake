@@ -31,10 +31,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # CPack puts the summary on the Description line and this below it.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "One window with two figures: a manikin of eleven segments with a disc for a
-head, and a chain of six equal segments. Drag a joint to turn its segment,
-hold Caps Lock to bend it into an arc of the same length, drag a root handle
-to move a whole figure. The title shows the segment's direction and bend.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "One window with a scene of figures, at first two: a manikin of eleven
+segments with a disc for a head, and a chain of six equal segments; add,
+duplicate, scale and remove figures, up to 100. Drag a joint to turn its
+segment, hold Caps Lock or B to bend it into an arc of the same length, drag
+a root handle to move a whole figure. The title shows the segment's direction and bend.
 Hold Ctrl and drag a hand or a foot to put it where it should go; Ctrl+Z
 undoes a drag, Ctrl+C copies the picture and the pose, Ctrl+V pastes a pose.
 Ctrl+S saves the scene to a file, which the file manager opens again with

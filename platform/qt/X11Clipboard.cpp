@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "X11Connection.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -29,12 +31,6 @@ constexpr std::size_t kMaxTargets = 1024;
 // Exit codes of the wait loop of our own; any other is the application's own exit.
 constexpr int kTick = 0x5E1EC7;
 constexpr int kWoken = 0x5E1EC8;
-
-xcb_connection_t* Connection() {
-  const auto* x11 =
-      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
 
 // Replies come from libxcb by malloc.
 struct FreeReply {
@@ -345,7 +341,7 @@ class Paste : public QAbstractNativeEventFilter {
 std::optional<TClipboardRead> ReadX11Clipboard(const std::vector<std::string_view>& formats,
                                                std::size_t maxBytes,
                                                std::chrono::milliseconds wait) {
-  xcb_connection_t* c = Connection();
+  xcb_connection_t* c = X11Connection();
   if (c == nullptr) return std::nullopt;
   Paste paste(c, formats, wait);
   return paste.Read(maxBytes);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "Keyboard.h"
+#include "X11Connection.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ constexpr std::size_t kTrackedCount = std::size(kTracked);
 // For each tracked key, the keycodes that produce it. Fixed-size, so a query allocates nothing.
 std::array<std::bitset<256>, kTrackedCount> keycodes;
 bool mappingLoaded = false;
-
-xcb_connection_t* Connection() {
-  const auto* x11 =
-      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
 
 void LoadMapping(xcb_connection_t* connection) {
   const xcb_setup_t* setup = xcb_get_setup(connection);
@@ -136,7 +131,7 @@ ModifierWatch modifierWatch;
 }  // namespace
 
 void FollowHeldKeysOnX11() {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = X11Connection();
   if (connection == nullptr || modifierWatch.InputOpcode != 0) return;
   static constexpr char kName[] = "XInputExtension";
   xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
@@ -175,7 +170,7 @@ void TakeHeldKeysOfX11Event(std::uint64_t timestamp) {
 }
 
 bool ReadHeldKeysFromServer(bool reloadMapping) {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = X11Connection();
   if (connection == nullptr) return false;
   if (reloadMapping || !mappingLoaded) LoadMapping(connection);
   xcb_query_keymap_reply_t* reply =

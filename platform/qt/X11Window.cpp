@@ -13,13 +13,9 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace {
+#include "X11Connection.h"
 
-xcb_connection_t* Connection() {
-  const auto* x11 =
-      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
+namespace {
 
 // The top-level window of ours that has that native window now, or nullptr. Windows without a
 // native one are passed over, since asking for their id would make one.
@@ -97,7 +93,7 @@ class WindowGuard : public QAbstractNativeEventFilter {
   bool Oversized(const xcb_configure_notify_event_t& event) const {
     if (event.width <= kLargestWindowSide && event.height <= kLargestWindowSide) return false;
     if (event.event != event.window || TopLevelOf(event.window) == nullptr) return false;
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (connection == nullptr) return false;
     const std::uint32_t size[] = {std::min<std::uint32_t>(event.width, kLargestWindowSide),
                                   std::min<std::uint32_t>(event.height, kLargestWindowSide)};
@@ -114,7 +110,7 @@ WindowGuard guard;
 }  // namespace
 
 void GuardWindowsOnX11(QWidget& mainWindow) {
-  if (Connection() == nullptr || guard.MainWindow != 0) return;
+  if (X11Connection() == nullptr || guard.MainWindow != 0) return;
   guard.MainWindow = static_cast<xcb_window_t>(mainWindow.winId());
   qGuiApp->installNativeEventFilter(&guard);
 }
