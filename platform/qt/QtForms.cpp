@@ -96,8 +96,10 @@ int VirtualKeyOf(int key, int usLetter) {
 }
 
 // The local files of a drop, or its text when it names no file at all: a link to elsewhere is
-// neither.
-TDropData DropOf(const QMimeData& mime) {
+// neither. With `fetchText` false the text is not asked for, only whether there is one (a stand-in
+// marks it): while a drag passes over the window, another program's text, of any size, would be
+// fetched again on every entry.
+TDropData DropOf(const QMimeData& mime, bool fetchText) {
   TDropData drop;
   if (mime.hasUrls()) {
     for (const QUrl& url : mime.urls()) {
@@ -105,7 +107,16 @@ TDropData DropOf(const QMimeData& mime) {
       drop.Files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
     }
   } else if (mime.hasText()) {
-    drop.Text = mime.text().toStdString();
+    if (!fetchText) {
+      drop.Text = "text";
+    } else if (const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
+               mime.hasFormat(utf8)) {
+      // The bytes as they came: no copy of them as UTF-16 on the way.
+      const QByteArray bytes = mime.data(utf8);
+      drop.Text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    } else {
+      drop.Text = mime.text().toStdString();
+    }
   }
   return drop;
 }
@@ -347,10 +358,10 @@ class FormWidget : public QWidget {
     }
   }
   void dragEnterEvent(QDragEnterEvent* event) override {
-    if (form_.AcceptsDrop(DropOf(*event->mimeData()))) event->acceptProposedAction();
+    if (form_.AcceptsDrop(DropOf(*event->mimeData(), false))) event->acceptProposedAction();
   }
   void dropEvent(QDropEvent* event) override {
-    TDropData drop = DropOf(*event->mimeData());
+    TDropData drop = DropOf(*event->mimeData(), true);
     if (!form_.AcceptsDrop(drop)) return;
     event->acceptProposedAction();
     // Once the drop is over: a warning box shown inside it would keep the other program waiting

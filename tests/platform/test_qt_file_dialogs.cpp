@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Forms.h"
@@ -232,6 +234,50 @@ TEST_F(QtFileDialogs, TheWindowTakesOneLocalFileOrTextAndHandsItOverAfterTheDrop
     if (!c.taken) continue;
     EXPECT_EQ(dropped[0].Files, c.files);
     EXPECT_EQ(dropped[0].Text, c.text);
+  }
+}
+
+// Another program's text crosses over only when it is dropped, once, as the UTF-8 bytes it
+// offers: passing over the window fetches none of it.
+TEST_F(QtFileDialogs, ADraggedTextIsFetchedOnceOnTheDropOnly) {
+  // Counts what is asked of it, as another program would see the requests.
+  class CountingMime : public QMimeData {
+   public:
+    explicit CountingMime(QStringList formats) : formats_(std::move(formats)) {}
+    QStringList formats() const override { return formats_; }
+    mutable int fetches = 0;
+
+   protected:
+    QVariant retrieveData(const QString& format, QMetaType) const override {
+      ++fetches;
+      return format.startsWith(QStringLiteral("text/plain")) ? QVariant(QByteArray("{\"pose\""))
+                                                             : QVariant();
+    }
+
+   private:
+    QStringList formats_;
+  };
+  for (const QStringList& offered :
+       {QStringList{QStringLiteral("text/plain")},
+        QStringList{QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")}}) {
+    SCOPED_TRACE(offered.join(' ').toStdString());
+    TForm form;
+    std::vector<TDropData> dropped;
+    form.OnDragDrop = [&](TObject*, const TDropData& d) { dropped.push_back(d); };
+    CountingMime mime(offered);
+    QWidget& window = Widget(form);
+    for (int pass = 0; pass < 3; ++pass) {
+      QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+      QCoreApplication::sendEvent(&window, &enter);
+      EXPECT_TRUE(enter.isAccepted());
+    }
+    EXPECT_EQ(mime.fetches, 0) << "fetched while passing over the window";
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&window, &drop);
+    EXPECT_EQ(mime.fetches, 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].Text, "{\"pose\"");
   }
 }
 
