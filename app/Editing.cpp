@@ -65,13 +65,36 @@ void TEditing::Copy() {
 }
 
 void TEditing::Paste() {
-  if (form_.Grip != GripNone) return;
-  TPoseRead read = PastedPose(Clipboard());
+  if (form_.Grip != GripNone || pasting_) return;
+  TPoseRead read;
+  {
+    // Reading may wait for another program, and the window goes on taking what is not input
+    // meanwhile: a drop among it.
+    struct Reading {
+      bool& flag;
+      explicit Reading(bool& f) : flag(f) { flag = true; }
+      ~Reading() { flag = false; }
+    } reading(pasting_);
+    read = PastedPose(Clipboard());
+  }
   if (!read.Error.empty()) {
     Application->ShowWarning(read.Error);
+  } else {
+    ReplaceScene(std::move(read.Figures));
+  }
+  if (held_drop_) {
+    const TDropData drop = std::move(*held_drop_);
+    held_drop_.reset();
+    scene_file_.DragDrop(nullptr, drop);
+  }
+}
+
+void TEditing::DragDrop(TObject* sender, const TDropData& data) {
+  if (pasting_) {
+    held_drop_ = data;
     return;
   }
-  ReplaceScene(std::move(read.Figures));
+  scene_file_.DragDrop(sender, data);
 }
 
 void TEditing::ReplaceScene(std::vector<TFigurePose>&& poses) {

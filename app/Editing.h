@@ -5,6 +5,7 @@
 // from here.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "Forms.h"
@@ -34,6 +35,9 @@ class TEditing {
   void MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
   void MouseWheel(TObject* sender, TShiftState shift, int delta, int x, int y);
   void KeyDown(TObject* sender, int key, TShiftState shift);
+  /// The form's drops, for the scene file; one that comes while a paste waits for another program
+  /// is held and taken once the paste is done, so the two never interleave.
+  void DragDrop(TObject* sender, const TDropData& data);
 
   /// Makes the figures that `poses` give the whole scene, in their order, and redraws once; the
   /// poses must be sound (CheckPose) and are used up. A paste changes the scene only through here,
@@ -55,4 +59,6 @@ class TEditing {
   TReach reach_;  // Ctrl held: a hand or a foot goes where the pointer is
   TSceneEditing scene_;
   TSceneFile scene_file_;
+  bool pasting_ = false;                 // a paste is reading the clipboard
+  std::optional<TDropData> held_drop_;  // a drop that came meanwhile
 };

@@ -27,9 +27,10 @@ TForm1::TForm1() {
   // is as sharp as the screen allows.
   Image1->OnResolutionChange = [this](TObject*) { Redraw(); };
   OnKeyDown = std::bind_front(&TEditing::KeyDown, Editing.get());
-  // Closing and drops, which a scene kept in a file answers.
+  // Closing and drops, which a scene kept in a file answers (drops through the editing layer,
+  // which keeps them from the middle of a paste).
   OnCloseQuery = std::bind_front(&TSceneFile::CloseQuery, &Editing->SceneFile());
-  OnDragDrop = std::bind_front(&TSceneFile::DragDrop, &Editing->SceneFile());
+  OnDragDrop = std::bind_front(&TEditing::DragDrop, Editing.get());
 
   OnCreate = std::bind_front(&TForm1::FormCreate, this);
 }

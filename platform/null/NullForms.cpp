@@ -37,6 +37,7 @@ void TNullClipboard::Assign(TImage* picture, const std::vector<TClipboardData>& 
 TClipboardRead TNullClipboard::Read(const std::vector<std::string_view>& formats,
                                     std::size_t maxBytes) {
   last_read_limit_ = maxBytes;
+  if (WhileReading) WhileReading();
   if (silent_owner_) {
     TClipboardRead read;
     read.Result = TClipboardRead::TResult::NoAnswer;

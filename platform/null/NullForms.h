@@ -51,6 +51,9 @@ class TNullClipboard : public TClipboard {
   void SetForeignPicture();
   /// Another program holds the clipboard and answers no read.
   void SetSilentOwner();
+  /// Runs inside every read from now on, standing for what the window takes in while a read
+  /// waits for another program (on X11, all but the user's input).
+  std::function<void()> WhileReading;
   /// Empties the clipboard.
   void Clear();
 

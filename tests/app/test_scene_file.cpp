@@ -662,4 +662,36 @@ TEST(SceneFileDrops, AFileDroppedOpensAsCtrlOAndTextDroppedIsPasted) {
   EXPECT_EQ(p.Files().Reads, 1);
 }
 
+// A drop that comes while a paste waits for the program that holds the clipboard is taken once
+// the paste is done: two steps, paste first, never one inside the other.
+TEST(SceneFileDrops, ADropWhileAPasteWaitsIsTakenAfterIt) {
+  struct Case {
+    const char* name;
+    bool pasteRefused;
+  };
+  for (const Case c : {Case{"paste taken", false}, Case{"paste refused", true}}) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    const std::string start = p.Text();
+    const std::string pasted = p.MovedText(10, 10);
+    const std::string dropped = p.MovedText(-30, 20);
+    p.Files().Put(kScene, dropped);
+    TNullClipboard& clipboard = (*p).Clipboard();
+    clipboard.SetData("text/plain", c.pasteRefused ? "hello" : pasted);
+    std::string duringRead;
+    clipboard.WhileReading = [&] {
+      EXPECT_TRUE(NullPeer(p.Form()).Drop({{kScene}, {}}));
+      duringRead = p.Text();
+    };
+    p.Key('V');
+    clipboard.WhileReading = nullptr;
+    EXPECT_EQ(duringRead, start) << "the drop opened inside the paste";
+    EXPECT_EQ(p.Text(), dropped);
+    EXPECT_EQ(p.Scene().Path(), kScene);
+    EXPECT_EQ(p.Warnings().size(), c.pasteRefused ? 1u : 0u);
+    p.Undo();
+    EXPECT_EQ(p.Text(), c.pasteRefused ? start : pasted);
+  }
+}
+
 }  // namespace
