@@ -10,17 +10,27 @@ bool IsCloseKey(int key, TShiftState shift) {
 }
 
 TEditing::TEditing(TForm1& form)
-    : form_(form), history_(form), scene_(form, history_), scene_file_(form, *this) {}
+    : form_(form),
+      history_(form),
+      pins_(form, history_),
+      mirror_(form, history_),
+      scene_(form, history_),
+      scene_file_(form, *this) {}
 
 void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   form_.Image1MouseDown(sender, button, shift, x, y);
   history_.FollowGrip();
   reach_.Press(form_);
+  pins_.Press();
 }
 
 void TEditing::MouseMove(TObject* sender, TShiftState shift, int x, int y) {
-  if (reach_.Move(form_, x, y)) return;
-  form_.Image1MouseMove(sender, shift, x, y);
+  const bool reached = reach_.Move(form_, x, y);
+  if (!reached) form_.Image1MouseMove(sender, shift, x, y);
+  if (form_.Grip == GripNone) return;
+  // The pins put back what the move carried off them, and one redraw shows both.
+  pins_.Move(reached);
+  form_.Redraw();
 }
 
 void TEditing::MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
@@ -44,7 +54,8 @@ void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
     form_.Image1->RefreshCursor();
     return;
   }
-  if (scene_.KeyDown(key, shift) || scene_file_.KeyDown(key, shift)) {
+  if (scene_.KeyDown(key, shift) || pins_.KeyDown(key, shift) || mirror_.KeyDown(key, shift) ||
+      scene_file_.KeyDown(key, shift)) {
     form_.Image1->RefreshCursor();
     return;
   }

@@ -1,5 +1,5 @@
-// What the window does beyond posing with the mouse: undo and cancel, copy and paste, reach, the
-// keys and the wheel that shape the scene, files, and the keys that close it. It takes the
+// What the window does beyond posing with the mouse: undo and cancel, copy and paste, reach, pins,
+// the keys and the wheel that shape the scene, the mirror, files, and the keys that close it. It takes the
 // window's mouse and key events first and hands them on to the window's own handlers, so that
 // those stay exactly as they are; each kind of editing lives in a unit of its own and is called
 // from here.
@@ -10,6 +10,8 @@
 
 #include "Forms.h"
 #include "History.h"
+#include "Mirror.h"
+#include "Pins.h"
 #include "Reach.h"
 #include "SceneEditing.h"
 #include "SceneFile.h"
@@ -57,6 +59,8 @@ class TEditing {
   TForm1& form_;
   TWindowHistory history_;
   TReach reach_;  // Ctrl held: a hand or a foot goes where the pointer is
+  TPins pins_;    // P: an end stays where it is while the rest of its figure moves
+  TMirror mirror_;
   TSceneEditing scene_;
   TSceneFile scene_file_;
   bool pasting_ = false;                 // a paste is reading the clipboard

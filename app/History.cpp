@@ -8,11 +8,13 @@
 namespace {
 
 // ---- A figure as the history keeps it ----
-// Its shape (ShapeOf), then its values in one block: its points' X and Y, its angles, its bends.
+// Its shape (ShapeOf), then its values in one block: its points' X and Y, its angles, its bends,
+// and its pins' segments, X and Y.
 // Whatever a scene figure gains besides its pose is kept here, in these four functions.
 
 TFigureShape ShapeOf(const TSceneFigure& f) {
   return {f.TypeIndex,
+          static_cast<std::uint8_t>(f.Pins.size()),
           f.Scale,
           f.Color,
           static_cast<std::uint32_t>(f.Points.size()),
@@ -27,13 +29,13 @@ bool SameBytes(const void* a, const void* b, std::size_t bytes) {
 }
 
 bool SameShapes(const TFigureShape& a, const TFigureShape& b) {
-  return a.type == b.type && SameBytes(&a.scale, &b.scale, sizeof a.scale) && a.color == b.color &&
-         a.points == b.points && a.angles == b.angles && a.bends == b.bends;
+  return a.type == b.type && a.pins == b.pins && SameBytes(&a.scale, &b.scale, sizeof a.scale) &&
+         a.color == b.color && a.points == b.points && a.angles == b.angles && a.bends == b.bends;
 }
 
 bool HasCounts(const TSceneFigure& f, const TFigureShape& shape) {
   return f.Points.size() == shape.points && f.Angles.size() == shape.angles &&
-         f.Bends.size() == shape.bends;
+         f.Bends.size() == shape.bends && f.Pins.size() == shape.pins;
 }
 
 void AppendValues(const TSceneFigure& f, std::vector<double>& out) {
@@ -43,14 +45,29 @@ void AppendValues(const TSceneFigure& f, std::vector<double>& out) {
   }
   out.insert(out.end(), f.Angles.begin(), f.Angles.end());
   out.insert(out.end(), f.Bends.begin(), f.Bends.end());
+  for (const TPin& p : f.Pins) {
+    out.push_back(p.Segment);
+    out.push_back(p.At.X);
+    out.push_back(p.At.Y);
+  }
 }
 
 bool SameValues(const double* v, const TSceneFigure& f) {
   static_assert(sizeof(TRealPoint) == 2 * sizeof(double), "points are packed X, Y pairs");
   const std::size_t points = f.Points.size() * 2;
-  return SameBytes(v, f.Points.data(), points * sizeof(double)) &&
-         SameBytes(v + points, f.Angles.data(), f.Angles.size() * sizeof(double)) &&
-         SameBytes(v + points + f.Angles.size(), f.Bends.data(), f.Bends.size() * sizeof(double));
+  if (!(SameBytes(v, f.Points.data(), points * sizeof(double)) &&
+        SameBytes(v + points, f.Angles.data(), f.Angles.size() * sizeof(double)) &&
+        SameBytes(v + points + f.Angles.size(), f.Bends.data(),
+                  f.Bends.size() * sizeof(double)))) {
+    return false;
+  }
+  const double* pin = v + points + f.Angles.size() + f.Bends.size();
+  for (const TPin& p : f.Pins) {
+    const double at[3] = {static_cast<double>(p.Segment), p.At.X, p.At.Y};
+    if (!SameBytes(pin, at, sizeof at)) return false;
+    pin += 3;
+  }
+  return true;
 }
 
 // Makes `f` the figure of that shape and those values. A figure that has the shape's counts
@@ -62,12 +79,18 @@ void ReadInto(const TFigureShape& shape, const double* v, TSceneFigure& f) {
   f.Points.resize(shape.points);
   f.Angles.resize(shape.angles);
   f.Bends.resize(shape.bends);
+  f.Pins.resize(shape.pins);
   for (TRealPoint& p : f.Points) {
     p.X = *v++;
     p.Y = *v++;
   }
   for (double& a : f.Angles) a = *v++;
   for (double& b : f.Bends) b = *v++;
+  for (TPin& p : f.Pins) {
+    p.Segment = static_cast<std::uint8_t>(*v++);
+    p.At.X = *v++;
+    p.At.Y = *v++;
+  }
 }
 
 // A string's own buffer, when it has outgrown the room inside the string.
@@ -82,7 +105,7 @@ std::size_t HeapBytes(const std::string& s) {
 
 void TSceneCopy::Reserve(std::size_t figures, std::size_t segments) {
   spans_.reserve(figures);
-  values_.reserve(figures * ((segments + 1) * 2 + segments * 2));
+  values_.reserve(figures * ((segments + 1) * 2 + segments * 2 + segments * 3));
 }
 
 void TSceneCopy::ReserveFor(const TScene& scene) {

@@ -30,18 +30,19 @@ inline constexpr std::size_t kHistoryBytes = std::size_t{64} << 20;
 /// values of each kind it has.
 struct TFigureShape {
   std::uint8_t type = 0;
+  std::uint8_t pins = 0;  // a figure has at most one pin for each of its at most 255 segments
   float scale = 1;
   TColor color = clBlack;
   std::uint32_t points = 0, angles = 0, bends = 0;
-  /// How many doubles hold the figure's values.
-  std::size_t Count() const { return std::size_t{points} * 2 + angles + bends; }
+  /// How many doubles hold the figure's values: a pin is its segment, x and y.
+  std::size_t Count() const { return std::size_t{points} * 2 + angles + bends + pins * 3u; }
 };
 
 /// Every figure of a scene, its shape and its values, in one block, bit for bit.
 class TSceneCopy {
  public:
-  /// Makes room for `figures` figures of up to `segments` segments each, so that taking a copy of
-  /// such figures later allocates nothing.
+  /// Makes room for `figures` figures of up to `segments` segments each, pins on all of them
+  /// included, so that taking a copy of such figures later allocates nothing.
   void Reserve(std::size_t figures, std::size_t segments);
   /// Makes room for a copy of `scene`, without taking one.
   void ReserveFor(const TScene& scene);

@@ -34,70 +34,59 @@ Ext ChordLength(const TFigure& f, std::uint8_t k) {
 // its chord lies halfway, whatever its length.
 Ext ChordDirection(const TFigure& f, std::uint8_t k) { return Ext{f.Angles[k]} + f.Bends[k] / 2; }
 
-// Into (-pi, pi] by whole turns, as a plain turn keeps the held segment's readout within a turn.
-double WithinATurn(double angle) {
+}  // namespace
+
+double WithinATurn(long double angle) {
   Ext a = angle;
   if (a > Pi || a <= -Pi) a -= 2 * Pi * std::ceil((a - Pi) / (2 * Pi));
   return static_cast<double>(a);
 }
 
-// The segment held by the grip, or -1 when the grip holds a root or nothing. The grip keeps
-// segment indices in a signed byte, so indices from 128 on are held as negative codes.
 int HeldSegment(const TForm1& form) {
+  // The grip keeps segment indices in a signed byte, so indices from 128 on are held as negative
+  // codes.
   if (form.Grip == GripNone || form.Grip == GripRoot) return -1;
   return static_cast<std::uint8_t>(form.Grip);
 }
 
-}  // namespace
+const char* WhyItCannotReach(const TFigureType& type, std::uint8_t i) {
+  const std::uint8_t start = type.Segments[i].StartVertex;
+  if (start == 0) return "it hangs from the root";
+  if (type.Segments[i].Kind == skDisc) return "it is a disc";
+  // Segment k ends at vertex k + 1, so the segment ending where i starts is start - 1.
+  if (type.Segments[start - 1].Kind == skDisc) return "it hangs from a disc";
+  return nullptr;
+}
 
 bool TReach::Applies(const TFigure& f, std::uint8_t i) {
-  const TFigureType& type = FigureTypes[f.TypeIndex];
-  const std::uint8_t start = type.Segments[i].StartVertex;
-  // Segment k ends at vertex k + 1, so the segment ending where i starts is start - 1.
-  return start > 0 && type.Segments[start - 1].Kind != skDisc && type.Segments[i].Kind != skDisc;
+  return WhyItCannotReach(FigureTypes[f.TypeIndex], i) == nullptr;
 }
 
-void TReach::Begin(const TFigure& f, std::uint8_t i) {
+TLimb LimbOf(const TFigure& f, std::uint8_t i) {
   const TFigureType& type = FigureTypes[f.TypeIndex];
-  held_ = i;
-  upper_ = static_cast<std::uint8_t>(type.Segments[i].StartVertex - 1);
-  std::copy(f.Points.begin(), f.Points.end(), points_.begin());
-  std::copy(f.Angles.begin(), f.Angles.end(), angles_.begin());
-  // A segment's start vertex has a smaller index than its end, so one pass in index order finds
-  // each segment's parent marked before it.
-  upper_subtree_.fill(false);
-  upper_subtree_[upper_] = true;
-  for (std::size_t k = upper_ + 1u; k < type.SegmentCount; ++k) {
-    const std::uint8_t start = type.Segments[k].StartVertex;
-    upper_subtree_[k] = start > upper_ && upper_subtree_[start - 1u];
-  }
-
-  upper_chord_ = ChordLength(f, upper_);
-  held_chord_ = ChordLength(f, held_);
-  upper_direction_ = ChordDirection(f, upper_);
-  const TRealPoint S = f.Points[type.Segments[upper_].StartVertex];
-  const TRealPoint J = f.Points[type.Segments[held_].StartVertex];
-  const TRealPoint E = f.Points[type.Segments[held_].EndVertex];
+  TLimb limb;
+  limb.Held = i;
+  limb.Upper = static_cast<std::uint8_t>(type.Segments[i].StartVertex - 1);
+  limb.UpperChord = ChordLength(f, limb.Upper);
+  limb.HeldChord = ChordLength(f, i);
+  limb.UpperDirection = ChordDirection(f, limb.Upper);
+  const TRealPoint S = f.Points[type.Segments[limb.Upper].StartVertex];
+  const TRealPoint J = f.Points[type.Segments[i].StartVertex];
+  const TRealPoint E = f.Points[type.Segments[i].EndVertex];
   const Ext cross = (Ext{J.X} - S.X) * (Ext{E.Y} - J.Y) - (Ext{J.Y} - S.Y) * (Ext{E.X} - J.X);
-  side_ = cross < 0 ? -1 : 1;
-  running_ = true;
+  limb.Side = cross < 0 ? -1 : 1;
+  return limb;
 }
 
-void TReach::Apply(TFigure& f, TRealPoint T) const {
+void PlaceLimb(TFigure& f, const TLimb& limb, TRealPoint T) {
   const TFigureType& type = FigureTypes[f.TypeIndex];
-  for (std::size_t k = upper_; k < type.SegmentCount; ++k) {
-    if (!upper_subtree_[k]) continue;
-    f.Angles[k] = angles_[k];
-    f.Points[type.Segments[k].EndVertex] = points_[type.Segments[k].EndVertex];
-  }
-
   // Where the held end goes: T itself within reach, else the nearest point of the ring that the
   // two chords can span, on the ray from S through T.
-  const TRealPoint S = points_[type.Segments[upper_].StartVertex];
-  const Ext a = upper_chord_, b = held_chord_;
+  const TRealPoint S = f.Points[type.Segments[limb.Upper].StartVertex];
+  const Ext a = limb.UpperChord, b = limb.HeldChord;
   const Ext dx = Ext{T.X} - S.X, dy = Ext{T.Y} - S.Y;
   const Ext d = std::hypot(dx, dy);
-  const Ext theta = d == 0 ? upper_direction_ : std::atan2(dy, dx);
+  const Ext theta = d == 0 ? limb.UpperDirection : std::atan2(dy, dx);
   const Ext D = std::clamp(d, std::fabs(a - b), a + b);
   Ext goalX = T.X, goalY = T.Y;
   if (D != d) {
@@ -112,15 +101,43 @@ void TReach::Apply(TFigure& f, TRealPoint T) const {
     opening = std::acos(std::clamp((a * a + D * D - b * b) / (2 * a * D), -1.0L, 1.0L));
   }
   // Each turn is rounded to double where TurnSubtree takes it.
-  f.TurnSubtree(upper_, static_cast<double>(theta - side_ * opening - upper_direction_));
+  f.TurnSubtree(limb.Upper,
+                static_cast<double>(theta - limb.Side * opening - limb.UpperDirection));
 
-  const TRealPoint J = f.Points[type.Segments[held_].StartVertex];
+  const TRealPoint J = f.Points[type.Segments[limb.Held].StartVertex];
   const Ext towards = std::atan2(goalY - J.Y, goalX - J.X);
-  f.TurnSubtree(held_, static_cast<double>(towards - ChordDirection(f, held_)));
+  f.TurnSubtree(limb.Held, static_cast<double>(towards - ChordDirection(f, limb.Held)));
 
-  f.Angles[upper_] = WithinATurn(f.Angles[upper_]);
-  f.Angles[held_] = WithinATurn(f.Angles[held_]);
-  ShowReadout(f.Angles[held_], f.Bends[held_]);
+  f.Angles[limb.Upper] = WithinATurn(f.Angles[limb.Upper]);
+  f.Angles[limb.Held] = WithinATurn(f.Angles[limb.Held]);
+}
+
+void TReach::Begin(const TFigure& f, std::uint8_t i) {
+  const TFigureType& type = FigureTypes[f.TypeIndex];
+  limb_ = LimbOf(f, i);
+  const std::uint8_t upper = limb_.Upper;
+  std::copy(f.Points.begin(), f.Points.end(), points_.begin());
+  std::copy(f.Angles.begin(), f.Angles.end(), angles_.begin());
+  // A segment's start vertex has a smaller index than its end, so one pass in index order finds
+  // each segment's parent marked before it.
+  upper_subtree_.fill(false);
+  upper_subtree_[upper] = true;
+  for (std::size_t k = upper + 1u; k < type.SegmentCount; ++k) {
+    const std::uint8_t start = type.Segments[k].StartVertex;
+    upper_subtree_[k] = start > upper && upper_subtree_[start - 1u];
+  }
+  running_ = true;
+}
+
+void TReach::Apply(TFigure& f, TRealPoint T) const {
+  const TFigureType& type = FigureTypes[f.TypeIndex];
+  for (std::size_t k = limb_.Upper; k < type.SegmentCount; ++k) {
+    if (!upper_subtree_[k]) continue;
+    f.Angles[k] = angles_[k];
+    f.Points[type.Segments[k].EndVertex] = points_[type.Segments[k].EndVertex];
+  }
+  PlaceLimb(f, limb_, T);
+  ShowReadout(f.Angles[limb_.Held], f.Bends[limb_.Held]);
 }
 
 void TReach::Press(TForm1& form) {
@@ -142,6 +159,5 @@ bool TReach::Move(TForm1& form, int X, int Y) {
   if (!running_) Begin(*f, static_cast<std::uint8_t>(i));
   // The pointer as the window's own move handler makes it from the mouse position.
   Apply(*f, RealPoint(static_cast<float>(X), static_cast<float>(Y)));
-  form.Redraw();
   return true;
 }

@@ -11,6 +11,41 @@
 
 class TForm1;
 
+/// A limb as reach moves it: segment Held together with segment Upper, which ends where Held
+/// starts, as they lay in the pose the limb was taken from (the base).
+struct TLimb {
+  std::uint8_t Upper = 0;  ///< p
+  std::uint8_t Held = 0;   ///< i
+  /// The lengths of p's and i's chords, a and b, in pixels.
+  long double UpperChord = 0, HeldChord = 0;
+  /// The direction of p's chord in the base, in radians.
+  long double UpperDirection = 0;
+  /// How the limb turns at the joint in the base, from p's chord to i's: +1 clockwise on the
+  /// screen (or straight on), -1 counterclockwise. Every placing keeps it.
+  int Side = 1;
+};
+
+/// `angle` (radians) brought into (-pi, pi] by whole turns, as a plain turn keeps the held
+/// segment's readout within a turn, and rounded once to double.
+double WithinATurn(long double angle);
+
+/// Why segment i of `type` cannot reach, in words that finish "segment 3 cannot ...: ": "it hangs
+/// from the root", "it is a disc" or "it hangs from a disc"; nullptr when it can.
+const char* WhyItCannotReach(const TFigureType& type, std::uint8_t i);
+
+/// The segment whose end handle `form` holds, or -1 when it holds a root or nothing.
+int HeldSegment(const TForm1& form);
+
+/// The limb of segment i of f, with f's pose as its base. Precondition: TReach::Applies(f, i).
+TLimb LimbOf(const TFigure& f, std::uint8_t i);
+
+/// Turns p about its start vertex, wherever that is now, and then i about the joint, so that i's
+/// end lands on T, or as near to T as the two chords allow on the ray from p's start through T;
+/// then brings both angles within a turn. Precondition: the segments from p down have the
+/// directions they had in the limb's base (their vertices may lie elsewhere), since p's turn is
+/// measured from there.
+void PlaceLimb(TFigure& f, const TLimb& limb, TRealPoint T);
+
 /// The reach of one held segment i together with the segment p that ends where i starts.
 ///
 /// A run of reach moves begins at the press when Ctrl is already held, else at the first move
@@ -43,9 +78,9 @@ class TReach {
   /// The window's side, called by TEditing. After the window's press handler: a joint taken with
   /// Ctrl held begins a run.
   void Press(TForm1& form);
-  /// A move with a button held: a reach move and the full redraw when Ctrl is held, no bend key
-  /// is (BendKeyHeld) and reaching applies to what is held; returns whether it was one. Otherwise
-  /// ends the run and returns false, and the move is the window's own.
+  /// A move with a button held: a reach move when Ctrl is held, no bend key is (BendKeyHeld) and
+  /// reaching applies to what is held; returns whether it was one, and the caller redraws.
+  /// Otherwise ends the run and returns false, and the move is the window's own.
   bool Move(TForm1& form, int X, int Y);
   /// After the window's release handler.
   void Release() { End(); }
@@ -57,12 +92,6 @@ class TReach {
   std::array<double, 255> angles_{};
   // Which segments hang from p (p included), by index.
   std::array<bool, 255> upper_subtree_{};
-  std::uint8_t upper_ = 0;                        // p
-  std::uint8_t held_ = 0;                         // i
-  long double upper_chord_ = 0, held_chord_ = 0;  // a and b
-  long double upper_direction_ = 0;               // the direction of p's chord in the base pose
-  // How the limb turns at the joint in the base pose, from p's chord to i's: +1 clockwise on the
-  // screen (or straight on), -1 counterclockwise. Every move keeps it.
-  int side_ = 1;
+  TLimb limb_;
   bool running_ = false;
 };

@@ -28,6 +28,14 @@ inline constexpr int kWheelNotch = 120;
 /// counts are kept from overflowing.
 inline constexpr int kMostNotches = 64;
 
+/// A pinned end: the end vertex of segment Segment stays at At while the rest of its figure moves
+/// (Pins.h says how).
+struct TPin {
+  std::uint8_t Segment = 0;  ///< index of the segment whose end is pinned
+  TRealPoint At;             ///< where its end is held, in surface pixels
+  friend bool operator==(const TPin&, const TPin&) = default;
+};
+
 /// A figure of the scene. Whatever the editing keeps with a figure besides its pose belongs in
 /// here, so that it is copied with a duplicate, goes with a removal, and is kept by the history and
 /// written into the pose text along with the figure (History.cpp and PoseText.cpp, one place each).
@@ -35,6 +43,10 @@ struct TSceneFigure : TFigure {
   TSceneFigure() = default;
   /// A figure with nothing kept besides it, as the window builds its own.
   TSceneFigure(TFigure figure) : TFigure(std::move(figure)) {}
+
+  /// Its pins in increasing segment order, at most one per segment, each on a segment that reach
+  /// can move (TReach::Applies).
+  std::vector<TPin> Pins;
 };
 
 /// The window's figures, figure 0 first: pressed, hit tested and drawn in this order.

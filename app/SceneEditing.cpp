@@ -8,6 +8,7 @@
 #include "BuiltinTypes.h"
 #include "History.h"
 #include "Keyboard.h"
+#include "Pins.h"
 #include "Unit1.h"
 
 namespace {
@@ -57,7 +58,7 @@ bool TSceneEditing::KeyDown(int key, TShiftState shift) {
     case TSceneKey::kDuplicate:
       if (const int f = FigureUnder(scene, *at); f >= 0) {
         TSceneFigure copy = scene[static_cast<std::size_t>(f)];
-        copy.MoveBy(kDuplicateOffset);
+        MoveFigure(copy, kDuplicateOffset);
         Add(std::move(copy));
       }
       break;
@@ -110,7 +111,7 @@ void TSceneEditing::Wheel(int delta, int x, int y) {
   }
   wheel_scale_ = scale;
   if (scale == figure.Scale) return;
-  // About the root, from the angles and bends, as a scale is set at start-up.
-  history_.RecordJoinedChange(static_cast<std::size_t>(f), [&] { figure.SetScale(scale); });
+  // About the root, from the angles and bends, as a scale is set at start-up; pins go along.
+  history_.RecordJoinedChange(static_cast<std::size_t>(f), [&] { ScaleFigure(figure, scale); });
   form_.Redraw();
 }

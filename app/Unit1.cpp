@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "BuiltinTypes.h"
+#include "Pins.h"
 
 TForm1* Form1 = nullptr;
 
@@ -102,7 +103,6 @@ void TForm1::Image1MouseMove(TObject*, TShiftState, int X, int Y) {
     F.DragHandle(static_cast<std::uint8_t>(Grip),
                  RealPoint(static_cast<float>(X), static_cast<float>(Y)), GripWasBent);
   }
-  Redraw();
 }
 
 void TForm1::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) { Grip = GripNone; }
@@ -122,8 +122,9 @@ void TForm1::Redraw() {
 
 void TForm1::DrawScene(TCanvas& canvas) const {
   canvas.FillRect(Image1->ClientRect());
-  for (const TFigure& f : Figures) {
+  for (const TSceneFigure& f : Figures) {
     f.Draw(canvas, 1.0f);
     f.DrawHandles(canvas, clRed, RootColor);
+    DrawPins(f, canvas);
   }
 }

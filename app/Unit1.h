@@ -47,7 +47,8 @@ class TForm1 : public TForm {
   void FormCreate(TObject* Sender);
   /// Takes the handle under (X, Y): figure 0's first, else figure 1's, and so on; else nothing.
   void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  /// With something held: moves the figure by its root or drags the joint, then redraws.
+  /// With something held: moves the figure by its root or drags the joint. The editing layer
+  /// redraws after it, once the pins have followed.
   void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   /// Lets go.
   void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -56,7 +57,8 @@ class TForm1 : public TForm {
   /// that a press would take, the arrow elsewhere.
   TCursor Image1CursorAt(int X, int Y) const;
 
-  /// Clears the whole bitmap and draws figure 0, then figure 1 and so on, each with its handles.
+  /// Clears the whole bitmap and draws figure 0, then figure 1 and so on, each with its handles
+  /// and the rings of its pins.
   void Redraw();
   /// What Redraw draws, onto any canvas of the image's size.
   void DrawScene(TCanvas& canvas) const;

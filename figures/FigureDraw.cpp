@@ -113,7 +113,11 @@ void TFigure::DrawHandles(TCanvas& canvas, TColor JointColor, TColor RootHandleC
   for (std::size_t i = type.SegmentCount; i-- > 0;) {
     const TSegmentStruct& seg = type.Segments[i];
     if (seg.NoHandle != 0) continue;
-    canvas.Pen.Width = Round(JointDotSize(seg, Scale));
+    canvas.Pen.Width = JointDotWidth(static_cast<std::uint8_t>(i));
     Dot(canvas, Points[seg.EndVertex]);
   }
+}
+
+std::int32_t TFigure::JointDotWidth(std::uint8_t SegmentIndex) const {
+  return Round(JointDotSize(FigureTypes[TypeIndex].Segments[SegmentIndex], Scale));
 }

@@ -109,6 +109,9 @@ class TFigure {
   void DrawSegment(std::uint8_t SegmentIndex, TCanvas& canvas, float Zoom) const;
   /// Dots on the root (RootHandleColor) and on every joint with a handle (JointColor), on Points.
   void DrawHandles(TCanvas& canvas, TColor JointColor, TColor RootHandleColor) const;
+  /// The diameter in whole pixels of the dot DrawHandles puts on the end of SegmentIndex, were it
+  /// to have a handle: from 4 to 10, growing with the segment's width and the figure's scale.
+  std::int32_t JointDotWidth(std::uint8_t SegmentIndex) const;
 
   /// The handle under HitPoint: a segment index (its end vertex's joint handle), GripRoot or
   /// GripNone. Joints win over the root, and of two joints the higher segment index.

@@ -1,4 +1,4 @@
-// Every bit of a scene, to compare scenes by: each figure's type, scale and pose, in order.
+// Every bit of a scene, to compare scenes by: each figure's type, scale, pose and pins, in order.
 #pragma once
 
 #include <bit>
@@ -14,7 +14,7 @@ struct SceneBits {
 
 inline SceneBits BitsOf(const TScene& scene) {
   SceneBits s;
-  for (const TFigure& f : scene) {
+  for (const TSceneFigure& f : scene) {
     s.bits.push_back(std::uint64_t{f.TypeIndex} << 32 | std::bit_cast<std::uint32_t>(f.Scale));
     for (const TRealPoint& p : f.Points) {
       s.bits.push_back(std::bit_cast<std::uint64_t>(p.X));
@@ -22,6 +22,11 @@ inline SceneBits BitsOf(const TScene& scene) {
     }
     for (double a : f.Angles) s.bits.push_back(std::bit_cast<std::uint64_t>(a));
     for (double b : f.Bends) s.bits.push_back(std::bit_cast<std::uint64_t>(b));
+    for (const TPin& p : f.Pins) {
+      s.bits.push_back(p.Segment);
+      s.bits.push_back(std::bit_cast<std::uint64_t>(p.At.X));
+      s.bits.push_back(std::bit_cast<std::uint64_t>(p.At.Y));
+    }
   }
   return s;
 }
