@@ -10,6 +10,7 @@
 #include "BuiltinTypes.h"
 #include "JsonReader.h"
 #include "Numeric.h"
+#include "Reach.h"
 
 namespace {
 
@@ -64,6 +65,13 @@ bool ReadDoubles(const TJsonValue& list, const std::string& where, const char* n
   return true;
 }
 
+// A coordinate of a point or a pin: why it cannot be one, or nullptr.
+const char* ReadCoordinate(const TJsonValue& v, double& out) {
+  const char* wrong = ReadJsonNumber(v, out);
+  if (wrong == nullptr && !(std::fabs(out) <= kMaxPoseCoordinate)) wrong = "beyond 10000000 pixels";
+  return wrong;
+}
+
 bool ReadPoints(const TJsonValue& list, const std::string& where, std::vector<TRealPoint>& out,
                 std::string& error) {
   if (list.Kind != TJsonKind::Array) {
@@ -80,10 +88,7 @@ bool ReadPoints(const TJsonValue& list, const std::string& where, std::vector<TR
     }
     double* const xy[2] = {&out[i].X, &out[i].Y};
     for (int k = 0; k < 2; ++k) {
-      const char* wrong = ReadJsonNumber(pair.Items[k], *xy[k]);
-      if (wrong == nullptr && !(std::fabs(*xy[k]) <= kMaxPoseCoordinate)) {
-        wrong = "beyond 10000000 pixels";
-      }
+      const char* wrong = ReadCoordinate(pair.Items[k], *xy[k]);
       if (wrong != nullptr) {
         error = point + ": " + wrong;
         return false;
@@ -93,7 +98,41 @@ bool ReadPoints(const TJsonValue& list, const std::string& where, std::vector<TR
   return true;
 }
 
-bool ReadFigure(const TJsonValue& v, std::size_t index, TFigurePose& out, std::string& error) {
+// The pins as [segment, x, y] triples, the segment counted from 1 as messages count it.
+bool ReadPins(const TJsonValue& list, const std::string& where, std::vector<TPin>& out,
+              std::string& error) {
+  if (list.Kind != TJsonKind::Array) {
+    error = where + ", Pins: not a list of [segment, x, y] triples";
+    return false;
+  }
+  out.resize(list.Items.size());
+  for (std::size_t i = 0; i < list.Items.size(); ++i) {
+    const std::string pin = where + ", pin " + std::to_string(i + 1);
+    const TJsonValue& triple = list.Items[i];
+    if (triple.Kind != TJsonKind::Array || triple.Items.size() != 3) {
+      error = pin + ": not a [segment, x, y] triple";
+      return false;
+    }
+    std::int64_t segment = 0;
+    if (!ReadJsonWhole(triple.Items[0], segment) || segment < 1 || segment > 255) {
+      error = pin + ", segment: not a whole number from 1 to 255";
+      return false;
+    }
+    out[i].Segment = static_cast<std::uint8_t>(segment - 1);
+    double* const xy[2] = {&out[i].At.X, &out[i].At.Y};
+    for (int k = 0; k < 2; ++k) {
+      const char* wrong = ReadCoordinate(triple.Items[k + 1], *xy[k]);
+      if (wrong != nullptr) {
+        error = pin + ": " + wrong;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool ReadFigure(const TJsonValue& v, std::size_t index, int version, TFigurePose& out,
+                std::string& error) {
   const std::string where = "Figure " + std::to_string(index + 1);
   if (v.Kind != TJsonKind::Object) {
     error = where + ": not an object";
@@ -122,11 +161,16 @@ bool ReadFigure(const TJsonValue& v, std::size_t index, TFigurePose& out, std::s
     error = where + ", Scale: " + wrong;
     return false;
   }
-  return ReadPoints(*members[2], where, out.Points, error) &&
-         ReadDoubles(*members[3], where, "Angles", "angle", kMaxPoseAngle,
-                     "beyond 1000000000 radians", out.Angles, error) &&
-         ReadDoubles(*members[4], where, "Bends", "bend", kMaxPoseBend, "more than a full turn",
-                     out.Bends, error);
+  if (!(ReadPoints(*members[2], where, out.Points, error) &&
+        ReadDoubles(*members[3], where, "Angles", "angle", kMaxPoseAngle,
+                    "beyond 1000000000 radians", out.Angles, error) &&
+        ReadDoubles(*members[4], where, "Bends", "bend", kMaxPoseBend, "more than a full turn",
+                    out.Bends, error))) {
+    return false;
+  }
+  // Version 1 had no pins: a member of that name there is one this program does not know.
+  const TJsonValue* pins = version >= 2 ? v.Member("Pins") : nullptr;
+  return pins == nullptr || ReadPins(*pins, where, out.Pins, error);
 }
 
 TPoseRead Refused(std::string message) {
@@ -202,6 +246,20 @@ std::string CheckFigure(const TFigurePose& pose, const TFixedFigure* fixed, std:
              std::to_string(i + 1) + " ends (" + Pixels(off) + " pixels away)";
     }
   }
+  for (std::size_t k = 0; k < pose.Pins.size(); ++k) {
+    const std::string pin = where + ", pin " + std::to_string(k + 1);
+    const std::uint8_t s = pose.Pins[k].Segment;
+    const std::string segment = "segment " + std::to_string(s + 1);
+    if (s >= n) {
+      return pin + ": there is no " + segment + "; the figure has " + std::to_string(n);
+    }
+    if (const char* why = WhyItCannotReach(type, s)) {
+      return pin + ": " + segment + " cannot be pinned: " + why;
+    }
+    for (std::size_t j = 0; j < k; ++j) {
+      if (pose.Pins[j].Segment == s) return pin + ": " + segment + " is pinned twice";
+    }
+  }
   return {};
 }
 
@@ -231,6 +289,15 @@ std::string PoseText(const TScene& figures) {
     PutList(out, f.Angles);
     out += ",\n      \"Bends\": ";
     PutList(out, f.Bends);
+    for (std::size_t i = 0; i < f.Pins.size(); ++i) {
+      out += i == 0 ? ",\n      \"Pins\": [\n        [" : ",\n        [";
+      out += std::to_string(f.Pins[i].Segment + 1);
+      out += ", ";
+      PutNumber(out, f.Pins[i].At.X);
+      out += ", ";
+      PutNumber(out, f.Pins[i].At.Y);
+      out += i + 1 < f.Pins.size() ? "]" : "]\n      ]";
+    }
     out += k + 1 < figures.size() ? "\n    },\n" : "\n    }\n";
   }
   out += "  ]\n}\n";
@@ -282,7 +349,7 @@ TPoseRead ParsePoseText(std::string_view text) {
   read.Version = static_cast<int>(v);
   read.Figures.resize(list->Items.size());
   for (std::size_t k = 0; k < list->Items.size(); ++k) {
-    if (!ReadFigure(list->Items[k], k, read.Figures[k], read.Error)) {
+    if (!ReadFigure(list->Items[k], k, read.Version, read.Figures[k], read.Error)) {
       read.Figures.clear();
       return read;
     }
@@ -320,6 +387,9 @@ TScene SceneOf(std::vector<TFigurePose>&& poses) {
     f.Points = std::move(poses[k].Points);
     f.Angles = std::move(poses[k].Angles);
     f.Bends = std::move(poses[k].Bends);
+    f.Pins = std::move(poses[k].Pins);
+    std::sort(f.Pins.begin(), f.Pins.end(),
+              [](const TPin& a, const TPin& b) { return a.Segment < b.Segment; });
   }
   return scene;
 }

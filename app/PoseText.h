@@ -70,6 +70,7 @@ struct TFigurePose {
   std::vector<TRealPoint> Points;
   std::vector<double> Angles;
   std::vector<double> Bends;
+  std::vector<TPin> Pins;  ///< in the text's order; none when the text gives no "Pins"
 };
 
 /// What reading a text gave: the poses, or one line saying what is wrong.
@@ -80,24 +81,28 @@ struct TPoseRead {
 };
 
 /// The scene as text: format, version, and per figure its type index, scale, points as [x, y]
-/// pairs, angles and bends.
+/// pairs, angles and bends, and for a figure with pins its pins as [segment, x, y] triples, the
+/// segment counted from 1.
 std::string PoseText(const TScene& scene);
 
 /// Reads a text as a pose without looking at any figure type: JSON, the format's name, a version
 /// this program reads, at most kMaxFigures figures and for every figure the five members with
-/// finite numbers within the bounds, its scale within kMinFigureScale .. kMaxFigureScale. Never
-/// throws on any text; refuses texts longer than kMaxPoseTextBytes unread.
+/// finite numbers within the bounds, its scale within kMinFigureScale .. kMaxFigureScale, and in
+/// version 2 its pins if it has them. Never throws on any text; refuses texts longer than
+/// kMaxPoseTextBytes unread.
 TPoseRead ParsePoseText(std::string_view text);
 
 /// Whether `pose`, read from a text of that version, makes a scene (FigureTypes must hold the
 /// built-in types): every figure of a type there is, with as many points, angles and bends as its
-/// type has segments, no bend too small for its arc (kMinPoseBendRatio) and every end point where
-/// its segment ends; for version 1, exactly the manikin at scale 1.4 and then the chain at scale
-/// 1. Empty when it does; else the message.
+/// type has segments, no bend too small for its arc (kMinPoseBendRatio), every end point where
+/// its segment ends, and every pin on a segment of its own that reach can move (a pin may lie
+/// anywhere: the limb goes to it when its start next moves); for version 1, exactly the manikin at
+/// scale 1.4 and then the chain at scale 1. Empty when it does; else the message.
 std::string CheckPose(const std::vector<TFigurePose>& pose, int version);
 
 /// ParsePoseText, then CheckPose: the poses of a scene, or the message.
 TPoseRead ReadPose(std::string_view text);
 
-/// The scene that sound poses make, each figure in clBlack; the poses' arrays are moved into it.
+/// The scene that sound poses make, each figure in clBlack, its pins in segment order; the poses'
+/// arrays are moved into it.
 TScene SceneOf(std::vector<TFigurePose>&& poses);
