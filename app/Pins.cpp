@@ -108,24 +108,8 @@ void TPins::Press() {
   count_ = 0;
   if (form_.Grip == GripNone) return;
   const TSceneFigure& f = form_.Figures[static_cast<std::size_t>(form_.GripFigure)];
-  if (f.Pins.empty()) return;
-  std::copy(f.Points.begin(), f.Points.end(), points_.begin());
-  std::copy(f.Angles.begin(), f.Angles.end(), angles_.begin());
-  const TFigureType& type = FigureTypes[f.TypeIndex];
-  for (std::size_t k = 0; k < f.Pins.size(); ++k) {
-    const TLimb limb = LimbOf(f, f.Pins[k].Segment);
-    bases_[k] = {limb, f.Points[type.Segments[limb.Upper].StartVertex], false};
-  }
+  for (std::size_t k = 0; k < f.Pins.size(); ++k) bases_[k] = LimbOf(f, f.Pins[k].Segment);
   count_ = f.Pins.size();
-}
-
-void TPins::Restore(TFigure& f, std::uint8_t k, bool points) const {
-  const TFigureType& type = FigureTypes[f.TypeIndex];
-  f.Angles[k] = angles_[k];
-  const std::uint8_t end = type.Segments[k].EndVertex;
-  if (points) f.Points[end] = points_[end];
-  const TVertexStruct& v = type.Vertices[end];
-  for (std::size_t c = 0; c < v.ChildCount; ++c) Restore(f, v.Children[c], points);
 }
 
 void TPins::Move(bool reached) {
@@ -144,20 +128,12 @@ void TPins::Move(bool reached) {
     return false;
   };
   for (std::size_t k = 0; k < count_; ++k) {
-    TBase& base = bases_[k];
-    if (dragged(base.limb)) continue;
-    const TRealPoint S = f.Points[type.Segments[base.limb.Upper].StartVertex];
-    if (SameBits(S, base.start)) {
-      if (base.moved) Restore(f, base.limb.Upper, true);
-      base.moved = false;
-      continue;
-    }
-    Restore(f, base.limb.Upper, false);
-    PlaceLimb(f, base.limb, f.Pins[k].At);
-    base.moved = true;
+    // A limb the move left alone still ends on its pin, to the bit, and keeps its pose.
+    if (dragged(bases_[k]) || SameBits(EndOf(f, f.Pins[k].Segment), f.Pins[k].At)) continue;
+    PlaceLimb(f, bases_[k], f.Pins[k].At);
   }
-  // Only now: a limb placed after a dragged one may have carried its end further.
+  // The pins of the dragged limbs, where their ends are once the move is done.
   for (std::size_t k = 0; k < count_; ++k) {
-    if (dragged(bases_[k].limb)) f.Pins[k].At = EndOf(f, f.Pins[k].Segment);
+    if (dragged(bases_[k])) f.Pins[k].At = EndOf(f, f.Pins[k].Segment);
   }
 }

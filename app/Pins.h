@@ -57,31 +57,20 @@ class TPins {
   /// pointer away from the surface. Returns whether the key was P.
   bool KeyDown(int key, TShiftState shift);
 
-  /// After the window's press handler: the held figure's pose becomes the base of its pins.
+  /// After the window's press handler: the held figure's limbs at the press become the base of
+  /// its pins (their chords and sides).
   void Press();
   /// After a move posed the held figure, by the window's own drag or by a reach (`reached`), and
   /// before it is redrawn: each pin in segment order whose limb the move dragged moves with its
-  /// end; each other whose limb's start is not where it was at the press is put back on the pin
-  /// from the base, and one whose start came back there gets the base's limb back exactly.
-  /// Allocates nothing.
+  /// end; each other whose end is not on it has its limb put back on it (PlaceLimb). Allocates
+  /// nothing.
   void Move(bool reached);
 
  private:
-  // What a pin's limb was at the press.
-  struct TBase {
-    TLimb limb;
-    TRealPoint start;    // where the limb started
-    bool moved = false;  // whether a move since then put the limb elsewhere
-  };
-  // Puts segment k and every segment below it back to the base's directions, and with `points`
-  // their end vertices too.
-  void Restore(TFigure& f, std::uint8_t k, bool points) const;
-
   TForm1& form_;
   TWindowHistory& history_;
-  // The held figure's pose at the press, taken only when it has pins.
-  std::array<TRealPoint, 256> points_{};
-  std::array<double, 255> angles_{};
-  std::array<TBase, 255> bases_{};
-  std::size_t count_ = 0;  // its pins at the press; none for a figure without pins
+  // The held figure's pinned limbs at the press, one for each of its pins in order; none for a
+  // figure without pins.
+  std::array<TLimb, 255> bases_{};
+  std::size_t count_ = 0;
 };

@@ -100,9 +100,10 @@ void PlaceLimb(TFigure& f, const TLimb& limb, TRealPoint T) {
   if (a > 0 && D > 0) {
     opening = std::acos(std::clamp((a * a + D * D - b * b) / (2 * a * D), -1.0L, 1.0L));
   }
-  // Each turn is rounded to double where TurnSubtree takes it.
+  // Each turn is measured from the chord as it lies now, so that what hangs below turns with it,
+  // and rounded to double where TurnSubtree takes it.
   f.TurnSubtree(limb.Upper,
-                static_cast<double>(theta - limb.Side * opening - limb.UpperDirection));
+                static_cast<double>(theta - limb.Side * opening - ChordDirection(f, limb.Upper)));
 
   const TRealPoint J = f.Points[type.Segments[limb.Held].StartVertex];
   const Ext towards = std::atan2(goalY - J.Y, goalX - J.X);

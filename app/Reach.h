@@ -39,11 +39,10 @@ int HeldSegment(const TForm1& form);
 /// The limb of segment i of f, with f's pose as its base. Precondition: TReach::Applies(f, i).
 TLimb LimbOf(const TFigure& f, std::uint8_t i);
 
-/// Turns p about its start vertex, wherever that is now, and then i about the joint, so that i's
-/// end lands on T, or as near to T as the two chords allow on the ray from p's start through T;
-/// then brings both angles within a turn. Precondition: the segments from p down have the
-/// directions they had in the limb's base (their vertices may lie elsewhere), since p's turn is
-/// measured from there.
+/// Turns p about its start vertex, wherever that is now, and then i about the joint, each with
+/// everything below it, so that i's end lands on T, or as near to T as the two chords allow on
+/// the ray from p's start through T, the joint on the limb's side; then brings both angles within
+/// a turn. The two directions depend on p's start and T alone, not on how the limb lay before.
 void PlaceLimb(TFigure& f, const TLimb& limb, TRealPoint T);
 
 /// The reach of one held segment i together with the segment p that ends where i starts.
