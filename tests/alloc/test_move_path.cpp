@@ -21,6 +21,7 @@
 #include "Forms.h"
 #include "HeadlessProgram.h"
 #include "Keyboard.h"
+#include "Pins.h"
 #include "QtCanvas.h"
 #include "RecordingCanvas.h"
 
@@ -142,6 +143,55 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
     };
   }
 
+  // `drag` with the ends of segments `a` and `b` of figure `figure` pinned first (once, uncounted)
+  // and the press taken after: the pinned limbs are put back on their pins by every move.
+  // placed_ counts the drags that turned the limb of `a`.
+  std::function<void()> Pinned(int figure, std::uint8_t a, std::uint8_t b,
+                               std::function<void()> drag) {
+    return [this, figure, a, b, drag] {
+      TSceneFigure& f = figures()[figure];
+      if (PinOn(f, a) == nullptr) {
+        TogglePin(f, a);
+        TogglePin(f, b);
+      }
+      const auto upper =
+          static_cast<std::uint8_t>(FigureTypes[f.TypeIndex].Segments[a].StartVertex - 1);
+      const double before = f.Angles[upper];
+      drag();
+      placed_ += f.Angles[upper] != before;
+    };
+  }
+
+  // The root of figure `figure` taken with a press, then moved round where it was and far off, as
+  // WindowDrag moves a handle.
+  std::function<void()> RootDrag(int figure) {
+    auto path = std::make_shared<std::vector<TRealPoint>>();
+    return [this, path, figure] {
+      TNullImagePeer& image = program_->Image();
+      if (path->empty()) {
+        const TRealPoint root = figures()[figure].Points[0];
+        for (int k = 0; k < 64; ++k) {
+          const double a = 2 * 3.14159265358979323846 * k / 64;
+          path->push_back(RealPoint(static_cast<float>(std::lrint(root.X + 30 * std::cos(a))),
+                                    static_cast<float>(std::lrint(root.Y + 30 * std::sin(a)))));
+        }
+        path->push_back(RealPoint(100000, -100000));
+        path->push_back(RealPoint(root.X, root.Y));
+        if (image.ButtonHeld()) image.Release(0, 0);
+        image.Press(static_cast<int>(std::lrint(root.X)), static_cast<int>(std::lrint(root.Y)));
+        ASSERT_EQ(program_->Form().Grip, GripRoot);
+      }
+      for (const TRealPoint& p : *path) {
+        if (recording_ != nullptr) recording_->Calls.clear();
+        image.Move(static_cast<int>(p.X), static_cast<int>(p.Y));
+        if (raster_ != nullptr) {
+          raster_->TakeDamage();
+          raster_->Finish();
+        }
+      }
+    };
+  }
+
   // Runs `op` once uncounted and then Repeats times counted; returns the allocations counted.
   static long AllocationsOf(const std::function<void()>& op) {
     op();
@@ -159,6 +209,7 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
   long partial_ = 0;  // moves whose repaint was of a part of the surface
   long handles_found_ = 0;
   long reached_ = 0;
+  long placed_ = 0;
 };
 
 TEST_P(MovePathAllocations, EveryOperationOfAMoveAllocatesNothing) {
@@ -236,6 +287,13 @@ TEST_P(MovePathAllocations, EveryOperationOfAMoveAllocatesNothing) {
        Reaching(0, RightForearm)},
       {"full move through the window: bent chain link reach, Ctrl held", false, false,
        Reaching(1, ChainLink)},
+      // Last: the pins stay.
+      {"full move through the window: the root with both feet pinned", false, false,
+       Pinned(0, 9, 10, RootDrag(0))},
+      {"full move through the window: torso turn with both hands pinned", false, false,
+       Pinned(0, 5, RightForearm, WindowDrag(0, Torso))},
+      {"full move through the window: the chain's root with two links pinned", false, false,
+       Pinned(1, 2, 4, RootDrag(1))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,6 +305,7 @@ TEST_P(MovePathAllocations, EveryOperationOfAMoveAllocatesNothing) {
   EXPECT_NE(MainForm()->Caption().find(" , "), std::string::npos);
   EXPECT_GT(handles_found_, 0);
   EXPECT_GT(reached_, 0);
+  EXPECT_GT(placed_, 0);
   if (raster_ != nullptr) {
     EXPECT_GT(partial_, 0);
   }

@@ -20,6 +20,7 @@
 #include "HeadlessProgram.h"
 #include "Keyboard.h"
 #include "LongChainScene.h"
+#include "Pins.h"
 #include "QtCanvas.h"
 #include "Repaint.h"
 #include "Scene.h"
@@ -33,6 +34,14 @@ void LongChain(TForm1& form) {
 }
 
 void StartUp(TForm1&) {}
+
+// The start-up scene with both hands and feet and two of the chain's links pinned: every drag
+// moves pinned limbs and their rings with it.
+void Pinned(TForm1& form) {
+  for (const std::uint8_t s : {5, 6, 9, 10}) TogglePin(form.Figures[0], s);
+  for (const std::uint8_t s : {2, 4}) TogglePin(form.Figures[1], s);
+  form.Redraw();
+}
 
 // `n` figures over one another besides the start-up two, manikins and chains by turns, at scales
 // from a quarter to 8 (a figure larger than the surface among them), some of their segments bent.
@@ -57,7 +66,8 @@ struct Scene {
   const char* name;
   void (*make)(TForm1& form);
 };
-const Scene kScenes[] = {{"StartUp", StartUp}, {"Chain255", LongChain}, {"Crowd16", Crowd16}};
+const Scene kScenes[] = {
+    {"StartUp", StartUp}, {"Pinned", Pinned}, {"Chain255", LongChain}, {"Crowd16", Crowd16}};
 
 // Scene, device pixel ratio, antialiasing, and whether the canvas paints on its own thread.
 using Param = std::tuple<Scene, double, bool, bool>;
