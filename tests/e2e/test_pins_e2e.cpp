@@ -1,0 +1,113 @@
+// Pins and the mirror as a user does them, with real keys through the X server: a foot pinned
+// with P stays on the floor while the root is dragged down, and M flips a pose made lopsided by
+// hand, then Ctrl+Z puts it back. Each end state is left as a picture in the build tree.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ProgramUnderX.h"
+
+namespace {
+
+using namespace e2e;
+
+// The ring round a pinned handle, $00BBGGRR C87800 on the screen.
+constexpr Rgb kPinBlue = 0x0078C8;
+
+class PinsE2e : public ProgramUnderX {
+ protected:
+  void Tap(KeySym sym) {
+    Key(sym, true);
+    Key(sym, false);
+  }
+  // The pointer to (x, y), waiting until the window has seen it get there: over a handle the
+  // pointer is the open hand, elsewhere the arrow. A key pressed at once could otherwise act on
+  // where the pointer was before.
+  void Hover(int x, int y, bool overHandle) {
+    if (arrow_.empty()) {
+      MoveTo(300, 40);
+      ASSERT_TRUE(WaitUntil([&] { return !(arrow_ = CursorImage()).empty(); }));
+    }
+    MoveTo(x, y);
+    ASSERT_TRUE(WaitUntil([&] { return (CursorImage() == arrow_) != overHandle; }))
+        << "the pointer at (" << x << ", " << y << ")";
+  }
+  void Keep(const char* picture) {
+    SavePpm(Grab(), std::string(STICKPOSE_E2E_OUTPUT_DIR) + "/" + picture);
+  }
+
+  std::vector<unsigned long> arrow_;
+};
+
+// The manikin's feet lie 140 pixels from the root along 67.5 degrees either side of straight
+// down: the left at (116, 299), the right at (224, 299). Their dots are 10 across, so a ring lies
+// 8 pixels from the centre.
+TEST_F(PinsE2e, APinnedFootStaysWhileTheRootIsDraggedDown) {
+  Hover(224, 299, true);
+  Tap(XK_p);
+  Hover(116, 299, true);
+  Tap(XK_p);
+  const Expected pinned[] = {
+      {"the right foot's ring", 232, 299, kPinBlue},
+      {"the left foot's ring", 108, 299, kPinBlue},
+      {"the right foot", 224, 299, kRed},
+  };
+  ExpectPixels(pinned);
+
+  Drag(170, 170, 172, 215);
+  const Expected crouched[] = {
+      {"the root, lower", 172, 215, kOrange},
+      {"the right foot, where it was", 224, 299, kRed},
+      {"its ring", 232, 299, kPinBlue},
+      {"the left foot, where it was", 116, 299, kRed},
+      {"its ring", 108, 299, kPinBlue},
+  };
+  ExpectPixels(crouched);
+  Keep("pins-crouch.ppm");
+
+  // Unpinned, the feet go with the root again.
+  Tap(XK_p);  // the pointer is on the root: no handle P can pin, nothing happens
+  Hover(116, 299, true);
+  Tap(XK_p);
+  Hover(224, 299, true);
+  Tap(XK_p);
+  Drag(172, 215, 172, 200);
+  const Expected unpinned[] = {
+      {"the right foot, 15 up", 224, 284, kRed},
+      {"no ring where it was", 232, 299, kWhite},
+      {"the root", 172, 200, kOrange},
+  };
+  ExpectPixels(unpinned);
+}
+
+// The right forearm is turned to point at (250, 120): the hand goes from (236, 167) to about
+// (264, 121), 56 from the elbow at (208, 118). M over the torso flips the manikin about x = 170:
+// that hand to (76, 121), the left hand from (104, 167) to (236, 167); the chain stays.
+TEST_F(PinsE2e, MFlipsALopsidedPoseAboutTheRootAndCtrlZPutsItBack) {
+  Drag(236, 167, 250, 120);
+  const Expected lopsided[] = {
+      {"the right hand, raised", 264, 121, kRed},
+      {"where it was", 236, 167, kWhite},
+      {"the left hand", 104, 167, kRed},
+  };
+  ExpectPixels(lopsided);
+
+  Hover(170, 170, true);  // the root, and then off the handles onto the torso
+  Hover(170, 110, false);
+  Tap(XK_m);
+  const Expected flipped[] = {
+      {"the raised hand, on the left", 76, 121, kRed},
+      {"where it was", 264, 121, kWhite},
+      {"the other hand, on the right", 236, 167, kRed},
+      {"where it was", 104, 167, kWhite},
+      {"the root", 170, 170, kOrange},
+      {"the chain's first joint", 63, 310, kRed},
+  };
+  ExpectPixels(flipped);
+  Keep("pins-mirror.ppm");
+
+  Chord({XK_Control_L, XK_z});
+  ExpectPixels(lopsided);
+}
+
+}  // namespace
