@@ -248,6 +248,11 @@ std::string BuildTable(const CollectingReporter& r) {
   // A scene's figures overlap one another; the one dragged (its torso, as above) is drawn first,
   // under all the others.
   t.Crowds("20");
+  // Each pinned limb is put back on its pin by every move that carries its start away.
+  t.Ratio("22", "the manikin's root swung, both feet pinned (full move)", "pins/window/root/two_feet",
+          "no pins", "pins/window/root/none", Target{2});
+  t.Ratio("22", "the manikin's torso turned, both hands pinned (full move)",
+          "pins/window/torso/two_hands", "no pins", "pins/window/torso/none", Target{2});
   return t.Markdown();
 }
 

@@ -22,11 +22,14 @@ class PinsE2e : public ProgramUnderX {
   }
   // The pointer to (x, y), waiting until the window has seen it get there: over a handle the
   // pointer is the open hand, elsewhere the arrow. A key pressed at once could otherwise act on
-  // where the pointer was before.
+  // where the pointer was before. To a handle it goes by way of (300, 40), away from them all,
+  // so that the shape changes on the way even from one handle to another.
   void Hover(int x, int y, bool overHandle) {
+    MoveTo(300, 40);
     if (arrow_.empty()) {
-      MoveTo(300, 40);
       ASSERT_TRUE(WaitUntil([&] { return !(arrow_ = CursorImage()).empty(); }));
+    } else if (overHandle) {
+      ASSERT_TRUE(WaitUntil([&] { return CursorImage() == arrow_; }));
     }
     MoveTo(x, y);
     ASSERT_TRUE(WaitUntil([&] { return (CursorImage() == arrow_) != overHandle; }))
@@ -92,8 +95,9 @@ TEST_F(PinsE2e, MFlipsALopsidedPoseAboutTheRootAndCtrlZPutsItBack) {
   };
   ExpectPixels(lopsided);
 
-  Hover(170, 170, true);  // the root, and then off the handles onto the torso
-  Hover(170, 110, false);
+  Hover(170, 170, true);  // the root, then straight onto the torso, off the handles
+  MoveTo(170, 110);
+  ASSERT_TRUE(WaitUntil([&] { return CursorImage() == arrow_; }));
   Tap(XK_m);
   const Expected flipped[] = {
       {"the raised hand, on the left", 76, 121, kRed},
