@@ -25,12 +25,13 @@ class PinsE2e : public ProgramUnderX {
   // where the pointer was before. To a handle it goes by way of (300, 40), away from them all,
   // so that the shape changes on the way even from one handle to another.
   void Hover(int x, int y, bool overHandle) {
-    MoveTo(300, 40);
     if (arrow_.empty()) {
+      // Before anything is dragged the pointer is over no handle: what it shows is the arrow.
+      MoveTo(300, 40);
       ASSERT_TRUE(WaitUntil([&] { return !(arrow_ = CursorImage()).empty(); }));
-    } else if (overHandle) {
-      ASSERT_TRUE(WaitUntil([&] { return CursorImage() == arrow_; }));
     }
+    MoveTo(300, 40);
+    if (overHandle) ASSERT_TRUE(WaitUntil([&] { return CursorImage() == arrow_; }));
     MoveTo(x, y);
     ASSERT_TRUE(WaitUntil([&] { return (CursorImage() == arrow_) != overHandle; }))
         << "the pointer at (" << x << ", " << y << ")";
@@ -42,42 +43,45 @@ class PinsE2e : public ProgramUnderX {
   std::vector<unsigned long> arrow_;
 };
 
-// The manikin's feet lie 140 pixels from the root along 67.5 degrees either side of straight
-// down: the left at (116, 299), the right at (224, 299). Their dots are 10 across, so a ring lies
-// 8 pixels from the centre.
+// The manikin's knees are bent outwards a little first: each foot dragged 8 pixels in towards the
+// other, which turns each shin about its knee (at (143, 235) and (197, 235)) and puts the feet at
+// (123, 302) and (217, 302). Their dots are 10 across, so a ring lies 8 pixels from the centre.
 TEST_F(PinsE2e, APinnedFootStaysWhileTheRootIsDraggedDown) {
-  Hover(224, 299, true);
+  Hover(300, 40, false);
+  Drag(116, 299, 124, 299);
+  Drag(224, 299, 216, 299);
+  Hover(217, 302, true);
   Tap(XK_p);
-  Hover(116, 299, true);
+  Hover(123, 302, true);
   Tap(XK_p);
   const Expected pinned[] = {
-      {"the right foot's ring", 232, 299, kPinBlue},
-      {"the left foot's ring", 108, 299, kPinBlue},
-      {"the right foot", 224, 299, kRed},
+      {"the right foot's ring", 225, 302, kPinBlue},
+      {"the left foot's ring", 115, 302, kPinBlue},
+      {"the right foot", 217, 302, kRed},
   };
   ExpectPixels(pinned);
 
   Drag(170, 170, 172, 215);
   const Expected crouched[] = {
       {"the root, lower", 172, 215, kOrange},
-      {"the right foot, where it was", 224, 299, kRed},
-      {"its ring", 232, 299, kPinBlue},
-      {"the left foot, where it was", 116, 299, kRed},
-      {"its ring", 108, 299, kPinBlue},
+      {"the right foot, where it was", 217, 302, kRed},
+      {"its ring", 225, 302, kPinBlue},
+      {"the left foot, where it was", 123, 302, kRed},
+      {"its ring", 115, 302, kPinBlue},
   };
   ExpectPixels(crouched);
   Keep("pins-crouch.ppm");
 
   // Unpinned, the feet go with the root again.
   Tap(XK_p);  // the pointer is on the root: no handle P can pin, nothing happens
-  Hover(116, 299, true);
+  Hover(123, 302, true);
   Tap(XK_p);
-  Hover(224, 299, true);
+  Hover(217, 302, true);
   Tap(XK_p);
   Drag(172, 215, 172, 200);
   const Expected unpinned[] = {
-      {"the right foot, 15 up", 224, 284, kRed},
-      {"no ring where it was", 232, 299, kWhite},
+      {"the right foot, 15 up", 217, 287, kRed},
+      {"no ring where it was", 225, 302, kWhite},
       {"the root", 172, 200, kOrange},
   };
   ExpectPixels(unpinned);
@@ -87,6 +91,7 @@ TEST_F(PinsE2e, APinnedFootStaysWhileTheRootIsDraggedDown) {
 // (264, 121), 56 from the elbow at (208, 118). M over the torso flips the manikin about x = 170:
 // that hand to (76, 121), the left hand from (104, 167) to (236, 167); the chain stays.
 TEST_F(PinsE2e, MFlipsALopsidedPoseAboutTheRootAndCtrlZPutsItBack) {
+  Hover(300, 40, false);
   Drag(236, 167, 250, 120);
   const Expected lopsided[] = {
       {"the right hand, raised", 264, 121, kRed},
