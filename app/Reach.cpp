@@ -102,8 +102,10 @@ void PlaceLimb(TFigure& f, const TLimb& limb, TRealPoint T) {
   }
   // Each turn is measured from the chord as it lies now, so that what hangs below turns with it,
   // and rounded to double where TurnSubtree takes it.
-  f.TurnSubtree(limb.Upper,
-                static_cast<double>(theta - limb.Side * opening - ChordDirection(f, limb.Upper)));
+  // i's part is placed once, by its own turn.
+  f.TurnSubtreeBefore(
+      limb.Upper, static_cast<double>(theta - limb.Side * opening - ChordDirection(f, limb.Upper)),
+      limb.Held);
 
   const TRealPoint J = f.Points[type.Segments[limb.Held].StartVertex];
   const Ext towards = std::atan2(goalY - J.Y, goalX - J.X);

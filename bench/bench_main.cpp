@@ -248,11 +248,16 @@ std::string BuildTable(const CollectingReporter& r) {
   // A scene's figures overlap one another; the one dragged (its torso, as above) is drawn first,
   // under all the others.
   t.Crowds("20");
-  // Each pinned limb is put back on its pin by every move that carries its start away.
-  t.Ratio("22", "the manikin's root swung, both feet pinned (full move)", "pins/window/root/two_feet",
-          "no pins", "pins/window/root/none", Target{2});
-  t.Ratio("22", "the manikin's torso turned, both hands pinned (full move)",
+  // Each pinned limb is put back on its pin by every move that carries its start away: judged on
+  // the window's whole answer to a move, shown also without the repaint.
+  t.Ratio("22", "the manikin's root swung, both feet pinned (full move, repainted)",
+          "pins/window/root/two_feet", "no pins", "pins/window/root/none", Target{2});
+  t.Ratio("22", "the manikin's torso turned, both hands pinned (full move, repainted)",
           "pins/window/torso/two_hands", "no pins", "pins/window/torso/none", Target{2});
+  t.Ratio("22", "the root swung, both feet pinned, before the repaint",
+          "pins/unpainted/root/two_feet", "no pins", "pins/unpainted/root/none", std::nullopt);
+  t.Ratio("22", "the torso turned, both hands pinned, before the repaint",
+          "pins/unpainted/torso/two_hands", "no pins", "pins/unpainted/torso/none", std::nullopt);
   return t.Markdown();
 }
 

@@ -1,6 +1,8 @@
 // What a move costs with two pinned limbs against the same move without pins, through the window
 // started headless on the raster canvas: the manikin's root swung about with both feet pinned (the
-// legs put back on the floor every move), and its torso turned with both hands pinned.
+// legs put back on the floor every move), and its torso turned with both hands pinned. Each move
+// is the window's whole answer to a mouse event: the drag, the pins, the redraw, the caption and
+// the repaint of what changed; and once more without the repaint, the part the pins add to.
 //
 //   stickpose_bench --benchmark_filter='^pins/'
 #include <benchmark/benchmark.h>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
@@ -34,9 +37,13 @@ std::array<TRealPoint, 64> Circle(TRealPoint centre, double radius) {
 
 // Pins the ends of `a` and `b` when `pinned`, presses the handle (the root for -1) and moves
 // round the path, each move through the window: the drag, the pins, the full redraw, the caption.
-void WindowMove(benchmark::State& state, int grip, std::uint8_t a, std::uint8_t b, bool pinned) {
-  THeadlessProgram program([](int width, int height) {
-    return std::unique_ptr<TCanvas>(std::make_unique<TBitmapCanvas>(width, height));
+void WindowMove(benchmark::State& state, int grip, std::uint8_t a, std::uint8_t b, bool pinned,
+                bool painted) {
+  TBitmapCanvas* canvas = nullptr;
+  THeadlessProgram program([&](int width, int height) {
+    auto made = std::make_unique<TBitmapCanvas>(width, height);
+    canvas = made.get();
+    return std::unique_ptr<TCanvas>(std::move(made));
   });
   TSceneFigure& f = program.Form().Figures[0];
   // The arms hang straight down first, so that the hands stay within reach as the torso turns.
@@ -60,6 +67,10 @@ void WindowMove(benchmark::State& state, int grip, std::uint8_t a, std::uint8_t 
   std::size_t k = 0;
   for (auto _ : state) {
     image.Move(static_cast<int>(path[k].X), static_cast<int>(path[k].Y));
+    if (painted) {
+      canvas->TakeDamage();
+      benchmark::DoNotOptimize(canvas->Finish());
+    }
     k = (k + 1) % path.size();
   }
   image.Release(0, 0);
@@ -67,11 +78,19 @@ void WindowMove(benchmark::State& state, int grip, std::uint8_t a, std::uint8_t 
 
 }  // namespace
 
-BENCHMARK_CAPTURE(WindowMove, root_none, -1, LeftShin, RightShin, false)
+BENCHMARK_CAPTURE(WindowMove, root_none, -1, LeftShin, RightShin, false, true)
     ->Name("pins/window/root/none");
-BENCHMARK_CAPTURE(WindowMove, root_feet, -1, LeftShin, RightShin, true)
+BENCHMARK_CAPTURE(WindowMove, root_feet, -1, LeftShin, RightShin, true, true)
     ->Name("pins/window/root/two_feet");
-BENCHMARK_CAPTURE(WindowMove, torso_none, Torso, LeftForearm, RightForearm, false)
+BENCHMARK_CAPTURE(WindowMove, torso_none, Torso, LeftForearm, RightForearm, false, true)
     ->Name("pins/window/torso/none");
-BENCHMARK_CAPTURE(WindowMove, torso_hands, Torso, LeftForearm, RightForearm, true)
+BENCHMARK_CAPTURE(WindowMove, torso_hands, Torso, LeftForearm, RightForearm, true, true)
     ->Name("pins/window/torso/two_hands");
+BENCHMARK_CAPTURE(WindowMove, root_none_unpainted, -1, LeftShin, RightShin, false, false)
+    ->Name("pins/unpainted/root/none");
+BENCHMARK_CAPTURE(WindowMove, root_feet_unpainted, -1, LeftShin, RightShin, true, false)
+    ->Name("pins/unpainted/root/two_feet");
+BENCHMARK_CAPTURE(WindowMove, torso_none_unpainted, Torso, LeftForearm, RightForearm, false, false)
+    ->Name("pins/unpainted/torso/none");
+BENCHMARK_CAPTURE(WindowMove, torso_hands_unpainted, Torso, LeftForearm, RightForearm, true, false)
+    ->Name("pins/unpainted/torso/two_hands");

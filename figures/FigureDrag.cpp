@@ -140,6 +140,21 @@ void TFigure::DragHandle(std::uint8_t SegmentIndex, TRealPoint MousePoint, bool 
   TurnChildren(*this, type.Vertices[seg.EndVertex], delta);
 }
 
+void TFigure::TurnSubtreeBefore(std::uint8_t SegmentIndex, double DeltaAngle, std::uint8_t Later) {
+  const TFigureType& type = FigureTypes[TypeIndex];
+  const TSegmentStruct& seg = type.Segments[SegmentIndex];
+  Angles[SegmentIndex] = static_cast<double>(Ext{Angles[SegmentIndex]} + DeltaAngle);
+  if (SegmentIndex != Later) {
+    Points[seg.EndVertex] = SegmentEnd(Points[seg.StartVertex], Angles[SegmentIndex],
+                                       Bends[SegmentIndex], ScaledLength(seg, Scale));
+  }
+  const TVertexStruct& v = type.Vertices[seg.EndVertex];
+  for (std::size_t i = 0; i < v.ChildCount; ++i) {
+    // Everything below Later is Later's part too.
+    TurnSubtreeBefore(v.Children[i], DeltaAngle, SegmentIndex == Later ? v.Children[i] : Later);
+  }
+}
+
 void TFigure::TurnSubtree(std::uint8_t SegmentIndex, double DeltaAngle) {
   const TFigureType& type = FigureTypes[TypeIndex];
   const TSegmentStruct& seg = type.Segments[SegmentIndex];

@@ -102,6 +102,10 @@ class TFigure {
   /// Adds DeltaAngle to the direction of SegmentIndex and every segment below it, recomputing
   /// their end vertices depth first.
   void TurnSubtree(std::uint8_t SegmentIndex, double DeltaAngle);
+  /// TurnSubtree, except that below segment Later (SegmentIndex itself or one below it) only the
+  /// directions turn and the vertices stay where they are: for a caller that turns Later next, so
+  /// that its part is placed once. Turning Later then gives every value TurnSubtree twice would.
+  void TurnSubtreeBefore(std::uint8_t SegmentIndex, double DeltaAngle, std::uint8_t Later);
 
   /// Strokes every segment in Color; Zoom multiplies all coordinates about the origin.
   void Draw(TCanvas& canvas, float Zoom) const;

@@ -416,6 +416,33 @@ TEST_F(SubtreeTest, EverythingBelowTurnsRigidlyAndNothingElseMoves) {
   }
 }
 
+// A turn that leaves a part below for the next turn to place, then that turn: every value, bit
+// for bit, what two whole turns give.
+TEST_F(SubtreeTest, TurningBeforeALaterTurnGivesWhatTwoTurnsGive) {
+  struct Case {
+    const char* name;
+    std::uint8_t first, later;
+  };
+  const Case cases[] = {
+      {"the upper arm, then its bent forearm", 4, 6},
+      {"the thigh, then the shin", 8, 10},
+      {"the torso, then the right forearm far below", 0, 6},
+      {"the forearm, then itself", 6, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFigure twice = manikin_, before = manikin_;
+    twice.TurnSubtree(c.first, 0.3);
+    twice.TurnSubtree(c.later, -1.1);
+    before.TurnSubtreeBefore(c.first, 0.3, c.later);
+    before.TurnSubtree(c.later, -1.1);
+    for (std::size_t v = 0; v < twice.Points.size(); ++v) {
+      EXPECT_EQ(before.Points[v], twice.Points[v]) << "vertex " << v;
+    }
+    EXPECT_EQ(before.Angles, twice.Angles);
+  }
+}
+
 TEST_F(DragTest, DraggedLengthIsTheExactProductOfLengthAndScale) {
   // The forward pass rounds 33 * 1.4f to single (46.2000007629...), a drag does not
   // (46.1999992132...), so the turned neck ends 1.5e-6 px nearer its start than before.
