@@ -12,10 +12,10 @@
 
 namespace {
 
-bool SameBits(TRealPoint a, TRealPoint b) {
-  return std::bit_cast<std::uint64_t>(a.X) == std::bit_cast<std::uint64_t>(b.X) &&
-         std::bit_cast<std::uint64_t>(a.Y) == std::bit_cast<std::uint64_t>(b.Y);
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
+bool SameBits(TRealPoint a, TRealPoint b) { return SameBits(a.X, b.X) && SameBits(a.Y, b.Y); }
 
 TRealPoint EndOf(const TFigure& f, std::uint8_t i) {
   return f.Points[FigureTypes[f.TypeIndex].Segments[i].EndVertex];
@@ -108,8 +108,17 @@ void TPins::Press() {
   count_ = 0;
   if (form_.Grip == GripNone) return;
   const TSceneFigure& f = form_.Figures[static_cast<std::size_t>(form_.GripFigure)];
-  for (std::size_t k = 0; k < f.Pins.size(); ++k) bases_[k] = LimbOf(f, f.Pins[k].Segment);
+  for (std::size_t k = 0; k < f.Pins.size(); ++k) {
+    pinned_[k].limb = LimbOf(f, f.Pins[k].Segment);
+    Note(pinned_[k], f);
+  }
   count_ = f.Pins.size();
+}
+
+void TPins::Note(TPinned& pinned, const TFigure& f) const {
+  pinned.start = f.Points[FigureTypes[f.TypeIndex].Segments[pinned.limb.Upper].StartVertex];
+  pinned.upperAngle = f.Angles[pinned.limb.Upper];
+  pinned.heldAngle = f.Angles[pinned.limb.Held];
 }
 
 void TPins::Move(bool reached) {
@@ -128,12 +137,19 @@ void TPins::Move(bool reached) {
     return false;
   };
   for (std::size_t k = 0; k < count_; ++k) {
-    // A limb the move left alone still ends on its pin, to the bit, and keeps its pose.
-    if (dragged(bases_[k]) || SameBits(EndOf(f, f.Pins[k].Segment), f.Pins[k].At)) continue;
-    PlaceLimb(f, bases_[k], f.Pins[k].At);
+    TPinned& p = pinned_[k];
+    if (dragged(p.limb)) continue;
+    // The limb's pose follows from its start and its two angles (its bends and lengths stay).
+    const TRealPoint S = f.Points[type.Segments[p.limb.Upper].StartVertex];
+    if (SameBits(S, p.start) && SameBits(f.Angles[p.limb.Upper], p.upperAngle) &&
+        SameBits(f.Angles[p.limb.Held], p.heldAngle)) {
+      continue;
+    }
+    PlaceLimb(f, p.limb, f.Pins[k].At);
+    Note(p, f);
   }
   // The pins of the dragged limbs, where their ends are once the move is done.
   for (std::size_t k = 0; k < count_; ++k) {
-    if (dragged(bases_[k])) f.Pins[k].At = EndOf(f, f.Pins[k].Segment);
+    if (dragged(pinned_[k].limb)) f.Pins[k].At = EndOf(f, f.Pins[k].Segment);
   }
 }

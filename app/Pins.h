@@ -62,15 +62,24 @@ class TPins {
   void Press();
   /// After a move posed the held figure, by the window's own drag or by a reach (`reached`), and
   /// before it is redrawn: each pin in segment order whose limb the move dragged moves with its
-  /// end; each other whose end is not on it has its limb put back on it (PlaceLimb). Allocates
-  /// nothing.
+  /// end; each other whose limb the move carried off where it last lay (its start moved, or a
+  /// turn above it turned it) has its limb put back on it (PlaceLimb). A limb left alone keeps
+  /// its pose to the bit. Allocates nothing.
   void Move(bool reached);
 
  private:
+  // A pinned limb of the held figure: its base at the press, and where it lay when it was last
+  // placed (or at the press), to tell whether a move carried it off.
+  struct TPinned {
+    TLimb limb;
+    TRealPoint start;
+    double upperAngle = 0, heldAngle = 0;
+  };
+  void Note(TPinned& pinned, const TFigure& f) const;
+
   TForm1& form_;
   TWindowHistory& history_;
-  // The held figure's pinned limbs at the press, one for each of its pins in order; none for a
-  // figure without pins.
-  std::array<TLimb, 255> bases_{};
+  // One for each of the held figure's pins at the press, in order; none for a figure without.
+  std::array<TPinned, 255> pinned_{};
   std::size_t count_ = 0;
 };
