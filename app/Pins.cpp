@@ -138,7 +138,12 @@ void TPins::Move(bool reached) {
   };
   for (std::size_t k = 0; k < count_; ++k) {
     TPinned& p = pinned_[k];
-    if (dragged(p.limb)) continue;
+    // Dragged, it lies where the drag put it: a later move that drags it no longer (Ctrl let go
+    // mid-drag) carries it off from there.
+    if (dragged(p.limb)) {
+      Note(p, f);
+      continue;
+    }
     // The limb's pose follows from its start and its two angles (its bends and lengths stay).
     const TRealPoint S = f.Points[type.Segments[p.limb.Upper].StartVertex];
     if (SameBits(S, p.start) && SameBits(f.Angles[p.limb.Upper], p.upperAngle) &&

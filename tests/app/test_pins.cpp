@@ -332,6 +332,28 @@ TEST_F(Pins, DraggingAPinnedEndOrItsLimbTakesThePinAlong) {
     if (c.ctrl) program->Window().KeyRelease(VK_CONTROL, 0);
     SetKeyDown(VK_CAPITAL, false);
   }
+  // A reach takes the limb's upper segment along (the torso, from which both upper arms hang):
+  // the pin on the elbow goes with it. Ctrl let go, the same drag turns the left upper arm
+  // alone, and the elbow's limb stays where the reach left it.
+  Restart();
+  {
+    TSceneFigure& f = Manikin();
+    Pin(0, 4);
+    const TPoint elbow = Pixel(EndOf(f, 3));
+    program->Window().KeyPress(VK_CONTROL, ssCtrl);
+    program->Image().Press(elbow.X, elbow.Y, mbLeft, ssCtrl);
+    program->Image().Move(elbow.X - 20, elbow.Y - 10, ssCtrl);
+    program->Window().KeyRelease(VK_CONTROL, 0);
+    const double torso = f.Angles[0];
+    const TRealPoint pinned = f.Pins[0].At;
+    EXPECT_EQ(pinned, EndOf(f, 4)) << "the pin went with the torso";
+    program->Image().Move(elbow.X - 40, elbow.Y + 10);
+    EXPECT_EQ(f.Angles[0], torso) << "turning the upper arm alone leaves the torso";
+    EXPECT_EQ(f.Pins[0].At, pinned);
+    EXPECT_EQ(EndOf(f, 4), pinned);
+    program->Image().Release(0, 0);
+  }
+
   // A drag that is none of the limb's and does not move its start leaves it alone: the neck.
   Pin(0, kRightHand);
   const TSceneFigure before = Manikin();

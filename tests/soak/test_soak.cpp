@@ -1,10 +1,11 @@
 // Randomized soak of the program's real window, started headless: presses, moves and releases of
 // any button at integer pointer positions, key presses, repeats and releases of Caps Lock, Shift
 // and Ctrl, undo, redo and Esc, copy and paste, the keys that add, duplicate and remove figures,
-// the wheel, the pointer leaving the surface and the window losing the keyboard, all delivered
-// through the window's own events. After every event the whole scene is checked, and with it the
-// grip, the caption, the repaints and the held keys; whenever nothing is held the scene is, bit
-// for bit, the one a model of the history says it must be.
+// P pinning and unpinning ends and M mirroring figures, the wheel, the pointer leaving the surface
+// and the window losing the keyboard, all delivered through the window's own events. After every
+// event the whole scene is checked, every pinned end on its pin or its limb stretched towards it,
+// and with it the grip, the caption, the repaints and the held keys; whenever nothing is held the
+// scene is, bit for bit, the one a model of the history says it must be.
 //
 // The run is deterministic: each scene has a fixed seed, printed with any failure together with
 // the event that broke the pose. STICKPOSE_SOAK_SEED replays another seed, STICKPOSE_SOAK_EVENTS
@@ -34,6 +35,8 @@
 #include "History.h"
 #include "Keyboard.h"
 #include "LongChainScene.h"
+#include "Mirror.h"
+#include "Pins.h"
 #include "ReachProperties.h"
 #include "RecordingCanvas.h"
 #include "Scene.h"
@@ -80,24 +83,27 @@ bool SameBits(double a, double b) {
 }
 bool SameBits(TRealPoint a, TRealPoint b) { return SameBits(a.X, b.X) && SameBits(a.Y, b.Y); }
 
-// A figure as the soak keeps it: its type, scale and pose.
+// A figure as the soak keeps it: its type, scale, pose and pins.
 struct Pose {
   std::vector<TRealPoint> Points;
   std::vector<double> Angles, Bends;
   std::uint8_t Type = 0;
   float Scale = 1;
+  std::vector<TPin> Pins;
 };
 
-Pose PoseOf(const TFigure& f) { return {f.Points, f.Angles, f.Bends, f.TypeIndex, f.Scale}; }
+Pose PoseOf(const TSceneFigure& f) {
+  return {f.Points, f.Angles, f.Bends, f.TypeIndex, f.Scale, f.Pins};
+}
 
 std::vector<Pose> PosesOf(const TScene& scene) {
   std::vector<Pose> poses;
-  for (const TFigure& f : scene) poses.push_back(PoseOf(f));
+  for (const TSceneFigure& f : scene) poses.push_back(PoseOf(f));
   return poses;
 }
 
 // Empty when the two figures are the same bit for bit, else where they first differ.
-std::string Difference(const Pose& w, const TFigure& g, const std::string& figure) {
+std::string Difference(const Pose& w, const TSceneFigure& g, const std::string& figure) {
   if (w.Type != g.TypeIndex) return figure + "is of another type";
   if (std::bit_cast<std::uint32_t>(w.Scale) != std::bit_cast<std::uint32_t>(g.Scale)) {
     return figure + "has another scale";
@@ -112,6 +118,12 @@ std::string Difference(const Pose& w, const TFigure& g, const std::string& figur
   for (std::size_t i = 0; i < w.Angles.size(); ++i) {
     if (!SameBits(w.Angles[i], g.Angles[i])) return figure + "angle " + std::to_string(i);
     if (!SameBits(w.Bends[i], g.Bends[i])) return figure + "bend " + std::to_string(i);
+  }
+  if (w.Pins.size() != g.Pins.size()) return figure + "has other pins";
+  for (std::size_t k = 0; k < w.Pins.size(); ++k) {
+    if (w.Pins[k].Segment != g.Pins[k].Segment || !SameBits(w.Pins[k].At, g.Pins[k].At)) {
+      return figure + "pin " + std::to_string(k);
+    }
   }
   return {};
 }
@@ -146,7 +158,9 @@ struct Event {
     kPaste,
     kSceneKey,
     kWheel,
-    kLeave
+    kLeave,
+    kPin,
+    kMirror
   };
   Kind kind = kPress;
   std::size_t figure = 0;
@@ -167,7 +181,8 @@ std::string Describe(const Event& e) {
                                        "root move",   "turn",    "bend",
                                        "reach",       "key",     "focus lost",
                                        "history key", "Ctrl+C",  "Ctrl+V",
-                                       "scene key",   "wheel",   "pointer left"};
+                                       "scene key",   "wheel",   "pointer left",
+                                       "P",           "M"};
   std::ostringstream out;
   out << kNames[e.kind];
   if (e.kind == Event::kHistory) {
@@ -183,6 +198,9 @@ std::string Describe(const Event& e) {
   } else if (e.kind == Event::kSceneKey) {
     out << " " << e.key << " with modifiers " << int{e.keyShift} << " at (" << e.x << ", " << e.y
         << ") on figure " << static_cast<long>(e.figure);
+  } else if (e.kind == Event::kPin || e.kind == Event::kMirror) {
+    out << " with modifiers " << int{e.keyShift} << " at (" << e.x << ", " << e.y
+        << ") on figure " << static_cast<long>(e.figure) << " segment " << e.segment;
   } else if (e.kind == Event::kWheel) {
     out << " " << e.delta << " at (" << e.x << ", " << e.y << ") on figure "
         << static_cast<long>(e.figure);
@@ -231,6 +249,7 @@ class Soak {
   // and the times the scene was left empty.
   struct Counts {
     long added = 0, removed = 0, refused = 0, scaled = 0, joined = 0, empty = 0;
+    long pins = 0, mirrored = 0;  // ends pinned or let go, figures flipped
     std::size_t largest = 0;
   };
   const Counts& SceneCounts() const { return counts_; }
@@ -251,6 +270,12 @@ class Soak {
       if (!broken.empty()) {
         std::ostringstream out;
         out << "event " << i << " (" << Describe(e) << "): " << broken;
+        // Pins change what a move does to a figure: the failure names them.
+        for (std::size_t f = 0; f < Figures().size(); ++f) {
+          for (const TPin& p : Figures()[f].Pins) {
+            out << "\nfigure " << f << " pinned at the end of segment " << int{p.Segment};
+          }
+        }
         return out.str();
       }
     }
@@ -305,6 +330,10 @@ class Soak {
       e.figure = Figures().size();
       program_.Image().Leave();
       pointer_.reset();
+    } else if (roll < 0.25) {
+      PinKey(e);
+    } else if (roll < 0.253) {
+      MirrorKey(e);
     } else {
       Move(e);
     }
@@ -449,7 +478,10 @@ class Soak {
     const bool adds =
         ask == Ask::kManikin || ask == Ask::kChain || (ask == Ask::kDuplicate && target >= 0);
     full_ = adds && before_.size() >= kMaxFigures;
-    if (full_) ++warnings_;
+    if (full_) {
+      ++warnings_;
+      warning_ = kSceneFullMessage;
+    }
     ask_ = ask;
     target_ = target;
     wheel_run_ = -1;
@@ -487,13 +519,15 @@ class Soak {
       }
     }
     if (removes) return {};
-    const TFigure& added = now.back();
+    const TSceneFigure& added = now.back();
     if (ask_ == Ask::kDuplicate) {
       Pose want = before_[static_cast<std::size_t>(target_)];
       TFigure moved;
       moved.Points = want.Points;
       moved.MoveBy({20, 20});
       want.Points = moved.Points;
+      for (TPin& p : want.Pins) p.At = {static_cast<double>(Ext{p.At.X} + 20),
+                                        static_cast<double>(Ext{p.At.Y} + 20)};
       return Difference(want, added, "the copy ");
     }
     const bool manikin = ask_ == Ask::kManikin;
@@ -511,6 +545,204 @@ class Soak {
       }
     }
     return CheckSound(added, nullptr);
+  }
+
+  // P with Shift and Ctrl as the soak holds them, mostly with the pointer brought to a joint of a
+  // figure first. A figure with three pins or more is pointed at one of its pinned ends, which P
+  // lets go: every move places again each pinned limb it carries off, and the long chain would
+  // gather dozens.
+  void PinKey(Event& e) {
+    e.kind = Event::kPin;
+    e.keyShift = Modifiers();
+    if (held_.empty() && !Figures().empty() && random_.Chance(0.9)) {
+      const TSceneFigure& f =
+          Figures()[static_cast<std::size_t>(random_.Int(0, std::ssize(Figures()) - 1))];
+      const TFigureType& type = FigureTypes[f.TypeIndex];
+      const TRealPoint v =
+          f.Pins.size() >= 3
+              ? f.Points[type.Segments[f.Pins[static_cast<std::size_t>(
+                                           random_.Int(0, std::ssize(f.Pins) - 1))]
+                                           .Segment]
+                             .EndVertex]
+              : f.Points[static_cast<std::size_t>(random_.Int(1, std::ssize(f.Points) - 1))];
+      const TPoint p = Point(static_cast<std::int32_t>(std::lrint(v.X)),
+                             static_cast<std::int32_t>(std::lrint(v.Y)));
+      program_.Image().Move(p.X, p.Y, Modifiers());
+      pointer_ = p;
+    }
+    // What P must do: pin or unpin the end whose handle a press would take, if reach moves it.
+    target_ = -1;
+    e.segment = -1;
+    if (Form().Grip == GripNone && OnSurface() && e.keyShift == 0) {
+      const int fi = FigureWithHandleAt(Figures(), *pointer_);
+      if (fi >= 0) {
+        const TSceneFigure& f = Figures()[static_cast<std::size_t>(fi)];
+        const std::int16_t handle = f.HandleAt(*pointer_);
+        if (handle >= 0 && reach::Reaches(f, static_cast<std::uint8_t>(handle))) {
+          target_ = fi;
+          e.segment = handle;
+        }
+      }
+    }
+    e.figure = target_ < 0 ? Figures().size() : static_cast<std::size_t>(target_);
+    if (pointer_) {
+      e.x = pointer_->X;
+      e.y = pointer_->Y;
+    }
+    wheel_run_ = -1;
+    program_.Window().KeyPress('P', e.keyShift);
+    program_.Window().KeyRelease('P', e.keyShift);
+    e.redraws = target_ >= 0;
+    if (e.redraws) NewStep(PosesOf(Figures()), Form().Caption(), Form().Caption());
+    counts_.pins += e.redraws;
+  }
+
+  // The scene but for figure `target`, as it was.
+  std::string OthersKept(int target) const {
+    if (Figures().size() != before_.size()) return "the number of figures changed";
+    for (std::size_t k = 0; k < before_.size(); ++k) {
+      if (static_cast<int>(k) == target) continue;
+      if (std::string d = Difference(before_[k], Figures()[k], "figure " + std::to_string(k) + " ");
+          !d.empty()) {
+        return "another figure changed: " + d;
+      }
+    }
+    return {};
+  }
+
+  // Only the pointed figure's pins changed: the end pinned where it is, to the bit, or let go.
+  std::string CheckPinKey(const Event& e) const {
+    if (std::string d = OthersKept(target_); !d.empty() || target_ < 0) return d;
+    Pose want = before_[static_cast<std::size_t>(target_)];
+    const auto segment = static_cast<std::uint8_t>(e.segment);
+    const auto at = std::find_if(want.Pins.begin(), want.Pins.end(),
+                                 [&](const TPin& p) { return p.Segment >= segment; });
+    if (at != want.Pins.end() && at->Segment == segment) {
+      want.Pins.erase(at);
+    } else {
+      const std::size_t end = FigureTypes[want.Type].Segments[segment].EndVertex;
+      want.Pins.insert(at, TPin{segment, want.Points[end]});
+    }
+    return Difference(want, Figures()[static_cast<std::size_t>(target_)], "the pinned figure ");
+  }
+
+  // M with Shift and Ctrl as the soak holds them, mostly with the pointer brought to a figure.
+  void MirrorKey(Event& e) {
+    e.kind = Event::kMirror;
+    e.keyShift = Modifiers();
+    if (held_.empty() && random_.Chance(0.8)) {
+      const TPoint p = PressPoint();
+      program_.Image().Move(p.X, p.Y, Modifiers());
+      pointer_ = p;
+    }
+    target_ = -1;
+    if (Form().Grip == GripNone && OnSurface() && e.keyShift == 0) {
+      target_ = FigureUnder(Figures(), *pointer_);
+    }
+    e.figure = target_ < 0 ? Figures().size() : static_cast<std::size_t>(target_);
+    if (pointer_) {
+      e.x = pointer_->X;
+      e.y = pointer_->Y;
+    }
+    // A flip that would carry a point beyond what a pose text holds is refused with a warning.
+    mirror_refused_ = false;
+    if (target_ >= 0) {
+      const TSceneFigure& f = Figures()[static_cast<std::size_t>(target_)];
+      const Ext axis = f.Points[0].X;
+      auto beyond = [&](double x) { return !(std::fabs(2 * axis - x) <= kMaxPoseCoordinate); };
+      for (const TRealPoint& p : f.Points) mirror_refused_ = mirror_refused_ || beyond(p.X);
+      for (const TPin& p : f.Pins) mirror_refused_ = mirror_refused_ || beyond(p.At.X);
+      if (mirror_refused_) {
+        ++warnings_;
+        warning_ = kMirrorTooFarMessage;
+      }
+    }
+    wheel_run_ = -1;
+    program_.Window().KeyPress('M', e.keyShift);
+    program_.Window().KeyRelease('M', e.keyShift);
+    e.redraws = target_ >= 0 && !mirror_refused_;
+    if (e.redraws && !Difference(states_[at_], Figures()).empty()) {
+      NewStep(PosesOf(Figures()), Form().Caption(), Form().Caption());
+    }
+    counts_.mirrored += e.redraws;
+  }
+
+  // Only the pointed figure changed, flipped about the vertical line through its root: x to
+  // 2 root.x - x for its points and pins, y kept, a to pi - a within a turn, b to -b.
+  std::string CheckMirror() const {
+    if (std::string d = OthersKept(target_); !d.empty() || target_ < 0 || mirror_refused_) {
+      return !d.empty() || target_ < 0 ? d : Difference(before_, Figures());
+    }
+    const Pose& old = before_[static_cast<std::size_t>(target_)];
+    const TSceneFigure& f = Figures()[static_cast<std::size_t>(target_)];
+    const Ext axis = old.Points[0].X;
+    auto flipped = [&](TRealPoint was, TRealPoint is) {
+      return SameBits(is.X, static_cast<double>(2 * axis - was.X)) && SameBits(is.Y, was.Y);
+    };
+    if (f.TypeIndex != old.Type || f.Scale != old.Scale) return "the flip changed the figure";
+    for (std::size_t v = 0; v < old.Points.size(); ++v) {
+      if (!flipped(old.Points[v], f.Points[v])) return "vertex " + std::to_string(v) + " not flipped";
+    }
+    for (std::size_t i = 0; i < old.Angles.size(); ++i) {
+      if (!(f.Angles[i] > -pi && f.Angles[i] <= pi) ||
+          std::fabs(std::remainder(Ext{f.Angles[i]} - (Pi - old.Angles[i]), 2 * Pi)) > 1e-12L) {
+        return "angle " + std::to_string(i) + " not flipped";
+      }
+      if (!SameBits(f.Bends[i], old.Bends[i] == 0 ? old.Bends[i] : -old.Bends[i])) {
+        return "bend " + std::to_string(i) + " not flipped";
+      }
+    }
+    if (f.Pins.size() != old.Pins.size()) return "the flip changed the pins";
+    for (std::size_t k = 0; k < old.Pins.size(); ++k) {
+      if (f.Pins[k].Segment != old.Pins[k].Segment || !flipped(old.Pins[k].At, f.Pins[k].At)) {
+        return "pin " + std::to_string(k) + " not flipped";
+      }
+    }
+    return CheckSound(f, nullptr);
+  }
+
+  // Every pin on a segment reach moves, in segment order, and its end where the limb's reach
+  // comes nearest to it: on it, or out of reach on the line from the limb's start towards it at
+  // the farthest (or nearest) the two chords span; within the tolerance of a pasted pose. Pins
+  // are placed in segment order, so a pinned end that a later pinned limb turns (its segment is
+  // that limb's upper one, or hangs below it: two pinned links in a row) gives way to it.
+  std::string CheckPins(const TSceneFigure& f) const {
+    const TFigureType& type = FigureTypes[f.TypeIndex];
+    for (std::size_t k = 0; k < f.Pins.size(); ++k) {
+      const TPin& pin = f.Pins[k];
+      const std::string which = "pin on segment " + std::to_string(pin.Segment);
+      if (pin.Segment >= type.SegmentCount || !reach::Reaches(f, pin.Segment) ||
+          (k > 0 && f.Pins[k - 1].Segment >= pin.Segment)) {
+        return which + ": not a pin a figure may have there";
+      }
+      bool givesWay = false;
+      for (std::size_t j = k + 1; j < f.Pins.size(); ++j) {
+        const std::size_t upper = type.Segments[f.Pins[j].Segment].StartVertex - 1u;
+        givesWay = givesWay || upper == pin.Segment || subtrees_[f.TypeIndex][upper][pin.Segment];
+      }
+      if (givesWay) continue;
+      const TSegmentStruct& held = type.Segments[pin.Segment];
+      const TRealPoint S = f.Points[type.Segments[held.StartVertex - 1].StartVertex];
+      const TRealPoint J = f.Points[held.StartVertex], E = f.Points[held.EndVertex];
+      const Ext a = std::hypot(Ext{J.X} - S.X, Ext{J.Y} - S.Y);
+      const Ext b = std::hypot(Ext{E.X} - J.X, Ext{E.Y} - J.Y);
+      const Ext dx = Ext{pin.At.X} - S.X, dy = Ext{pin.At.Y} - S.Y;
+      const Ext d = std::hypot(dx, dy);
+      const Ext size = std::max({Ext{1}, std::fabs(Ext{S.X}), std::fabs(Ext{S.Y}),
+                                 std::fabs(Ext{pin.At.X}), std::fabs(Ext{pin.At.Y}), a + b});
+      if (d <= 1e-9L * size) continue;  // on the limb's start: any direction is as near
+      const Ext D = std::clamp(d, std::fabs(a - b), a + b);
+      const Ext gx = S.X + dx * D / d, gy = S.Y + dy * D / d;
+      if (std::hypot(E.X - gx, E.Y - gy) > kPoseEndTolerance * size) {
+        std::ostringstream out;
+        out.precision(17);
+        out << which << ": its end (" << E.X << ", " << E.Y << ") is not on the pin (" << pin.At.X
+            << ", " << pin.At.Y << ") nor as near it as the limb reaches (" << static_cast<double>(gx)
+            << ", " << static_cast<double>(gy) << ")";
+        return out.str();
+      }
+    }
+    return {};
   }
 
   // The wheel, by whole and part notches, over a figure or not. Notches on one figure with no
@@ -565,7 +797,7 @@ class Soak {
       }
     }
     if (target_ < 0) return {};
-    const TFigure& f = now[static_cast<std::size_t>(target_)];
+    const TSceneFigure& f = now[static_cast<std::size_t>(target_)];
     Pose want = before_[static_cast<std::size_t>(target_)];
     if (!(f.Scale >= kMinFigureScale && f.Scale <= kMaxFigureScale)) {
       return "the scale " + std::to_string(f.Scale) + " is out of bounds";
@@ -573,6 +805,7 @@ class Soak {
     if (f.Scale == want.Scale) return Difference(want, f, "the unscaled figure ");
     want.Scale = f.Scale;
     want.Points = f.Points;
+    want.Pins = f.Pins;  // they go along with their ends; CheckPins judges where they are
     if (std::string d = Difference(want, f, "the scaled figure "); !d.empty()) return d;
     if (!SameBits(f.Points[0], before_[static_cast<std::size_t>(target_)].Points[0])) {
       return "the root moved";
@@ -764,7 +997,7 @@ class Soak {
       return program_.Warnings().empty() ? "no warning"
                                          : "a warning: " + program_.Warnings().back();
     }
-    if (warnings_ != 0 && program_.Warnings().back() != kSceneFullMessage) {
+    if (warnings_ != 0 && program_.Warnings().back() != warning_) {
       return "the warning \"" + program_.Warnings().back() + "\"";
     }
     const int paints = program_.Image().Paints() - paints_before_;
@@ -796,8 +1029,15 @@ class Soak {
 
   // `all`: check every end vertex, also those whose inputs did not change since the last check.
   std::string Check(const Event& e, bool all) const {
+    for (std::size_t fi = 0; fi < Figures().size(); ++fi) {
+      if (std::string broken = CheckPins(Figures()[fi]); !broken.empty()) {
+        return "figure " + std::to_string(fi) + ": " + broken;
+      }
+    }
     if (e.kind == Event::kSceneKey) return CheckSceneKey();
     if (e.kind == Event::kWheel) return CheckWheel();
+    if (e.kind == Event::kPin) return CheckPinKey(e);
+    if (e.kind == Event::kMirror) return CheckMirror();
     if (e.kind == Event::kPaste && e.redraws) {
       if (std::string differs = Difference(copied_, Figures()); !differs.empty()) {
         return "the paste did not give back the copied pose: " + differs;
@@ -848,8 +1088,52 @@ class Soak {
     return {};
   }
 
+  // The segments whose pose the pins of f may change in a move that drags none of their limbs:
+  // the two of each pinned limb and everything below them.
+  std::vector<bool> Pinnable(const TSceneFigure& f) const {
+    const TFigureType& type = FigureTypes[f.TypeIndex];
+    std::vector<bool> mask(type.SegmentCount, false);
+    for (const TPin& pin : f.Pins) {
+      const std::size_t upper = type.Segments[pin.Segment].StartVertex - 1u;
+      mask[upper] = true;
+      for (std::size_t k = 0; k < type.SegmentCount; ++k) {
+        if (subtrees_[f.TypeIndex][upper][k]) mask[k] = true;
+      }
+    }
+    return mask;
+  }
+
+  // Pins stay, but for those of a limb the drag holds (its segment, or with a reach the one it
+  // hangs from), which go along with their ends.
+  std::string CheckPinsKept(const TSceneFigure& f, const Pose& old, const Event& e,
+                            bool moved) const {
+    if (f.Pins.size() != old.Pins.size()) return "the pins changed in number";
+    const bool drag = moved && (e.kind == Event::kTurn || e.kind == Event::kBend ||
+                                e.kind == Event::kReach);
+    const TFigureType& type = FigureTypes[f.TypeIndex];
+    for (std::size_t k = 0; k < f.Pins.size(); ++k) {
+      const TPin& pin = f.Pins[k];
+      if (pin.Segment != old.Pins[k].Segment) return "a pin changed its segment";
+      const int upper = type.Segments[pin.Segment].StartVertex - 1;
+      const int held = e.segment;
+      const int reachUpper =
+          e.kind == Event::kReach ? type.Segments[static_cast<std::size_t>(held)].StartVertex - 1
+                                  : -1;
+      const bool carried = drag && (held == pin.Segment || held == upper || reachUpper == upper ||
+                                    reachUpper == pin.Segment);
+      if (carried) {
+        if (!SameBits(pin.At, f.Points[type.Segments[pin.Segment].EndVertex])) {
+          return "the pin of a dragged limb is not on its end";
+        }
+      } else if (!SameBits(pin.At, old.Pins[k].At)) {
+        return "the pin on segment " + std::to_string(pin.Segment) + " moved";
+      }
+    }
+    return {};
+  }
+
   std::string CheckFigure(std::size_t fi, const Event& e, bool all) const {
-    const TFigure& f = Figures()[fi];
+    const TSceneFigure& f = Figures()[fi];
     const TFigureType& type = FigureTypes[f.TypeIndex];
     const bool kept = fi < before_.size();
     if (std::string broken = CheckSound(f, all || !kept ? nullptr : &before_[fi]);
@@ -865,6 +1149,7 @@ class Soak {
     const Pose& old = before_[fi];
 
     const bool moved = fi == e.figure;
+    if (std::string broken = CheckPinsKept(f, old, e, moved); !broken.empty()) return broken;
     if (moved && e.kind == Event::kTurn) {
       const double angle = f.Angles[static_cast<std::size_t>(e.segment)];
       if (!(std::fabs(angle) <= pi)) {
@@ -872,11 +1157,23 @@ class Soak {
         return out.str();
       }
     }
-    if (moved && e.kind == Event::kRootMove) return CheckTranslated(f, old);
+    if (moved && e.kind == Event::kRootMove) return CheckTranslated(f, old, Pinnable(f));
     if (moved && e.kind == Event::kReach) {
-      // Judged against the run's base pose, which covers what stays and what moves.
+      // Judged against the run's base pose, which covers what stays and what moves; a pinned
+      // limb the reach carries along (below it, not its own) is placed again and so not rigid,
+      // and CheckPins judges it.
       const TRealPoint T = RealPoint(static_cast<float>(e.x), static_cast<float>(e.y));
-      std::string broken = reach::Fault(reach_base_, f, static_cast<std::uint8_t>(e.segment), T);
+      const auto segment = static_cast<std::uint8_t>(e.segment);
+      const TFigureType& type = FigureTypes[f.TypeIndex];
+      const std::size_t upper = type.Segments[segment].StartVertex - 1u;
+      bool carriesPins = false;
+      for (const TPin& pin : f.Pins) {
+        const std::size_t pinUpper = type.Segments[pin.Segment].StartVertex - 1u;
+        const bool own = pin.Segment == segment || pinUpper == segment ||
+                         pin.Segment == upper || pinUpper == upper;
+        carriesPins = carriesPins || (!own && subtrees_[f.TypeIndex][upper][pinUpper]);
+      }
+      std::string broken = carriesPins ? std::string() : reach::Fault(reach_base_, f, segment, T);
       if (broken.empty() && e.back_to_first) {
         const std::string differs = Difference(reach_first_pose_, Figures());
         if (!differs.empty()) {
@@ -938,17 +1235,21 @@ class Soak {
   }
 
   // A root drag moves every vertex by the pointer's whole-pixel movement and nothing else.
-  std::string CheckTranslated(const TFigure& f, const Pose& old) const {
+  // `placed`: the segments of pinned limbs and below them, which the pins place again.
+  std::string CheckTranslated(const TFigure& f, const Pose& old,
+                              const std::vector<bool>& placed) const {
     const double dx = f.Points[0].X - old.Points[0].X;
     const double dy = f.Points[0].Y - old.Points[0].Y;
     if (dx != std::nearbyint(dx) || dy != std::nearbyint(dy)) return "the root moved by a fraction";
     for (std::size_t i = 0; i < f.Angles.size(); ++i) {
-      if (!SameBits(f.Angles[i], old.Angles[i]) || !SameBits(f.Bends[i], old.Bends[i])) {
+      if ((!placed[i] && !SameBits(f.Angles[i], old.Angles[i])) ||
+          !SameBits(f.Bends[i], old.Bends[i])) {
         return "a root move changed segment " + std::to_string(i);
       }
     }
     constexpr double eps = std::numeric_limits<double>::epsilon();
     for (std::size_t v = 0; v < f.Points.size(); ++v) {
+      if (v > 0 && placed[v - 1]) continue;  // segment v - 1 ends at vertex v
       const double wx = old.Points[v].X + dx, wy = old.Points[v].Y + dy;
       if (std::fabs(f.Points[v].X - wx) > eps * std::fabs(wx) ||
           std::fabs(f.Points[v].Y - wy) > eps * std::fabs(wy)) {
@@ -985,6 +1286,8 @@ class Soak {
   std::vector<Pose> copied_;       // the pose at the last copy that took effect
   std::optional<TPoint> pointer_;  // where the last mouse event was, until the pointer left
   std::size_t warnings_ = 0;       // the warnings the window must have shown
+  std::string warning_;            // and the last of them
+  bool mirror_refused_ = false;    // the last M was refused
   // The last scene key's ask, the figure it or the last wheel acted on, and whether the scene was
   // full for it.
   Ask ask_ = Ask::kNothing;
@@ -1041,8 +1344,10 @@ TEST_P(SoakTest, EveryEventKeepsThePoseSound) {
   const auto& n = soak.SceneCounts();
   std::printf(
       "%s: %ld figures added, %ld removed, %ld refused, at most %zu, empty %ld times; %ld "
-      "scalings, %ld of them joined to the one before\n",
-      GetParam().name, n.added, n.removed, n.refused, n.largest, n.empty, n.scaled, n.joined);
+      "scalings, %ld of them joined to the one before; %ld ends pinned or let go, %ld figures "
+      "mirrored\n",
+      GetParam().name, n.added, n.removed, n.refused, n.largest, n.empty, n.scaled, n.joined, n.pins,
+      n.mirrored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SoakTest, ::testing::ValuesIn(kScenes),
