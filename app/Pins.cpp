@@ -138,12 +138,7 @@ void TPins::Move(bool reached) {
   };
   for (std::size_t k = 0; k < count_; ++k) {
     TPinned& p = pinned_[k];
-    // Dragged, it lies where the drag put it: a later move that drags it no longer (Ctrl let go
-    // mid-drag) carries it off from there.
-    if (dragged(p.limb)) {
-      Note(p, f);
-      continue;
-    }
+    if (dragged(p.limb)) continue;
     // The limb's pose follows from its start and its two angles (its bends and lengths stay).
     const TRealPoint S = f.Points[type.Segments[p.limb.Upper].StartVertex];
     if (SameBits(S, p.start) && SameBits(f.Angles[p.limb.Upper], p.upperAngle) &&
@@ -151,10 +146,13 @@ void TPins::Move(bool reached) {
       continue;
     }
     PlaceLimb(f, p.limb, f.Pins[k].At);
-    Note(p, f);
   }
-  // The pins of the dragged limbs, where their ends are once the move is done.
+  // The pins of the dragged limbs, where their ends are once the move is done. Every limb lies
+  // now where the next move is to find it: one placed after another that turned it (two pinned
+  // links in a row) left that one where it is, and placing it again on the next move would only
+  // set them fighting.
   for (std::size_t k = 0; k < count_; ++k) {
     if (dragged(pinned_[k].limb)) f.Pins[k].At = EndOf(f, f.Pins[k].Segment);
+    Note(pinned_[k], f);
   }
 }

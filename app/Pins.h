@@ -62,14 +62,14 @@ class TPins {
   void Press();
   /// After a move posed the held figure, by the window's own drag or by a reach (`reached`), and
   /// before it is redrawn: each pin in segment order whose limb the move dragged moves with its
-  /// end; each other whose limb the move carried off where it last lay (its start moved, or a
-  /// turn above it turned it) has its limb put back on it (PlaceLimb). A limb left alone keeps
-  /// its pose to the bit. Allocates nothing.
+  /// end; each other whose limb the move carried off where the last move left it (its start
+  /// moved, or a turn above it turned it) has its limb put back on it (PlaceLimb). A limb left
+  /// alone keeps its pose to the bit. Allocates nothing.
   void Move(bool reached);
 
  private:
-  // A pinned limb of the held figure: its base at the press, and where it lay when it was last
-  // placed (or at the press), to tell whether a move carried it off.
+  // A pinned limb of the held figure: its base at the press, and where it lay after the last
+  // move (or at the press), to tell whether a move carried it off.
   struct TPinned {
     TLimb limb;
     TRealPoint start;

@@ -330,10 +330,20 @@ class Soak {
       e.figure = Figures().size();
       program_.Image().Leave();
       pointer_.reset();
-    } else if (roll < 0.25) {
-      PinKey(e);
-    } else if (roll < 0.253) {
-      MirrorKey(e);
+    } else if (roll < 0.252) {
+      // A user lets go of the mouse before pinning or flipping; held, the keys do nothing, and
+      // that is checked as well now and then.
+      if (!held_.empty() && random_.Chance(0.8)) {
+        Release(e);
+      } else {
+        PinKey(e);
+      }
+    } else if (roll < 0.256) {
+      if (!held_.empty() && random_.Chance(0.8)) {
+        Release(e);
+      } else {
+        MirrorKey(e);
+      }
     } else {
       Move(e);
     }
@@ -553,22 +563,28 @@ class Soak {
   // gather dozens.
   void PinKey(Event& e) {
     e.kind = Event::kPin;
+    LetGoOfModifiers();
     e.keyShift = Modifiers();
-    if (held_.empty() && !Figures().empty() && random_.Chance(0.9)) {
-      const TSceneFigure& f =
-          Figures()[static_cast<std::size_t>(random_.Int(0, std::ssize(Figures()) - 1))];
-      const TFigureType& type = FigureTypes[f.TypeIndex];
-      const TRealPoint v =
-          f.Pins.size() >= 3
-              ? f.Points[type.Segments[f.Pins[static_cast<std::size_t>(
-                                           random_.Int(0, std::ssize(f.Pins) - 1))]
-                                           .Segment]
-                             .EndVertex]
-              : f.Points[static_cast<std::size_t>(random_.Int(1, std::ssize(f.Points) - 1))];
-      const TPoint p = Point(static_cast<std::int32_t>(std::lrint(v.X)),
-                             static_cast<std::int32_t>(std::lrint(v.Y)));
-      program_.Image().Move(p.X, p.Y, Modifiers());
-      pointer_ = p;
+    if (held_.empty() && random_.Chance(0.9)) {
+      // The ends on the surface (figures wander off it), or of a figure with three pins or more
+      // its pinned ones.
+      std::vector<TPoint> ends;
+      for (const TSceneFigure& f : Figures()) {
+        const TFigureType& type = FigureTypes[f.TypeIndex];
+        for (std::size_t i = 0; i < type.SegmentCount; ++i) {
+          const bool pinned = PinOn(f, static_cast<std::uint8_t>(i)) != nullptr;
+          if (f.Pins.size() >= 3 && !pinned) continue;
+          const TRealPoint v = f.Points[type.Segments[i].EndVertex];
+          const TPoint p = Point(static_cast<std::int32_t>(std::lrint(v.X)),
+                                 static_cast<std::int32_t>(std::lrint(v.Y)));
+          if (p.X >= 0 && p.Y >= 0 && p.X < 340 && p.Y < 340) ends.push_back(p);
+        }
+      }
+      if (!ends.empty()) {
+        const TPoint p = ends[static_cast<std::size_t>(random_.Int(0, std::ssize(ends) - 1))];
+        program_.Image().Move(p.X, p.Y, Modifiers());
+        pointer_ = p;
+      }
     }
     // What P must do: pin or unpin the end whose handle a press would take, if reach moves it.
     target_ = -1;
@@ -595,6 +611,17 @@ class Soak {
     e.redraws = target_ >= 0;
     if (e.redraws) NewStep(PosesOf(Figures()), Form().Caption(), Form().Caption());
     counts_.pins += e.redraws;
+  }
+
+  // Mostly Shift and Ctrl come up first, as a user's fingers leave them before a letter.
+  void LetGoOfModifiers() {
+    if (!random_.Chance(0.75)) return;
+    for (const int key : {VK_SHIFT, VK_CONTROL}) {
+      bool& held = key == VK_SHIFT ? shift_ : ctrl_;
+      if (!held) continue;
+      held = false;
+      program_.Window().KeyRelease(key, Modifiers());
+    }
   }
 
   // The scene but for figure `target`, as it was.
@@ -629,9 +656,21 @@ class Soak {
   // M with Shift and Ctrl as the soak holds them, mostly with the pointer brought to a figure.
   void MirrorKey(Event& e) {
     e.kind = Event::kMirror;
+    LetGoOfModifiers();
     e.keyShift = Modifiers();
     if (held_.empty() && random_.Chance(0.8)) {
-      const TPoint p = PressPoint();
+      // A vertex on the surface, of any figure that has one there.
+      std::vector<TPoint> vertices;
+      for (const TSceneFigure& f : Figures()) {
+        for (const TRealPoint& v : f.Points) {
+          const TPoint p = Point(static_cast<std::int32_t>(std::lrint(v.X)),
+                                 static_cast<std::int32_t>(std::lrint(v.Y)));
+          if (p.X >= 0 && p.Y >= 0 && p.X < 340 && p.Y < 340) vertices.push_back(p);
+        }
+      }
+      const TPoint p =
+          vertices.empty() ? PressPoint()
+                           : vertices[static_cast<std::size_t>(random_.Int(0, std::ssize(vertices) - 1))];
       program_.Image().Move(p.X, p.Y, Modifiers());
       pointer_ = p;
     }
@@ -701,19 +740,37 @@ class Soak {
     return CheckSound(f, nullptr);
   }
 
-  // Every pin on a segment reach moves, in segment order, and its end where the limb's reach
-  // comes nearest to it: on it, or out of reach on the line from the limb's start towards it at
-  // the farthest (or nearest) the two chords span; within the tolerance of a pasted pose. Pins
-  // are placed in segment order, so a pinned end that a later pinned limb turns (its segment is
-  // that limb's upper one, or hangs below it: two pinned links in a row) gives way to it.
-  std::string CheckPins(const TSceneFigure& f) const {
+  // Every pin on a segment reach moves, in segment order.
+  static std::string CheckPins(const TSceneFigure& f) {
+    const TFigureType& type = FigureTypes[f.TypeIndex];
+    for (std::size_t k = 0; k < f.Pins.size(); ++k) {
+      const TPin& pin = f.Pins[k];
+      if (pin.Segment >= type.SegmentCount || !reach::Reaches(f, pin.Segment) ||
+          (k > 0 && f.Pins[k - 1].Segment >= pin.Segment)) {
+        return "pin on segment " + std::to_string(pin.Segment) + ": not one a figure may have";
+      }
+    }
+    return {};
+  }
+
+  // Each pinned limb a move of f changed (its start or one of its two angles) without dragging it
+  // ends where the limb's reach comes nearest to its pin: on it, or out of reach on the line from
+  // the limb's start towards it at the farthest (or nearest) the two chords span; within the
+  // tolerance of a pasted pose. Pins are placed in segment order, so a pinned end that a later
+  // pinned limb turns (its segment is that limb's upper one, or hangs below it: two pinned links
+  // in a row) gives way to it.
+  std::string CheckPlaced(const TSceneFigure& f, const Pose& old, const Event& e) const {
     const TFigureType& type = FigureTypes[f.TypeIndex];
     for (std::size_t k = 0; k < f.Pins.size(); ++k) {
       const TPin& pin = f.Pins[k];
       const std::string which = "pin on segment " + std::to_string(pin.Segment);
-      if (pin.Segment >= type.SegmentCount || !reach::Reaches(f, pin.Segment) ||
-          (k > 0 && f.Pins[k - 1].Segment >= pin.Segment)) {
-        return which + ": not a pin a figure may have there";
+      const std::size_t upper = type.Segments[pin.Segment].StartVertex - 1u;
+      if (Carried(f, pin, e, true)) continue;
+      const std::size_t start = type.Segments[upper].StartVertex;
+      if (SameBits(f.Points[start], old.Points[start]) &&
+          SameBits(f.Angles[upper], old.Angles[upper]) &&
+          SameBits(f.Angles[pin.Segment], old.Angles[pin.Segment])) {
+        continue;
       }
       bool givesWay = false;
       for (std::size_t j = k + 1; j < f.Pins.size(); ++j) {
@@ -1103,25 +1160,30 @@ class Soak {
     return mask;
   }
 
-  // Pins stay, but for those of a limb the drag holds (its segment, or with a reach the one it
-  // hangs from), which go along with their ends.
+  // Whether the event, a drag of f when `moved`, holds the pin's limb: its segment, or with a
+  // reach the one it hangs from, is either of the limb's two.
+  static bool Carried(const TSceneFigure& f, const TPin& pin, const Event& e, bool moved) {
+    if (!moved || !(e.kind == Event::kTurn || e.kind == Event::kBend || e.kind == Event::kReach)) {
+      return false;
+    }
+    const TFigureType& type = FigureTypes[f.TypeIndex];
+    const int upper = type.Segments[pin.Segment].StartVertex - 1;
+    const int held = e.segment;
+    const int reachUpper =
+        e.kind == Event::kReach ? type.Segments[static_cast<std::size_t>(held)].StartVertex - 1 : -1;
+    return held == pin.Segment || held == upper || reachUpper == upper ||
+           reachUpper == pin.Segment;
+  }
+
+  // Pins stay, but for those of a limb the drag holds, which go along with their ends.
   std::string CheckPinsKept(const TSceneFigure& f, const Pose& old, const Event& e,
                             bool moved) const {
     if (f.Pins.size() != old.Pins.size()) return "the pins changed in number";
-    const bool drag = moved && (e.kind == Event::kTurn || e.kind == Event::kBend ||
-                                e.kind == Event::kReach);
     const TFigureType& type = FigureTypes[f.TypeIndex];
     for (std::size_t k = 0; k < f.Pins.size(); ++k) {
       const TPin& pin = f.Pins[k];
       if (pin.Segment != old.Pins[k].Segment) return "a pin changed its segment";
-      const int upper = type.Segments[pin.Segment].StartVertex - 1;
-      const int held = e.segment;
-      const int reachUpper =
-          e.kind == Event::kReach ? type.Segments[static_cast<std::size_t>(held)].StartVertex - 1
-                                  : -1;
-      const bool carried = drag && (held == pin.Segment || held == upper || reachUpper == upper ||
-                                    reachUpper == pin.Segment);
-      if (carried) {
+      if (Carried(f, pin, e, moved)) {
         if (!SameBits(pin.At, f.Points[type.Segments[pin.Segment].EndVertex])) {
           return "the pin of a dragged limb is not on its end";
         }
@@ -1150,6 +1212,10 @@ class Soak {
 
     const bool moved = fi == e.figure;
     if (std::string broken = CheckPinsKept(f, old, e, moved); !broken.empty()) return broken;
+    if (moved && (e.kind == Event::kRootMove || e.kind == Event::kTurn ||
+                  e.kind == Event::kBend || e.kind == Event::kReach)) {
+      if (std::string broken = CheckPlaced(f, old, e); !broken.empty()) return broken;
+    }
     if (moved && e.kind == Event::kTurn) {
       const double angle = f.Angles[static_cast<std::size_t>(e.segment)];
       if (!(std::fabs(angle) <= pi)) {
