@@ -354,6 +354,30 @@ TEST_F(Pins, DraggingAPinnedEndOrItsLimbTakesThePinAlong) {
     program->Image().Release(0, 0);
   }
 
+  // Two pinned limbs in a row, the upper arm's (from the torso) and the forearm's (from the upper
+  // arm). Reaching with the neck turns the torso: the upper arm's pin goes along, and the
+  // forearm's limb is placed after it, turning the upper arm off where the reach left it. With
+  // Ctrl let go, turning the neck alone leaves the torso and both arms as they are, to the bit.
+  Restart();
+  {
+    TSceneFigure& f = Manikin();
+    Pin(0, 3);
+    Pin(0, kLeftHand);
+    const TPoint neck = Pixel(EndOf(f, 1));
+    program->Window().KeyPress(VK_CONTROL, ssCtrl);
+    program->Image().Press(neck.X, neck.Y, mbLeft, ssCtrl);
+    program->Image().Move(neck.X + 12, neck.Y + 4, ssCtrl);
+    program->Window().KeyRelease(VK_CONTROL, 0);
+    const SceneBits reached = BitsOf(f);
+    const double torso = f.Angles[0], upperArm = f.Angles[3], forearm = f.Angles[kLeftHand];
+    program->Image().Move(neck.X + 20, neck.Y + 10);
+    ASSERT_NE(BitsOf(f), reached) << "the neck turned";
+    EXPECT_EQ(f.Angles[0], torso);
+    EXPECT_EQ(f.Angles[3], upperArm);
+    EXPECT_EQ(f.Angles[kLeftHand], forearm);
+    program->Image().Release(0, 0);
+  }
+
   // A drag that is none of the limb's and does not move its start leaves it alone: the neck.
   Pin(0, kRightHand);
   const TSceneFigure before = Manikin();
