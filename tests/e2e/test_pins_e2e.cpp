@@ -31,7 +31,9 @@ class PinsE2e : public ProgramUnderX {
       ASSERT_TRUE(WaitUntil([&] { return !(arrow_ = CursorImage()).empty(); }));
     }
     MoveTo(300, 40);
-    if (overHandle) ASSERT_TRUE(WaitUntil([&] { return CursorImage() == arrow_; }));
+    if (overHandle) {
+      ASSERT_TRUE(WaitUntil([&] { return CursorImage() == arrow_; }));
+    }
     MoveTo(x, y);
     ASSERT_TRUE(WaitUntil([&] { return (CursorImage() == arrow_) != overHandle; }))
         << "the pointer at (" << x << ", " << y << ")";
