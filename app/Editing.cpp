@@ -25,13 +25,16 @@ void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift
 }
 
 void TEditing::MouseMove(TObject* sender, TShiftState shift, int x, int y) {
-  const bool reached = reach_.Move(form_, x, y);
-  if (!reached) form_.Image1MouseMove(sender, shift, x, y);
-  if (form_.Grip == GripNone) return;
-  // The pins put back what the move carried off them, and one redraw shows both.
-  pins_.Move(reached);
-  form_.Redraw();
+  if (reach_.Move(form_, x, y)) {
+    // The pins put back what the reach carried off them, and one redraw shows both.
+    pins_.Move(true);
+    form_.Redraw();
+    return;
+  }
+  form_.Image1MouseMove(sender, shift, x, y);
 }
+
+void TEditing::Posed() { pins_.Move(false); }
 
 void TEditing::MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   form_.Image1MouseUp(sender, button, shift, x, y);

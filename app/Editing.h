@@ -34,6 +34,8 @@ class TEditing {
 
   void MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
   void MouseMove(TObject* sender, TShiftState shift, int x, int y);
+  /// The window's own drag posed the held figure and is about to redraw: the pins follow.
+  void Posed();
   void MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
   void MouseWheel(TObject* sender, TShiftState shift, int delta, int x, int y);
   void KeyDown(TObject* sender, int key, TShiftState shift);

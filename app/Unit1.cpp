@@ -23,6 +23,7 @@ TForm1::TForm1() {
   Image1->OnMouseMove = std::bind_front(&TEditing::MouseMove, Editing.get());
   Image1->OnMouseUp = std::bind_front(&TEditing::MouseUp, Editing.get());
   Image1->OnMouseWheel = std::bind_front(&TEditing::MouseWheel, Editing.get());
+  OnPosed = std::bind_front(&TEditing::Posed, Editing.get());
   Image1->OnCursorAt = std::bind_front(&TForm1::Image1CursorAt, this);
   // A bitmap rebuilt for a denser or coarser screen holds its old picture scaled; drawn again it
   // is as sharp as the screen allows.
@@ -45,6 +46,7 @@ TForm1::~TForm1() {
   Image1->OnCursorAt = nullptr;
   Image1->OnResolutionChange = nullptr;
   OnKeyDown = nullptr;
+  OnPosed = nullptr;
   OnCloseQuery = nullptr;
   OnDragDrop = nullptr;
   if (Form1 == this) Form1 = nullptr;
@@ -103,6 +105,9 @@ void TForm1::Image1MouseMove(TObject*, TShiftState, int X, int Y) {
     F.DragHandle(static_cast<std::uint8_t>(Grip),
                  RealPoint(static_cast<float>(X), static_cast<float>(Y)), GripWasBent);
   }
+  // What follows the pose before it is shown (the pins), so one redraw shows both.
+  if (OnPosed) OnPosed();
+  Redraw();
 }
 
 void TForm1::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) { Grip = GripNone; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -37,6 +38,9 @@ class TForm1 : public TForm {
   bool GripWasBent = false;
   /// Undo, copy and paste, reach: the editing on top of posing, which gets the events first.
   std::unique_ptr<TEditing> Editing;
+  /// Called by Image1MouseMove between posing the held figure and the redraw: the editing layer
+  /// puts pinned limbs back there.
+  std::function<void()> OnPosed;
 
   /// Builds the window: client area 340 x 340, caption "Form1", centred on the screen when first
   /// shown, Image1 at (0, 0). FormCreate runs later, from CreateForm.
@@ -47,8 +51,8 @@ class TForm1 : public TForm {
   void FormCreate(TObject* Sender);
   /// Takes the handle under (X, Y): figure 0's first, else figure 1's, and so on; else nothing.
   void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  /// With something held: moves the figure by its root or drags the joint. The editing layer
-  /// redraws after it, once the pins have followed.
+  /// With something held: moves the figure by its root or drags the joint, calls OnPosed, then
+  /// redraws.
   void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   /// Lets go.
   void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
