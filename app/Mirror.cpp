@@ -46,7 +46,8 @@ TMirror::TMirror(TForm1& form, TWindowHistory& history) : form_(form), history_(
 bool TMirror::KeyDown(int key, TShiftState shift) {
   if (!IsMirrorKey(key, shift)) return false;
   const std::optional<TPoint> at = form_.Image1->PointerPosition();
-  if (form_.Grip != GripNone || !at) return true;
+  // The key toggles: held past the keyboard's repeat delay it must not toggle back.
+  if (form_.KeyRepeated() || form_.Grip != GripNone || !at) return true;
   const int f = FigureUnder(form_.Figures, *at);
   if (f < 0) return true;
   TSceneFigure& figure = form_.Figures[static_cast<std::size_t>(f)];

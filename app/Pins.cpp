@@ -93,7 +93,8 @@ TPins::TPins(TForm1& form, TWindowHistory& history) : form_(form), history_(hist
 bool TPins::KeyDown(int key, TShiftState shift) {
   if (!IsPinKey(key, shift)) return false;
   const std::optional<TPoint> at = form_.Image1->PointerPosition();
-  if (form_.Grip != GripNone || !at) return true;
+  // The key toggles: held past the keyboard's repeat delay it must not toggle back.
+  if (form_.KeyRepeated() || form_.Grip != GripNone || !at) return true;
   const int f = FigureWithHandleAt(form_.Figures, *at);
   if (f < 0) return true;
   TSceneFigure& figure = form_.Figures[static_cast<std::size_t>(f)];

@@ -304,6 +304,14 @@ std::string PoseText(const TScene& figures) {
   return out;
 }
 
+bool WithinPoseBounds(const TSceneFigure& f) {
+  const auto within = [](TRealPoint p) {
+    return std::fabs(p.X) <= kMaxPoseCoordinate && std::fabs(p.Y) <= kMaxPoseCoordinate;
+  };
+  return std::all_of(f.Points.begin(), f.Points.end(), within) &&
+         std::all_of(f.Pins.begin(), f.Pins.end(), [&](const TPin& p) { return within(p.At); });
+}
+
 TPoseRead ParsePoseText(std::string_view text) {
   if (text.size() > kMaxPoseTextBytes) {
     return Refused("The text is too long for a pose (" + std::to_string(text.size()) +

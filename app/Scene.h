@@ -14,6 +14,9 @@
 inline constexpr std::size_t kMaxFigures = 100;
 /// The warning shown when a figure is asked for in a full scene.
 inline constexpr const char* kSceneFullMessage = "A scene holds at most 100 figures";
+/// Ctrl+D's refusal of a copy that would reach beyond what a pose text holds (a far pin).
+inline constexpr const char* kDuplicateTooFarMessage =
+    "The copy would reach beyond 10000000 pixels";
 
 /// The range of a figure's Scale in a scene: what the wheel keeps to and a pose text may give.
 inline constexpr float kMinFigureScale = 0.25f;

@@ -9,6 +9,7 @@
 #include "History.h"
 #include "Keyboard.h"
 #include "Pins.h"
+#include "PoseText.h"
 #include "Unit1.h"
 
 namespace {
@@ -59,6 +60,11 @@ bool TSceneEditing::KeyDown(int key, TShiftState shift) {
       if (const int f = FigureUnder(scene, *at); f >= 0) {
         TSceneFigure copy = scene[static_cast<std::size_t>(f)];
         MoveFigure(copy, kDuplicateOffset);
+        // A copy the pose text could not hold would be saved, or copied, and then refused.
+        if (!WithinPoseBounds(copy)) {
+          Application->ShowWarning(kDuplicateTooFarMessage);
+          break;
+        }
         Add(std::move(copy));
       }
       break;
@@ -111,6 +117,13 @@ void TSceneEditing::Wheel(int delta, int x, int y) {
   }
   wheel_scale_ = scale;
   if (scale == figure.Scale) return;
+  // A pin far from its end goes further as the figure grows; one the pose text could not hold
+  // would be saved, or copied, and then refused. The figure's own points stay near the surface.
+  if (!figure.Pins.empty()) {
+    TSceneFigure scaled = figure;
+    ScaleFigure(scaled, scale);
+    if (!WithinPoseBounds(scaled)) return;
+  }
   // About the root, from the angles and bends, as a scale is set at start-up; pins go along.
   history_.RecordJoinedChange(static_cast<std::size_t>(f), [&] { ScaleFigure(figure, scale); });
   form_.Redraw();

@@ -161,7 +161,9 @@ void Follow(int key, int usLetter, bool down) {
 
 void TForm::KeyDown(int key, TShiftState shift, bool autoRepeat, int usLetter) {
   if (!autoRepeat) Follow(key, usLetter, true);
+  key_repeated_ = autoRepeat;
   GuardedCall(this, OnKeyDown, this, key, shift);
+  key_repeated_ = false;
 }
 
 void TForm::KeyUp(int key, TShiftState shift, bool autoRepeat, int usLetter) {

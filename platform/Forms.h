@@ -242,6 +242,9 @@ class TForm : public TObject, public TCustomForm {
   /// held key (`autoRepeat`) leaves the held state as it is: X11 repeats as release-press pairs.
   void KeyDown(int key, TShiftState shift, bool autoRepeat, int usLetter = 0);
   void KeyUp(int key, TShiftState shift, bool autoRepeat, int usLetter = 0);
+  /// Inside OnKeyDown: whether the press is the keyboard's auto-repeat of a held key, for keys
+  /// that toggle something and so must act once per press.
+  bool KeyRepeated() const { return key_repeated_; }
   void Deactivate();
   /// What the backend calls when the window is asked to close: whether it may. OnCloseQuery runs
   /// inside the guard; one that throws keeps the window open.
@@ -266,6 +269,7 @@ class TForm : public TObject, public TCustomForm {
   // Controls are destroyed with the form, before its own peer, whose window holds theirs.
   std::vector<std::unique_ptr<TImage>> controls_;
   int client_width_ = 0, client_height_ = 0;
+  bool key_repeated_ = false;
 };
 
 /// The application object. One exists at a time, reachable as Application; it owns every form it

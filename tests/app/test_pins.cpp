@@ -434,6 +434,61 @@ TEST_F(Pins, PinsAreUndoneRedoneAndTakenAlongWithTheirFigure) {
   EXPECT_EQ(Figures()[1].Pins, copied);
 }
 
+// Esc during a drag gives the pose back as it was at the press, pins and all: a root dragged
+// with both feet pinned, and a pinned hand dragged, which takes its pin along.
+TEST_F(Pins, EscDuringADragGivesThePinsBackWithThePose) {
+  Pin(0, kLeftFoot);
+  Pin(0, kRightFoot);
+  Pin(0, kLeftHand);
+  const SceneBits pinned = Now();
+  const TPoint hand = Pixel(EndOf(Manikin(), kLeftHand));
+  for (const TPoint from : {Point(170, 170), hand}) {
+    SCOPED_TRACE(testing::Message() << "drag from " << from.X << ", " << from.Y);
+    program->Image().Press(from.X, from.Y);
+    program->Image().Move(from.X + 5, from.Y + 20);
+    program->Image().Move(from.X - 10, from.Y + 30);
+    ASSERT_NE(Now(), pinned);
+    Key(VK_ESCAPE);
+    EXPECT_EQ(Now(), pinned);
+    program->Image().Release(0, 0);
+  }
+}
+
+// P and M toggle, so a key held past the keyboard's repeat delay acts once, as one step.
+TEST_F(Pins, AHeldPOrMActsOncePerPress) {
+  const TPoint foot = Pixel(EndOf(Manikin(), kLeftFoot));
+  program->Image().Move(foot.X, foot.Y);
+  const auto held = [&](int key) {
+    program->Window().KeyPress(key);
+    for (int repeat = 0; repeat < 3; ++repeat) program->Window().KeyPress(key, 0, true);
+    program->Window().KeyRelease(key);
+  };
+  held('P');
+  EXPECT_EQ(Manikin().Pins.size(), 1u);
+  const SceneBits pinned = Now();
+  held('M');
+  EXPECT_NE(Now(), pinned);
+  Key('Z', ssCtrl);
+  EXPECT_EQ(Now(), pinned) << "the flip was more than one step";
+}
+
+// A pin may lie far from its end (a pasted one); the wheel and Ctrl+D never carry it beyond
+// what the pose text holds, so what is saved or copied is read back.
+TEST_F(Pins, NoKeyCarriesAPinBeyondWhatThePoseTextHolds) {
+  Pin(0, kLeftFoot);
+  Manikin().Pins[0].At.X = 3e6;
+  for (int k = 0; k < 40; ++k) program->Image().Wheel(170, 120, kWheelNotch);
+  EXPECT_GT(Manikin().Scale, 1.4f) << "the notches that keep within were taken";
+  EXPECT_LT(Manikin().Scale, kMaxFigureScale) << "a notch took the pin beyond";
+  EXPECT_EQ(Unsound(Manikin()), "");
+
+  Manikin().Pins[0].At.X = kMaxPoseCoordinate - 5;
+  KeyAt(Point(170, 120), 'D', ssCtrl);
+  EXPECT_EQ(Figures().size(), 2u);
+  ASSERT_EQ(program->Warnings().size(), 1u);
+  EXPECT_EQ(program->Warnings()[0], kDuplicateTooFarMessage);
+}
+
 TEST_F(Pins, ThePoseTextCarriesPinsAndRefusesThoseThatCannotBe) {
   Pin(0, kRightHand);
   Pin(0, kLeftFoot);
