@@ -46,6 +46,9 @@ namespace {
 
 using Ext = long double;
 constexpr double pi = std::numbers::pi;
+// How near a limb placed again by its pin must come back to where it was: far above the few
+// units in the last place of rounding, far below anything a user could see.
+constexpr double kPlacedAgain = 1e-9;
 
 // The whole number in the environment variable `name` (decimal, or hexadecimal with 0x), the
 // fallback when it is unset or empty, or nothing when it holds anything else: a typo must not
@@ -103,7 +106,19 @@ std::vector<Pose> PosesOf(const TScene& scene) {
 }
 
 // Empty when the two figures are the same bit for bit, else where they first differ.
-std::string Difference(const Pose& w, const TSceneFigure& g, const std::string& figure) {
+// Whether b is a, bit for bit; or, with a tolerance, within it of a (relative beyond 1).
+bool Alike(double a, double b, double tolerance) {
+  if (tolerance == 0) return SameBits(a, b);
+  return std::fabs(a - b) <= tolerance * std::max(1.0, std::fabs(a));
+}
+bool Alike(TRealPoint a, TRealPoint b, double tolerance) {
+  return Alike(a.X, b.X, tolerance) && Alike(a.Y, b.Y, tolerance);
+}
+
+// Empty when figure g has pose w, bit for bit, or with a tolerance for the points, angles and
+// pins, within it; else where they first differ.
+std::string Difference(const Pose& w, const TSceneFigure& g, const std::string& figure,
+                       double tolerance = 0) {
   if (w.Type != g.TypeIndex) return figure + "is of another type";
   if (std::bit_cast<std::uint32_t>(w.Scale) != std::bit_cast<std::uint32_t>(g.Scale)) {
     return figure + "has another scale";
@@ -113,29 +128,38 @@ std::string Difference(const Pose& w, const TSceneFigure& g, const std::string& 
     return figure + "has other sizes";
   }
   for (std::size_t v = 0; v < w.Points.size(); ++v) {
-    if (!SameBits(w.Points[v], g.Points[v])) return figure + "vertex " + std::to_string(v);
+    if (!Alike(w.Points[v], g.Points[v], tolerance)) {
+      return figure + "vertex " + std::to_string(v);
+    }
   }
   for (std::size_t i = 0; i < w.Angles.size(); ++i) {
-    if (!SameBits(w.Angles[i], g.Angles[i])) return figure + "angle " + std::to_string(i);
+    if (!Alike(w.Angles[i], g.Angles[i], tolerance)) {
+      std::ostringstream out;
+      out.precision(17);
+      out << figure << "angle " << i << " (" << g.Angles[i] << ", not " << w.Angles[i] << ")";
+      return out.str();
+    }
     if (!SameBits(w.Bends[i], g.Bends[i])) return figure + "bend " + std::to_string(i);
   }
   if (w.Pins.size() != g.Pins.size()) return figure + "has other pins";
   for (std::size_t k = 0; k < w.Pins.size(); ++k) {
-    if (w.Pins[k].Segment != g.Pins[k].Segment || !SameBits(w.Pins[k].At, g.Pins[k].At)) {
+    if (w.Pins[k].Segment != g.Pins[k].Segment || !Alike(w.Pins[k].At, g.Pins[k].At, tolerance)) {
       return figure + "pin " + std::to_string(k);
     }
   }
   return {};
 }
 
-// Empty when the scenes are the same bit for bit, else where they first differ.
-std::string Difference(const std::vector<Pose>& want, const TScene& got) {
+// Empty when the scenes are the same bit for bit (or within `tolerance`, as above), else where
+// they first differ.
+std::string Difference(const std::vector<Pose>& want, const TScene& got, double tolerance = 0) {
   if (want.size() != got.size()) {
     return "the scene has " + std::to_string(got.size()) + " figures, not " +
            std::to_string(want.size());
   }
   for (std::size_t f = 0; f < want.size(); ++f) {
-    std::string differs = Difference(want[f], got[f], "figure " + std::to_string(f) + " ");
+    std::string differs =
+        Difference(want[f], got[f], "figure " + std::to_string(f) + " ", tolerance);
     if (!differs.empty()) return differs;
   }
   return {};
@@ -1241,7 +1265,11 @@ class Soak {
       }
       std::string broken = carriesPins ? std::string() : reach::Fault(reach_base_, f, segment, T);
       if (broken.empty() && e.back_to_first) {
-        const std::string differs = Difference(reach_first_pose_, Figures());
+        // A pinned limb the reach carries is placed anew from where the last move left it, so
+        // it comes back within rounding, not to the bit (seen: 8e-15 of an upper arm's angle
+        // after five million events).
+        const std::string differs =
+            Difference(reach_first_pose_, Figures(), carriesPins ? kPlacedAgain : 0);
         if (!differs.empty()) {
           broken = "back at its run's first pointer, not its first pose: " + differs;
         }
