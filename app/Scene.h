@@ -45,7 +45,7 @@ struct TPin {
 struct TSceneFigure : TFigure {
   TSceneFigure() = default;
   /// A figure with nothing kept besides it, as the window builds its own.
-  TSceneFigure(TFigure figure) : TFigure(std::move(figure)) {}
+  explicit TSceneFigure(TFigure figure) : TFigure(std::move(figure)) {}
 
   /// Its pins in increasing segment order, at most one per segment, each on a segment that reach
   /// can move (TReach::Applies).

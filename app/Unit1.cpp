@@ -56,13 +56,13 @@ void TForm1::FormCreate(TObject*) {
   BuildFigureTypes();
   Figures.resize(2);
 
-  Figures[0] = TFigure();
+  Figures[0] = TSceneFigure(TFigure());
   Figures[0].SetType(ManikinType);
   Figures[0].MoveBy(
       RealPoint(static_cast<float>(Image1->Width() / 2), static_cast<float>(Image1->Height() / 2)));
   Figures[0].SetScale(1.4f);
 
-  Figures[1] = TFigure();
+  Figures[1] = TSceneFigure(TFigure());
   Figures[1].SetType(ChainType);
   Figures[1].MoveBy(RealPoint(10, 310));
 

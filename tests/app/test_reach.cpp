@@ -55,7 +55,7 @@ void DiscScene(TForm1& form) {
   t.AddSegment(1, skDisc, 30, 30, 0, 0);
   t.AddSegment(2, skStroke, 40, 4, std::numbers::pi / 2, 0);
   FigureTypes.push_back(std::move(t));
-  form.Figures[1] = TFigure();
+  form.Figures[1] = TSceneFigure(TFigure());
   form.Figures[1].SetType(static_cast<std::uint8_t>(FigureTypes.size() - 1));
   form.Figures[1].MoveBy(RealPoint(20, 40));
 }

@@ -31,4 +31,6 @@ inline SceneBits BitsOf(const TScene& scene) {
   return s;
 }
 
+inline SceneBits BitsOf(const TSceneFigure& f) { return BitsOf(TScene{f}); }
+// A bare figure, which has no pins.
 inline SceneBits BitsOf(const TFigure& f) { return BitsOf(TScene{TSceneFigure(f)}); }
