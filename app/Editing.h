@@ -1,8 +1,8 @@
 // What the window does beyond posing with the mouse: undo and cancel, copy and paste, reach, pins,
-// the keys and the wheel that shape the scene, the mirror, files, and the keys that close it. It takes the
-// window's mouse and key events first and hands them on to the window's own handlers, so that
-// those stay exactly as they are; each kind of editing lives in a unit of its own and is called
-// from here.
+// the keys and the wheel that shape the scene, the mirror, files, and the keys that close it. It
+// takes the window's mouse and key events first and hands them on to the window's own handlers, so
+// that those stay exactly as they are; each kind of editing lives in a unit of its own and is
+// called from here.
 #pragma once
 
 #include <optional>
@@ -65,6 +65,6 @@ class TEditing {
   TMirror mirror_;
   TSceneEditing scene_;
   TSceneFile scene_file_;
-  bool pasting_ = false;                 // a paste is reading the clipboard
+  bool pasting_ = false;                // a paste is reading the clipboard
   std::optional<TDropData> held_drop_;  // a drop that came meanwhile
 };

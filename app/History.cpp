@@ -57,8 +57,7 @@ bool SameValues(const double* v, const TSceneFigure& f) {
   const std::size_t points = f.Points.size() * 2;
   if (!(SameBytes(v, f.Points.data(), points * sizeof(double)) &&
         SameBytes(v + points, f.Angles.data(), f.Angles.size() * sizeof(double)) &&
-        SameBytes(v + points + f.Angles.size(), f.Bends.data(),
-                  f.Bends.size() * sizeof(double)))) {
+        SameBytes(v + points + f.Angles.size(), f.Bends.data(), f.Bends.size() * sizeof(double)))) {
     return false;
   }
   const double* pin = v + points + f.Angles.size() + f.Bends.size();

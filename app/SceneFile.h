@@ -102,7 +102,7 @@ class TSceneFile {
 
   TForm1& form_;
   TEditing& editing_;
-  std::string path_;   // the file the scene is tied to, or empty
-  std::string saved_;  // the pose text last written to or read from it
+  std::string path_;              // the file the scene is tied to, or empty
+  std::string saved_;             // the pose text last written to or read from it
   std::vector<TOpenStep> opens_;  // the steps that opened files, while the history holds them
 };

@@ -9,8 +9,8 @@
 
 #include "Editing.h"
 #include "FigureUnit.h"
-#include "Graphics.h"
 #include "Forms.h"
+#include "Graphics.h"
 #include "Scene.h"
 
 /// Colour of the root handles, $00BBGGRR: red FF, green 88, blue 00, an orange.

@@ -54,10 +54,14 @@ void WindowMove(benchmark::State& state, int grip, std::uint8_t a, std::uint8_t 
     TogglePin(f, b);
   }
   const TRealPoint at =
-      grip < 0 ? f.Points[0]
-               : f.Points[FigureTypes[f.TypeIndex].Segments[static_cast<std::size_t>(grip)].EndVertex];
+      grip < 0
+          ? f.Points[0]
+          : f.Points[FigureTypes[f.TypeIndex].Segments[static_cast<std::size_t>(grip)].EndVertex];
   // The root swings 20 pixels about where it is; the torso's end a quarter turn and back.
-  const auto path = grip < 0 ? Circle(at, 20) : Circle(RealPoint(static_cast<float>(f.Points[0].X), static_cast<float>(f.Points[0].Y - 60)), 12);
+  const auto path = grip < 0 ? Circle(at, 20)
+                             : Circle(RealPoint(static_cast<float>(f.Points[0].X),
+                                                static_cast<float>(f.Points[0].Y - 60)),
+                                      12);
   TNullImagePeer& image = program.Image();
   image.Press(static_cast<int>(std::lrint(at.X)), static_cast<int>(std::lrint(at.Y)));
   if (program.Form().Grip != (grip < 0 ? GripRoot : static_cast<std::int8_t>(grip))) {

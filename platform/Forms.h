@@ -195,7 +195,7 @@ class TImage : public TObject {
   TCanvas* canvas_ = nullptr;  // owned by the peer
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool pointer_seen_ = false;
-  bool pointer_left_ = false;           // MouseLeave came after the last mouse event
+  bool pointer_left_ = false;          // MouseLeave came after the last mouse event
   int pointer_x_ = 0, pointer_y_ = 0;  // where the last mouse event was
 };
 

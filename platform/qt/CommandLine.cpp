@@ -52,8 +52,9 @@ constexpr std::string_view kUsage =
     "Ctrl+V pastes a pose. With the pointer over a figure, Ctrl+D duplicates it, Delete removes\n"
     "it, the wheel makes it larger or smaller and M mirrors it; Ctrl+N adds a manikin there,\n"
     "Ctrl+Shift+N a chain. With the pointer on a hand, a foot or a link, P pins it where it is\n"
-    "while the rest of its figure moves, and P again lets it go. Ctrl+S saves the scene, Ctrl+Shift+S saves it under another name, Ctrl+O opens one,\n"
-    "Ctrl+E exports the picture as PNG or SVG. Ctrl+Q or Ctrl+W quits.\n"
+    "while the rest of its figure moves, and P again lets it go. Ctrl+S saves the scene,\n"
+    "Ctrl+Shift+S saves it under another name, Ctrl+O opens one, Ctrl+E exports the picture as\n"
+    "PNG or SVG. Ctrl+Q or Ctrl+W quits.\n"
     "Qt's own options, such as -platform NAME or -display NAME, are passed on to Qt.\n"
     "See stickpose(1).\n";
 

@@ -11,11 +11,11 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>

@@ -325,8 +325,8 @@ TEST_F(CopyPaste, UnsoundTextsAreRefusedWithTheirMessageAndChangeNothing) {
   }
   // Up to the limit, blanks and all, a sound pose is read; unknown members are passed over.
   for (const std::string& text :
-       {nearlyTooLong,
-        Edit(good, "\"version\": 2,", "\"version\": 2, \"note\": [[\"a\\u00e9\"]],"), old}) {
+       {nearlyTooLong, Edit(good, "\"version\": 2,", "\"version\": 2, \"note\": [[\"a\\u00e9\"]],"),
+        old}) {
     program.Clipboard().SetData("text/plain", text);
     Paste();
     EXPECT_EQ(program.Warnings().size(), warnings);

@@ -17,7 +17,9 @@ class HeadlessWindow : public ::testing::Test {
  protected:
   void TearDown() override { FigureTypes.clear(); }
 
-  TRecordingCanvas& Recording() { return *dynamic_cast<TRecordingCanvas*>(program.Image().Canvas()); }
+  TRecordingCanvas& Recording() {
+    return *dynamic_cast<TRecordingCanvas*>(program.Image().Canvas());
+  }
 
   THeadlessProgram program;
 };

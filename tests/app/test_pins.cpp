@@ -212,7 +212,8 @@ TEST_F(Pins, WithBothFeetPinnedTheRootGoingDownCrouchesAndUpStretches) {
     for (const std::uint8_t foot : {kLeftFoot, kRightFoot}) {
       const TSceneFigure& f = Manikin();
       EXPECT_LT(Distance(StartOf(f, foot - 2), EndOf(f, foot)) + 10,
-                Distance(StartOf(f, foot - 2), EndOf(f, foot - 2)) + Distance(EndOf(f, foot - 2), EndOf(f, foot)))
+                Distance(StartOf(f, foot - 2), EndOf(f, foot - 2)) +
+                    Distance(EndOf(f, foot - 2), EndOf(f, foot)))
           << "the knee bends";
     }
     // The rest of the figure moved with the root, untouched.
@@ -251,14 +252,29 @@ TEST_F(Pins, WhatMovesAPinnedLimbsStartPutsItBackOnThePin) {
     bool ctrl;  // Ctrl held: a reach
   };
   const Case cases[] = {
-      {"the torso turned with both hands pinned leans", {{0, kLeftHand}, {0, kRightHand}}, 0, 0,
-       {{185, 90}, {178, 85}}, false, false},
+      {"the torso turned with both hands pinned leans",
+       {{0, kLeftHand}, {0, kRightHand}},
+       0,
+       0,
+       {{185, 90}, {178, 85}},
+       false,
+       false},
       {"the torso bent", {{0, kLeftHand}, {0, kRightHand}}, 0, 0, {{180, 82}}, true, false},
-      {"the root dragged with a hand and a foot pinned", {{0, kLeftHand}, {0, kRightFoot}}, 0, -1,
-       {{140, 180}, {160, 195}}, false, false},
+      {"the root dragged with a hand and a foot pinned",
+       {{0, kLeftHand}, {0, kRightFoot}},
+       0,
+       -1,
+       {{140, 180}, {160, 195}},
+       false,
+       false},
       {"a chain's link reaching above a pinned limb", {{1, 4}}, 1, 2, {{160, 318}}, false, true},
       {"two of a chain's links, the second hanging from the first one's limb",
-       {{1, 2}, {1, 4}}, 1, -1, {{20, 320}, {25, 318}}, false, false},
+       {{1, 2}, {1, 4}},
+       1,
+       -1,
+       {{20, 320}, {25, 318}},
+       false,
+       false},
       {"a chain's link turned above its limb", {{1, 4}}, 1, 1, {{112, 290}}, false, false},
   };
   for (const Case& c : cases) {
@@ -520,8 +536,7 @@ TEST_F(Pins, ThePoseTextCarriesPinsAndRefusesThoseThatCannotBe) {
        "Figure 2, pin 1: segment 1 cannot be pinned: it hangs from the root"},
       {"beyond the last link", "[7, 63, 310]",
        "Figure 2, pin 1: there is no segment 7; the figure has 6"},
-      {"segment 0", "[0, 63, 310]",
-       "Figure 2, pin 1, segment: not a whole number from 1 to 255"},
+      {"segment 0", "[0, 63, 310]", "Figure 2, pin 1, segment: not a whole number from 1 to 255"},
       {"a fraction", "[2.5, 63, 310]",
        "Figure 2, pin 1, segment: not a whole number from 1 to 255"},
       {"a pair", "[2, 63]", "Figure 2, pin 1: not a [segment, x, y] triple"},
@@ -541,8 +556,7 @@ TEST_F(Pins, ThePoseTextCarriesPinsAndRefusesThoseThatCannotBe) {
   // Pinning the manikin's head, a disc.
   std::string head = text;
   head.replace(head.find("[7, "), 3, "[3,");
-  EXPECT_EQ(ReadPose(head).Error,
-            "Figure 1, pin 1: segment 3 cannot be pinned: it is a disc");
+  EXPECT_EQ(ReadPose(head).Error, "Figure 1, pin 1: segment 3 cannot be pinned: it is a disc");
 }
 
 TEST_F(Pins, MFlipsTheFigureUnderThePointerAboutItsRoot) {

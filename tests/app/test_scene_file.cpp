@@ -412,9 +412,8 @@ TEST(SceneFile, ABadFileIsRefusedWithItsReasonAndChangesNothing) {
     p.OpenAnswer(path);
     p.Open();
     ASSERT_EQ(p.Warnings().size(), 1u);
-    const std::string expected =
-        c.message != nullptr ? "Could not open " + path + ": " + c.message
-                             : path + ": " + ReadPose(c.entry.Bytes).Error;
+    const std::string expected = c.message != nullptr ? "Could not open " + path + ": " + c.message
+                                                      : path + ": " + ReadPose(c.entry.Bytes).Error;
     EXPECT_EQ(p.Warnings()[0], expected);
     EXPECT_EQ(p.Text(), before);
     EXPECT_EQ(p.Form().Editing->History().History().UndoCount(), steps);

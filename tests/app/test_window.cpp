@@ -236,11 +236,10 @@ TEST_P(JointDragTest, TurnsOrWithCapsLockHeldBendsAndWritesTheReadout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chain, JointDragTest,
-    ::testing::Values(JointDragCase{"Turn", false, false, "-45 , 0", {47.477, 272.523}},
-                      JointDragCase{"BendWithCapsLockHeld", true, false, "0 , -90",
-                                    {43.741, 276.259}},
-                      JointDragCase{"CapsLockLitButNotHeldTurns", false, true, "-45 , 0",
-                                    {47.477, 272.523}}),
+    ::testing::Values(
+        JointDragCase{"Turn", false, false, "-45 , 0", {47.477, 272.523}},
+        JointDragCase{"BendWithCapsLockHeld", true, false, "0 , -90", {43.741, 276.259}},
+        JointDragCase{"CapsLockLitButNotHeldTurns", false, true, "-45 , 0", {47.477, 272.523}}),
     [](const ::testing::TestParamInfo<JointDragCase>& info) { return info.param.name; });
 
 // A root dragged in steps, ending where the pointer started plus (dx, dy); the pointer may leave
@@ -282,10 +281,11 @@ TEST_P(RootDragTest, MovesEveryVertexByExactlyThePointerMovement) {
 
 INSTANTIATE_TEST_SUITE_P(
     Roots, RootDragTest,
-    ::testing::Values(RootDragCase{"ChainInside", 1, {10, 310}, {{20, 300}, {35, 290}}},
-                      RootDragCase{"ChainOffTheLeftAndBottom", 1, {10, 310}, {{-20, 330}, {-45, 420}}},
-                      RootDragCase{"ManikinBeyondTheRightEdge", 0, {170, 170},
-                                   {{300, 100}, {520, -30}, {400, 60}}}),
+    ::testing::Values(
+        RootDragCase{"ChainInside", 1, {10, 310}, {{20, 300}, {35, 290}}},
+        RootDragCase{"ChainOffTheLeftAndBottom", 1, {10, 310}, {{-20, 330}, {-45, 420}}},
+        RootDragCase{
+            "ManikinBeyondTheRightEdge", 0, {170, 170}, {{300, 100}, {520, -30}, {400, 60}}}),
     [](const ::testing::TestParamInfo<RootDragCase>& info) { return info.param.name; });
 
 class ButtonTest : public WindowTest, public ::testing::WithParamInterface<Qt::MouseButton> {};

@@ -28,8 +28,8 @@ class KeysUnderX : public ProgramUnderX {
   // Sets the server's layout. The server tells the program of the new keymap before any key
   // event that follows, so no wait is needed.
   void SetLayout(const Layout& layout) {
-    std::string command = std::string(STICKPOSE_SETXKBMAP) + " -display " + display_ + " " +
-                          layout.Value;
+    std::string command =
+        std::string(STICKPOSE_SETXKBMAP) + " -display " + display_ + " " + layout.Value;
     if (*layout.Variant != '\0') command += std::string(" -variant ") + layout.Variant;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
@@ -137,12 +137,11 @@ TEST_P(BendKey, FollowsTheKeyInBsPlaceAndLocksNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, BendKey,
-    ::testing::Values(BendKeyCase{{"Us", "us", ""}, kPlaceB, "0 , -90", 44, 276},
-                      BendKeyCase{{"Russian", "ru", ""}, kPlaceB, "0 , -90", 44, 276},
-                      BendKeyCase{{"DvorakKeyThatTypesX", "us", "dvorak"}, kPlaceB, "0 , -90", 44,
-                                  276},
-                      BendKeyCase{{"DvorakKeyThatTypesB", "us", "dvorak"}, kPlaceN, "-45 , 0", 47,
-                                  273}),
+    ::testing::Values(
+        BendKeyCase{{"Us", "us", ""}, kPlaceB, "0 , -90", 44, 276},
+        BendKeyCase{{"Russian", "ru", ""}, kPlaceB, "0 , -90", 44, 276},
+        BendKeyCase{{"DvorakKeyThatTypesX", "us", "dvorak"}, kPlaceB, "0 , -90", 44, 276},
+        BendKeyCase{{"DvorakKeyThatTypesB", "us", "dvorak"}, kPlaceN, "-45 , 0", 47, 273}),
     [](const ::testing::TestParamInfo<BendKeyCase>& info) { return info.param.Keyboard.Name; });
 
 }  // namespace

@@ -148,7 +148,8 @@ TEST_P(OtherClient, ResizingTheWindowHugeIsBounded) {
   XWindowAttributes a{};
   EXPECT_TRUE(WaitUntil([&] {
     return XGetWindowAttributes(dpy_, win_, &a) && a.width <= kLargest && a.height <= kLargest;
-  })) << "the window stays " << a.width << " x " << a.height;
+  })) << "the window stays "
+      << a.width << " x " << a.height;
   // The server reads back only what lies on its screen, so the window is given its own size again
   // to show that it goes on as before.
   EXPECT_TRUE(program_->Running());

@@ -65,10 +65,8 @@ TEST_F(PinsE2e, APinnedFootStaysWhileTheRootIsDraggedDown) {
 
   Drag(170, 170, 172, 215);
   const Expected crouched[] = {
-      {"the root, lower", 172, 215, kOrange},
-      {"the right foot, where it was", 217, 302, kRed},
-      {"its ring", 225, 302, kPinBlue},
-      {"the left foot, where it was", 123, 302, kRed},
+      {"the root, lower", 172, 215, kOrange}, {"the right foot, where it was", 217, 302, kRed},
+      {"its ring", 225, 302, kPinBlue},       {"the left foot, where it was", 123, 302, kRed},
       {"its ring", 115, 302, kPinBlue},
   };
   ExpectPixels(crouched);

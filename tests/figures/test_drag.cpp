@@ -329,7 +329,8 @@ TEST_F(DragTest, TurningABentSegmentWithADriftedAngleWrapsItIntoOneTurn) {
     const char* name;
     double drift;
   };
-  const Case cases[] = {{"two turns up", 4 * kPi}, {"three turns down", -6 * kPi},
+  const Case cases[] = {{"two turns up", 4 * kPi},
+                        {"three turns down", -6 * kPi},
                         {"one turn, the single wrap", 2 * kPi}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

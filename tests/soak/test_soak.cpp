@@ -223,8 +223,8 @@ std::string Describe(const Event& e) {
     out << " " << e.key << " with modifiers " << int{e.keyShift} << " at (" << e.x << ", " << e.y
         << ") on figure " << static_cast<long>(e.figure);
   } else if (e.kind == Event::kPin || e.kind == Event::kMirror) {
-    out << " with modifiers " << int{e.keyShift} << " at (" << e.x << ", " << e.y
-        << ") on figure " << static_cast<long>(e.figure) << " segment " << e.segment;
+    out << " with modifiers " << int{e.keyShift} << " at (" << e.x << ", " << e.y << ") on figure "
+        << static_cast<long>(e.figure) << " segment " << e.segment;
   } else if (e.kind == Event::kWheel) {
     out << " " << e.delta << " at (" << e.x << ", " << e.y << ") on figure "
         << static_cast<long>(e.figure);
@@ -560,8 +560,8 @@ class Soak {
       moved.Points = want.Points;
       moved.MoveBy({20, 20});
       want.Points = moved.Points;
-      for (TPin& p : want.Pins) p.At = {static_cast<double>(Ext{p.At.X} + 20),
-                                        static_cast<double>(Ext{p.At.Y} + 20)};
+      for (TPin& p : want.Pins)
+        p.At = {static_cast<double>(Ext{p.At.X} + 20), static_cast<double>(Ext{p.At.Y} + 20)};
       return Difference(want, added, "the copy ");
     }
     const bool manikin = ask_ == Ask::kManikin;
@@ -693,8 +693,9 @@ class Soak {
         }
       }
       const TPoint p =
-          vertices.empty() ? PressPoint()
-                           : vertices[static_cast<std::size_t>(random_.Int(0, std::ssize(vertices) - 1))];
+          vertices.empty()
+              ? PressPoint()
+              : vertices[static_cast<std::size_t>(random_.Int(0, std::ssize(vertices) - 1))];
       program_.Image().Move(p.X, p.Y, Modifiers());
       pointer_ = p;
     }
@@ -744,7 +745,8 @@ class Soak {
     };
     if (f.TypeIndex != old.Type || f.Scale != old.Scale) return "the flip changed the figure";
     for (std::size_t v = 0; v < old.Points.size(); ++v) {
-      if (!flipped(old.Points[v], f.Points[v])) return "vertex " + std::to_string(v) + " not flipped";
+      if (!flipped(old.Points[v], f.Points[v]))
+        return "vertex " + std::to_string(v) + " not flipped";
     }
     for (std::size_t i = 0; i < old.Angles.size(); ++i) {
       if (!(f.Angles[i] > -pi && f.Angles[i] <= pi) ||
@@ -818,8 +820,8 @@ class Soak {
         std::ostringstream out;
         out.precision(17);
         out << which << ": its end (" << E.X << ", " << E.Y << ") is not on the pin (" << pin.At.X
-            << ", " << pin.At.Y << ") nor as near it as the limb reaches (" << static_cast<double>(gx)
-            << ", " << static_cast<double>(gy) << ")";
+            << ", " << pin.At.Y << ") nor as near it as the limb reaches ("
+            << static_cast<double>(gx) << ", " << static_cast<double>(gy) << ")";
         return out.str();
       }
     }
@@ -1193,10 +1195,10 @@ class Soak {
     const TFigureType& type = FigureTypes[f.TypeIndex];
     const int upper = type.Segments[pin.Segment].StartVertex - 1;
     const int held = e.segment;
-    const int reachUpper =
-        e.kind == Event::kReach ? type.Segments[static_cast<std::size_t>(held)].StartVertex - 1 : -1;
-    return held == pin.Segment || held == upper || reachUpper == upper ||
-           reachUpper == pin.Segment;
+    const int reachUpper = e.kind == Event::kReach
+                               ? type.Segments[static_cast<std::size_t>(held)].StartVertex - 1
+                               : -1;
+    return held == pin.Segment || held == upper || reachUpper == upper || reachUpper == pin.Segment;
   }
 
   // Pins stay, but for those of a limb the drag holds, which go along with their ends.
@@ -1236,8 +1238,8 @@ class Soak {
 
     const bool moved = fi == e.figure;
     if (std::string broken = CheckPinsKept(f, old, e, moved); !broken.empty()) return broken;
-    if (moved && (e.kind == Event::kRootMove || e.kind == Event::kTurn ||
-                  e.kind == Event::kBend || e.kind == Event::kReach)) {
+    if (moved && (e.kind == Event::kRootMove || e.kind == Event::kTurn || e.kind == Event::kBend ||
+                  e.kind == Event::kReach)) {
       if (std::string broken = CheckPlaced(f, old, e); !broken.empty()) return broken;
     }
     if (moved && e.kind == Event::kTurn) {
@@ -1259,8 +1261,8 @@ class Soak {
       bool carriesPins = false;
       for (const TPin& pin : f.Pins) {
         const std::size_t pinUpper = type.Segments[pin.Segment].StartVertex - 1u;
-        const bool own = pin.Segment == segment || pinUpper == segment ||
-                         pin.Segment == upper || pinUpper == upper;
+        const bool own = pin.Segment == segment || pinUpper == segment || pin.Segment == upper ||
+                         pinUpper == upper;
         carriesPins = carriesPins || (!own && subtrees_[f.TypeIndex][upper][pinUpper]);
       }
       std::string broken = carriesPins ? std::string() : reach::Fault(reach_base_, f, segment, T);
@@ -1440,8 +1442,8 @@ TEST_P(SoakTest, EveryEventKeepsThePoseSound) {
       "%s: %ld figures added, %ld removed, %ld refused, at most %zu, empty %ld times; %ld "
       "scalings, %ld of them joined to the one before; %ld ends pinned or let go, %ld figures "
       "mirrored\n",
-      GetParam().name, n.added, n.removed, n.refused, n.largest, n.empty, n.scaled, n.joined, n.pins,
-      n.mirrored);
+      GetParam().name, n.added, n.removed, n.refused, n.largest, n.empty, n.scaled, n.joined,
+      n.pins, n.mirrored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SoakTest, ::testing::ValuesIn(kScenes),
