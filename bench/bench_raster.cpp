@@ -87,8 +87,8 @@ void SyntheticMove(benchmark::State& state, SyntheticShape shape) {
   bench::AddSyntheticTypes();
   const int segments = static_cast<int>(state.range(0));
   TScene& figures = program->Form().Figures;
-  figures[0] = bench::CentredFigure(bench::SyntheticIndex(shape, segments));
-  figures[1] = bench::CentredFigure(bench::BlankIndex);
+  figures[0] = TSceneFigure(bench::CentredFigure(bench::SyntheticIndex(shape, segments)));
+  figures[1] = TSceneFigure(bench::CentredFigure(bench::BlankIndex));
   figures[1].MoveBy(RealPoint(-150, 150));
   bench::MoveAndRedraw(state, *program, 0);
   state.counters["segments"] = segments;
