@@ -1,28 +1,16 @@
 #include "CopyPaste.h"
 
-#include "Keyboard.h"
-#include "SvgPicture.h"
-#include "Unit1.h"
+#include <utility>
 
-bool IsCopyKey(int key, TShiftState shift) {
-  return (key == 'C' || key == VK_INSERT) && shift == ssCtrl;
-}
+#include "History.h"
+#include "SceneFile.h"
+#include "SceneWindow.h"
 
-bool IsPasteKey(int key, TShiftState shift) {
-  return (key == 'V' && shift == ssCtrl) || (key == VK_INSERT && shift == ssShift);
-}
-
-std::string ScenePicture(const TForm1& form) {
-  TSvgCanvas canvas(form.Image1->Width(), form.Image1->Height());
-  form.DrawScene(canvas);
-  return canvas.Document();
-}
-
-void CopyScene(TForm1& form, TClipboard& clipboard) {
+void CopyScene(TSceneWindow& form, TClipboard& clipboard) {
   std::string pose = PoseText(form.Figures);
   clipboard.Assign(form.Image1, {{std::string(kPoseMimeType), pose},
                                  {"text/plain", std::move(pose)},
-                                 {"image/svg+xml", ScenePicture(form)}});
+                                 {"image/svg+xml", form.PictureSvg()}});
 }
 
 TPoseRead PastedPose(TClipboard& clipboard) {
@@ -45,4 +33,39 @@ TPoseRead PastedPose(TClipboard& clipboard) {
       break;
   }
   return refused;
+}
+
+void TCopyPaste::Copy() { CopyScene(form_, Clipboard()); }
+
+void TCopyPaste::Paste() {
+  if (pasting_) return;
+  TPoseRead read;
+  {
+    // Reading may wait for another program, and the window goes on taking what is not input
+    // meanwhile: a drop among it.
+    struct Reading {
+      bool& flag;
+      explicit Reading(bool& f) : flag(f) { flag = true; }
+      ~Reading() { flag = false; }
+    } reading(pasting_);
+    read = PastedPose(Clipboard());
+  }
+  if (!read.Error.empty()) {
+    Application->ShowWarning(read.Error);
+  } else {
+    history_.ReplaceScene(SceneOf(std::move(read.Figures)));
+  }
+  if (held_drop_) {
+    const TDropData drop = std::move(*held_drop_);
+    held_drop_.reset();
+    file_.DragDrop(nullptr, drop);
+  }
+}
+
+void TCopyPaste::DragDrop(TObject* sender, const TDropData& data) {
+  if (pasting_) {
+    held_drop_ = data;
+    return;
+  }
+  file_.DragDrop(sender, data);
 }

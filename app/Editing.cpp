@@ -1,13 +1,9 @@
 #include "Editing.h"
 
-#include <utility>
+#include <optional>
 
-#include "CopyPaste.h"
+#include "Commands.h"
 #include "Unit1.h"
-
-bool IsCloseKey(int key, TShiftState shift) {
-  return (key == 'Q' || key == 'W') && shift == ssCtrl;
-}
 
 TEditing::TEditing(TForm1& form)
     : form_(form),
@@ -15,7 +11,8 @@ TEditing::TEditing(TForm1& form)
       pins_(form, history_),
       mirror_(form, history_),
       scene_(form, history_),
-      scene_file_(form, *this) {}
+      scene_file_(form, history_),
+      copy_paste_(form, history_, scene_file_) {}
 
 void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   form_.Image1MouseDown(sender, button, shift, x, y);
@@ -47,73 +44,65 @@ void TEditing::MouseWheel(TObject*, TShiftState, int delta, int x, int y) {
 }
 
 void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
-  // A key that undid, redid or cancelled a drag means nothing more.
-  const THistoryKey what = HistoryKeyOf(key, shift);
-  if (history_.KeyDown(key, shift)) {
-    if (what == THistoryKey::kUndo || what == THistoryKey::kRedo) {
-      scene_file_.StepPutBack(history_.History().LastMoved(), what == THistoryKey::kUndo);
-    }
-    // The handles moved, or the grip let go, under a pointer that stayed where it was.
-    form_.Image1->RefreshCursor();
-    return;
+  history_.EndRun();
+  const TCommand what = CommandOf(key, shift);
+  if (what == TCommand::kNone) return;
+  // A command in the middle of a drag would leave the drag half done, in no step of the history,
+  // or take the mouse from it with a dialog.
+  if (form_.Held() && !ActsWhileHeld(what)) return;
+  // A key that toggles, held past the keyboard's repeat delay, must not toggle back.
+  if (ActsOncePerPress(what) && form_.KeyRepeated()) return;
+  std::optional<TPoint> at;
+  if (NeedsPointer(what)) {
+    at = form_.Image1->PointerPosition();
+    if (!at) return;
   }
-  if (scene_.KeyDown(key, shift) || pins_.KeyDown(key, shift) || mirror_.KeyDown(key, shift) ||
-      scene_file_.KeyDown(key, shift)) {
-    form_.Image1->RefreshCursor();
-    return;
+  switch (what) {
+    case TCommand::kUndo:
+      if (!history_.Undo()) return;
+      break;
+    case TCommand::kRedo:
+      if (!history_.Redo()) return;
+      break;
+    case TCommand::kCancel:
+      if (!history_.Cancel()) return;
+      break;
+    case TCommand::kCopy:
+      copy_paste_.Copy();
+      return;
+    case TCommand::kPaste:
+      copy_paste_.Paste();
+      break;
+    case TCommand::kPin:
+      pins_.Toggle(*at);
+      break;
+    case TCommand::kMirror:
+      mirror_.Flip(*at);
+      break;
+    case TCommand::kSave:
+      scene_file_.Save();
+      break;
+    case TCommand::kSaveAs:
+      scene_file_.SaveAs();
+      break;
+    case TCommand::kOpen:
+      scene_file_.Open();
+      break;
+    case TCommand::kExport:
+      scene_file_.Export();
+      break;
+    case TCommand::kClose:
+      // Through the window's own close path, which the close button takes as well.
+      form_.Close();
+      return;
+    default:
+      scene_.Run(what, *at);
+      break;
   }
-  if (IsCopyKey(key, shift)) Copy();
-  if (IsPasteKey(key, shift)) {
-    Paste();
-    form_.Image1->RefreshCursor();
-  }
-  // Through the window's own close path, which the close button takes as well. Like every other
-  // command key it waits for the mouse to let go: a close in the middle of a drag would leave
-  // the drag half done, in no step of the history.
-  if (IsCloseKey(key, shift) && form_.Grip == GripNone) form_.Close();
-}
-
-void TEditing::Copy() {
-  if (form_.Grip != GripNone) return;
-  CopyScene(form_, Clipboard());
-}
-
-void TEditing::Paste() {
-  if (form_.Grip != GripNone || pasting_) return;
-  TPoseRead read;
-  {
-    // Reading may wait for another program, and the window goes on taking what is not input
-    // meanwhile: a drop among it.
-    struct Reading {
-      bool& flag;
-      explicit Reading(bool& f) : flag(f) { flag = true; }
-      ~Reading() { flag = false; }
-    } reading(pasting_);
-    read = PastedPose(Clipboard());
-  }
-  if (!read.Error.empty()) {
-    Application->ShowWarning(read.Error);
-  } else {
-    ReplaceScene(std::move(read.Figures));
-  }
-  if (held_drop_) {
-    const TDropData drop = std::move(*held_drop_);
-    held_drop_.reset();
-    scene_file_.DragDrop(nullptr, drop);
-  }
+  // The handles moved, or the grip let go, under a pointer that stayed where it was.
+  form_.Image1->RefreshCursor();
 }
 
 void TEditing::DragDrop(TObject* sender, const TDropData& data) {
-  if (pasting_) {
-    held_drop_ = data;
-    return;
-  }
-  scene_file_.DragDrop(sender, data);
-}
-
-void TEditing::ReplaceScene(std::vector<TFigurePose>&& poses) {
-  TScene scene = SceneOf(std::move(poses));
-  // A swap cannot fail, so the scene is never left half replaced.
-  history_.RecordChange([&] { form_.Figures.swap(scene); });
-  form_.Redraw();
+  copy_paste_.DragDrop(sender, data);
 }

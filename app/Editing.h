@@ -2,12 +2,10 @@
 // the keys and the wheel that shape the scene, the mirror, files, and the keys that close it. It
 // takes the window's mouse and key events first and hands them on to the window's own handlers, so
 // that those stay exactly as they are; each kind of editing lives in a unit of its own and is
-// called from here.
+// called from here. Keys go through the table of commands (Commands.h) once each.
 #pragma once
 
-#include <optional>
-#include <vector>
-
+#include "CopyPaste.h"
 #include "Forms.h"
 #include "History.h"
 #include "Mirror.h"
@@ -17,11 +15,6 @@
 #include "SceneFile.h"
 
 class TForm1;
-struct TFigurePose;
-
-/// The standard keys that close a window: Ctrl+Q (quit) and Ctrl+W (close), with no other
-/// modifier. The program has one window, so both end it.
-bool IsCloseKey(int key, TShiftState shift);
 
 /// Stands between the window's events and its handlers. Made and owned by the window, which binds
 /// Image1's mouse events and its own key events to the handlers below; with none of its keys
@@ -38,26 +31,21 @@ class TEditing {
   void Posed();
   void MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
   void MouseWheel(TObject* sender, TShiftState shift, int delta, int x, int y);
+  /// Every key ends a run of joined changes; a key of the table of commands then does what it
+  /// says, unless a handle is held and it does not act then (only Esc does), or it needs the
+  /// pointer and the pointer is away from the surface.
   void KeyDown(TObject* sender, int key, TShiftState shift);
-  /// The form's drops, for the scene file; one that comes while a paste waits for another program
-  /// is held and taken once the paste is done, so the two never interleave.
+  /// The form's drops, for the scene file, through copy and paste, which holds one that comes
+  /// while a paste waits for another program.
   void DragDrop(TObject* sender, const TDropData& data);
 
-  /// Makes the figures that `poses` give the whole scene, in their order, and redraws once; the
-  /// poses must be sound (CheckPose) and are used up. A paste changes the scene only through here,
-  /// so it is one step of the history; the title stays.
-  void ReplaceScene(std::vector<TFigurePose>&& poses);
-  /// Undo, redo and cancel; a change of the scene outside a drag goes in through RecordChange.
+  /// Undo, redo and cancel, and the tie to a file; a change of the scene outside a drag goes in
+  /// through RecordChange.
   TWindowHistory& History() { return history_; }
-  /// The tie to a file, and saving, opening and exporting.
+  /// Saving, opening and exporting.
   TSceneFile& SceneFile() { return scene_file_; }
 
  private:
-  // The standard Copy and Paste keys; neither does anything while a handle is held. A pose that
-  // cannot be pasted is refused in a warning box and changes nothing.
-  void Copy();
-  void Paste();
-
   TForm1& form_;
   TWindowHistory history_;
   TReach reach_;  // Ctrl held: a hand or a foot goes where the pointer is
@@ -65,6 +53,5 @@ class TEditing {
   TMirror mirror_;
   TSceneEditing scene_;
   TSceneFile scene_file_;
-  bool pasting_ = false;                // a paste is reading the clipboard
-  std::optional<TDropData> held_drop_;  // a drop that came meanwhile
+  TCopyPaste copy_paste_;
 };

@@ -10,15 +10,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "Forms.h"
 #include "Scene.h"
+#include "SceneCopy.h"
+#include "SceneWindow.h"
 
-class TForm1;
 
 /// Steps the window keeps: the oldest is dropped when one more is recorded.
 inline constexpr std::size_t kHistorySteps = 10000;
@@ -26,45 +27,14 @@ inline constexpr std::size_t kHistorySteps = 10000;
 /// scenes come near it: 10,000 drags take some 9 MB.
 inline constexpr std::size_t kHistoryBytes = std::size_t{64} << 20;
 
-/// What the history keeps of a figure besides its values: its type, scale and colour and how many
-/// values of each kind it has.
-struct TFigureShape {
-  std::uint8_t type = 0;
-  std::uint8_t pins = 0;  // a figure has at most one pin for each of its at most 255 segments
-  float scale = 1;
-  TColor color = clBlack;
-  std::uint32_t points = 0, angles = 0, bends = 0;
-  /// How many doubles hold the figure's values: a pin is its segment, x and y.
-  std::size_t Count() const { return std::size_t{points} * 2 + angles + bends + pins * 3u; }
+/// The file a scene belongs to, and what the program last wrote there or read from it. Shared by
+/// the steps that took the scene to it or away from it, and by the window while the scene belongs
+/// to it: a save changes what it holds for all of them, since the file then holds that.
+struct TFileTie {
+  std::string Path;
+  std::string Saved;
 };
-
-/// Every figure of a scene, its shape and its values, in one block, bit for bit.
-class TSceneCopy {
- public:
-  /// Makes room for `figures` figures of up to `segments` segments each, pins on all of them
-  /// included, so that taking a copy of such figures later allocates nothing.
-  void Reserve(std::size_t figures, std::size_t segments);
-  /// Makes room for a copy of `scene`, without taking one.
-  void ReserveFor(const TScene& scene);
-  /// Copies `scene`; allocates only for more figures or values than ever held before.
-  void Take(const TScene& scene);
-  /// Whether `scene` has as many figures as were copied, each with as many values.
-  bool SameShape(const TScene& scene) const;
-  /// Writes the copied scene back into `scene`, if it still has the shape copied.
-  void PutBack(TScene& scene) const;
-
- private:
-  friend class TSceneHistory;
-  struct TSpan {
-    TFigureShape shape;
-    std::size_t first = 0;  // where its values begin in values_
-  };
-  /// Whether copied figure `c` is scene figure `f` bit for bit, its shape as well.
-  bool Matches(std::size_t c, const TScene& scene, std::size_t f) const;
-
-  std::vector<TSpan> spans_;
-  std::vector<double> values_;
-};
+using TTie = std::shared_ptr<TFileTie>;
 
 /// The steps, oldest first, with a place among them: steps before it can be undone, steps after
 /// it redone. Holds at most `capacity` steps of at most `bytes` in all, in slots that are made
@@ -76,33 +46,32 @@ class TSceneHistory {
       : capacity_(capacity), bytes_limit_(bytes) {}
 
   /// Records the change from `before` to `after` as one step, if any bit differs, with the titles
-  /// the window showed before and after it; drops the steps that could have been redone. Returns
-  /// whether a step was recorded. The step keeps the figures from the first that differs to the
-  /// last that differs, before and after.
+  /// the window showed before and after it and, for a change that took the scene to another file,
+  /// the ties before and after it (both null for one that did not); drops the steps that could
+  /// have been redone. Returns whether a step was recorded. The step keeps the figures from the
+  /// first that differs to the last that differs, before and after.
   bool Record(const TSceneCopy& before, const TScene& after, std::string_view titleBefore,
-              std::string_view titleAfter);
+              std::string_view titleAfter, TTie tieBefore = {}, TTie tieAfter = {});
   /// Takes back the step recorded last, without changing the scene, when it is the last that can
   /// be undone; its slot stays for the next step.
   void DiscardLast();
   /// Forgets every step; the slots stay for the steps to come.
   void Clear();
-  /// Puts back the scene before the last step done and sets `title` to the title from before it;
+  /// Puts back the scene before the last step done and sets `title` to the title from before it,
+  /// and `tie`, if given, to the tie from before it when the step changed the tie (else leaves it);
   /// false, changing nothing, when there is none. `title` stays valid until the next Record.
-  bool Undo(TScene& scene, std::string_view& title);
-  /// Puts back the scene after the first step undone and sets `title` to the title from after it;
-  /// false, changing nothing, when there is none. `title` stays valid until the next Record.
-  bool Redo(TScene& scene, std::string_view& title);
+  bool Undo(TScene& scene, std::string_view& title, TTie* tie = nullptr);
+  /// Puts back the scene after the first step undone and sets `title` to the title from after it,
+  /// and `tie` as Undo does with the tie from after it; false, changing nothing, when there is
+  /// none. `title` stays valid until the next Record.
+  bool Redo(TScene& scene, std::string_view& title, TTie* tie = nullptr);
 
   std::size_t UndoCount() const { return done_; }
   std::size_t RedoCount() const { return count_ - done_; }
-  /// Every step recorded gets the next number, from 1, never used again: what the window keeps
-  /// beside the scene for one step (the file a scene was opened from) is found by it.
+  /// Every step recorded gets the next number, from 1, never used again.
   std::uint64_t LastRecorded() const { return serials_; }
-  /// The number of the step the last Undo or Redo put back; 0 before any.
-  std::uint64_t LastMoved() const { return moved_; }
-  /// Whether the step of that number can still be undone or redone.
-  bool Holds(std::uint64_t serial) const;
-  /// Bytes held: the slots and every value and record in them (not the allocator's own overhead).
+  /// Bytes held: the slots and every value and record in them, the texts of the files a step took
+  /// the scene to included (not the allocator's own overhead).
   std::size_t MemoryBytes() const;
 
  private:
@@ -114,6 +83,7 @@ class TSceneHistory {
     std::vector<TFigureShape> shapes;
     std::vector<double> values;
     std::string title_before, title_after;
+    TTie tie_before, tie_after;  // null unless the step took the scene to another file
   };
   TStep& Slot(std::size_t i) { return steps_[(first_ + i) % capacity_]; }
   static std::size_t SlotBytes(const TStep& step);
@@ -131,33 +101,30 @@ class TSceneHistory {
   std::size_t done_ = 0;        // steps that can be undone; the rest can be redone
   std::size_t slot_bytes_ = 0;  // SlotBytes of every slot
   std::uint64_t serials_ = 0;   // the number of the step recorded last
-  std::uint64_t moved_ = 0;     // the number of the step undone or redone last
 };
 
-/// What a history key asks for.
-enum class THistoryKey { kNone, kUndo, kRedo, kCancel };
-
-/// Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo; Esc, with any modifiers, cancels a drag. Either
-/// Ctrl key gives ssCtrl; letters come as their capitals whatever Caps Lock says.
-THistoryKey HistoryKeyOf(int key, TShiftState shift);
-
 /// The window's history: follows the grip to take the press-time copy and record a step at the
-/// release, and answers the history keys.
+/// release, undoes, redoes and cancels, and keeps the tie of the scene to its file, which travels
+/// with the steps that changed it: what an undo gives back (the pose, the pins, the title, the
+/// file the scene belongs to) all comes from here.
 class TWindowHistory {
  public:
-  /// `form` must outlive this. The press-time copy has room for the window's two figures at the
-  /// largest type size, and for any title the window shows, before the first press.
-  explicit TWindowHistory(TForm1& form);
+  /// `form` must outlive this. The press-time copy has room for two figures at the largest type
+  /// size, and for any title the window shows, before the first press; scenes made since make
+  /// room for themselves.
+  explicit TWindowHistory(TSceneWindow& form);
 
   /// Call after every press and release has been handled: a grip that began takes the press-time
   /// copy of the scene and the title, a grip that ended records a step if the scene changed.
   void FollowGrip();
-  /// Undo, redo or cancel for a history key, and one redraw; returns whether anything changed,
-  /// so that a key left alone (Esc with nothing held) can mean something else to others. Each
-  /// puts back the title that belongs to the scene it puts back: undo the one from before the
-  /// step, redo the one from after it, cancel the one from the press. Any key ends a run of
-  /// joined changes.
-  bool KeyDown(int key, TShiftState shift);
+  /// Undo, redo, and cancel of the drag going on, each with one redraw; each returns whether it
+  /// changed anything, and puts back the title that belongs to the scene it puts back: undo the
+  /// one from before the step, redo the one from after it, cancel the one from the press. Undo and
+  /// redo do nothing while a handle is held: the pose belongs to the drag, and Esc is the way back.
+  /// Each ends a run of joined changes.
+  bool Undo();
+  bool Redo();
+  bool Cancel();
 
   /// Runs `change`, which changes the scene outside a drag and leaves the title as it is, and
   /// records the change as one step if any bit of it differs. During a drag the change becomes
@@ -165,20 +132,31 @@ class TWindowHistory {
   /// throws, nothing is recorded.
   template <class Change>
   void RecordChange(Change&& change) {
-    Record(kNoRun, std::forward<Change>(change));
+    Record(kNoRun, {}, std::forward<Change>(change));
   }
   /// As RecordChange, but a change of the same `run` right after it, with no press, release, key
   /// or other change between, joins its step: the step then goes from the scene before the first
   /// of them to the scene after the last (no step, if that is the same).
   template <class Change>
   void RecordJoinedChange(std::size_t run, Change&& change) {
-    Record(run, std::forward<Change>(change));
+    Record(run, {}, std::forward<Change>(change));
   }
   /// Ends a run of joined changes, for an event between them that changed nothing itself.
   void EndRun() { run_ = kNoRun; }
 
+  /// Makes `scene` the window's whole scene as one step and redraws once; with `tie`, the scene
+  /// belongs to that file from then on, and undoing the step gives back the file it belonged to
+  /// before. The title stays.
+  void ReplaceScene(TScene&& scene, TTie tie = {});
+
+  /// The file the scene belongs to, or null.
+  const TFileTie* Tie() const { return tie_.get(); }
+  /// The scene was written to `path` as `text`: it belongs to that file from now on. The same file
+  /// it belonged to keeps its tie, which the steps share; another file gets a tie of its own.
+  void Saved(const std::string& path, std::string text);
+
   const TSceneHistory& History() const { return history_; }
-  /// Forgets every step, for a scene that begins anew.
+  /// Forgets every step, for a scene that begins anew; the tie stays.
   void Clear() {
     history_.Clear();
     run_ = kNoRun;
@@ -188,28 +166,32 @@ class TWindowHistory {
   static constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
 
   template <class Change>
-  void Record(std::size_t run, Change&& change) {
+  void Record(std::size_t run, TTie tie, Change&& change) {
     if (dragging_) {
       std::forward<Change>(change)();
       return;
     }
     const bool joined = run != kNoRun && run == run_;
     run_ = kNoRun;
-    if (!joined) change_before_.Take(Figures());
+    if (!joined) change_before_.Take(form_.Figures);
     std::forward<Change>(change)();
     // The run's step so far gives way to one from the run's start to now.
     if (joined && run_recorded_) history_.DiscardLast();
     run_ = run;
-    run_recorded_ = history_.Record(change_before_, Figures(), Title(), Title());
+    const std::string_view title = form_.Caption();
+    if (tie) {
+      run_recorded_ = history_.Record(change_before_, form_.Figures, title, title, tie_, tie);
+      tie_ = std::move(tie);
+    } else {
+      run_recorded_ = history_.Record(change_before_, form_.Figures, title, title);
+    }
     // Room for the scene as it is now, so that the next press copies it without allocating.
-    press_.ReserveFor(Figures());
+    press_.ReserveFor(form_.Figures);
   }
+  // Redraws after an undo, a redo or a cancel that put back `title`.
+  void Shown(std::string_view title);
 
-  TScene& Figures();
-  std::string_view Title() const;
-  bool Held() const;
-
-  TForm1& form_;
+  TSceneWindow& form_;
   TSceneHistory history_;
   TSceneCopy press_;
   std::string press_title_;
@@ -217,4 +199,5 @@ class TWindowHistory {
   TSceneCopy change_before_;   // the scene before the change, or before the first of a run
   std::size_t run_ = kNoRun;   // the run the last change belonged to, while it may go on
   bool run_recorded_ = false;  // whether the run's changes so far made a step
+  TTie tie_;                   // the file the scene belongs to, or null
 };

@@ -13,49 +13,20 @@
 #include "Reach.h"
 #include "Scene.h"
 
-class TForm1;
+class TSceneWindow;
 class TWindowHistory;
-
-/// Colour of the ring round a pinned end's handle, $00BBGGRR: a blue, apart from the red joints
-/// and the orange roots.
-inline constexpr TColor PinColor = 0xC87800;
-/// Pen width of that ring, and the white left between it and the handle's dot, in pixels.
-inline constexpr std::int32_t kPinRingWidth = 2;
-inline constexpr std::int32_t kPinRingGap = 2;
-
-/// P with no modifier; letters come as their capitals whatever Caps Lock says.
-bool IsPinKey(int key, TShiftState shift);
-
-/// The pin on segment i of f, or nullptr.
-const TPin* PinOn(const TSceneFigure& f, std::uint8_t i);
-
-/// Pins the end of segment i of f where it is now, or takes away the pin it has. Precondition:
-/// TReach::Applies(f, i).
-void TogglePin(TSceneFigure& f, std::uint8_t i);
-
-/// Moves f by D, its pins with it, each coordinate as TFigure::MoveBy moves a vertex's.
-void MoveFigure(TSceneFigure& f, TRealPoint D);
-
-/// Gives f the scale `scale` about its root (TFigure::SetScale). Each pin keeps where it lies from
-/// its end, that offset scaled with the figure: a pin on its end stays on it.
-void ScaleFigure(TSceneFigure& f, float scale);
-
-/// Strokes a ring round the handle of every pinned end of f, kPinRingGap outside the dot, in
-/// PinColor; draws nothing for a figure without pins.
-void DrawPins(const TSceneFigure& f, TCanvas& canvas);
 
 /// The pins of the window's held figure during a drag, and the P key. Made and called by TEditing.
 class TPins {
  public:
   /// Both must outlive this.
-  TPins(TForm1& form, TWindowHistory& history);
+  TPins(TSceneWindow& form, TWindowHistory& history);
   TPins(const TPins&) = delete;
   TPins& operator=(const TPins&) = delete;
 
-  /// P: pins or unpins the end whose handle a press at the pointer would take, as one step of the
-  /// history, if reach can move that end; else nothing. Nothing while a handle is held or with the
-  /// pointer away from the surface. Returns whether the key was P.
-  bool KeyDown(int key, TShiftState shift);
+  /// P: pins or unpins the end whose handle a press at `at` would take, as one step of the
+  /// history, if it can reach (CanReach); else nothing.
+  void Toggle(TPoint at);
 
   /// After the window's press handler: the held figure's limbs at the press become the base of
   /// its pins (their chords and sides).
@@ -77,7 +48,7 @@ class TPins {
   };
   void Note(TPinned& pinned, const TFigure& f) const;
 
-  TForm1& form_;
+  TSceneWindow& form_;
   TWindowHistory& history_;
   // One for each of the held figure's pins at the press, in order; none for a figure without.
   std::array<TPinned, 255> pinned_{};

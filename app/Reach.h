@@ -1,49 +1,18 @@
 // Reach: with Ctrl held, the held end of a limb goes where the pointer is and the joint above it
-// follows. Two chords of fixed length and the law of cosines give the pose in closed form, so it
-// cannot jitter, drift or flip: every move starts again from the pose taken when reaching began
-// (the base), and the joint between the two segments stays on the side it was on in that pose.
+// follows, placed by the limb solution (Limb.h). Every move starts again from the pose taken when
+// reaching began (the base), so the joint stays on the side it was on in that pose.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "FigureUnit.h"
+#include "Limb.h"
 
-class TForm1;
-
-/// A limb as reach moves it: segment Held together with segment Upper, which ends where Held
-/// starts, as they lay in the pose the limb was taken from (the base).
-struct TLimb {
-  std::uint8_t Upper = 0;  ///< p
-  std::uint8_t Held = 0;   ///< i
-  /// The lengths of p's and i's chords, a and b, in pixels.
-  long double UpperChord = 0, HeldChord = 0;
-  /// The direction of p's chord in the base, in radians.
-  long double UpperDirection = 0;
-  /// How the limb turns at the joint in the base, from p's chord to i's: +1 clockwise on the
-  /// screen (or straight on), -1 counterclockwise. Every placing keeps it.
-  int Side = 1;
-};
-
-/// `angle` (radians) brought into (-pi, pi] by whole turns, as a plain turn keeps the held
-/// segment's readout within a turn, and rounded once to double.
-double WithinATurn(long double angle);
-
-/// Why segment i of `type` cannot reach, in words that finish "segment 3 cannot ...: ": "it hangs
-/// from the root", "it is a disc" or "it hangs from a disc"; nullptr when it can.
-const char* WhyItCannotReach(const TFigureType& type, std::uint8_t i);
+class TSceneWindow;
 
 /// The segment whose end handle `form` holds, or -1 when it holds a root or nothing.
-int HeldSegment(const TForm1& form);
-
-/// The limb of segment i of f, with f's pose as its base. Precondition: TReach::Applies(f, i).
-TLimb LimbOf(const TFigure& f, std::uint8_t i);
-
-/// Turns p about its start vertex, wherever that is now, and then i about the joint, each with
-/// everything below it, so that i's end lands on T, or as near to T as the two chords allow on
-/// the ray from p's start through T, the joint on the limb's side; then brings both angles within
-/// a turn. The two directions depend on p's start and T alone, not on how the limb lay before.
-void PlaceLimb(TFigure& f, const TLimb& limb, TRealPoint T);
+int HeldSegment(const TSceneWindow& form);
 
 /// The reach of one held segment i together with the segment p that ends where i starts.
 ///
@@ -52,14 +21,11 @@ void PlaceLimb(TFigure& f, const TLimb& limb, TRealPoint T);
 /// own handler, and so does every move where reaching does not apply (see Applies). Everything a
 /// move needs lives here from construction on, so a move allocates nothing.
 ///
-/// Precision: the chords, the side, the goal and both turns are computed in long double from the
-/// base pose and the pointer; each turn is rounded to double where TurnSubtree takes it, and p's
-/// and i's angles once more where they are stored after being brought within a turn.
 class TReach {
  public:
   /// Whether segment i of f can reach: it hangs from the end of another segment p, and neither
   /// is a disc. Otherwise a drag with Ctrl held turns i as a plain drag does.
-  static bool Applies(const TFigure& f, std::uint8_t i);
+  static bool Applies(const TFigure& f, std::uint8_t i) { return CanReach(f, i); }
 
   /// Begins a run of reach moves of segment i of f with f's pose as the base. Precondition:
   /// Applies(f, i).
@@ -76,11 +42,11 @@ class TReach {
 
   /// The window's side, called by TEditing. After the window's press handler: a joint taken with
   /// Ctrl held begins a run.
-  void Press(TForm1& form);
+  void Press(TSceneWindow& form);
   /// A move with a button held: a reach move when Ctrl is held, no bend key is (BendKeyHeld) and
   /// reaching applies to what is held; returns whether it was one, and the caller redraws.
   /// Otherwise ends the run and returns false, and the move is the window's own.
-  bool Move(TForm1& form, int X, int Y);
+  bool Move(TSceneWindow& form, int X, int Y);
   /// After the window's release handler.
   void Release() { End(); }
 

@@ -10,7 +10,7 @@
 #include "Keyboard.h"
 #include "Pins.h"
 #include "PoseText.h"
-#include "Unit1.h"
+#include "SceneWindow.h"
 
 namespace {
 
@@ -21,15 +21,7 @@ constexpr std::int64_t kMostWheelParts = std::int64_t{kWheelNotch} * kMostNotche
 
 }  // namespace
 
-TSceneKey SceneKeyOf(int key, TShiftState shift) {
-  if (key == 'D' && shift == ssCtrl) return TSceneKey::kDuplicate;
-  if (key == 'N' && shift == ssCtrl) return TSceneKey::kNewManikin;
-  if (key == 'N' && shift == (ssCtrl | ssShift)) return TSceneKey::kNewChain;
-  if ((key == VK_DELETE || key == VK_BACK) && shift == 0) return TSceneKey::kRemove;
-  return TSceneKey::kNone;
-}
-
-TSceneEditing::TSceneEditing(TForm1& form, TWindowHistory& history)
+TSceneEditing::TSceneEditing(TSceneWindow& form, TWindowHistory& history)
     : form_(form), history_(history) {}
 
 template <class F>
@@ -47,17 +39,11 @@ void TSceneEditing::Add(TSceneFigure figure) {
   Apply([&] { form_.Figures.push_back(std::move(figure)); });
 }
 
-bool TSceneEditing::KeyDown(int key, TShiftState shift) {
-  const TSceneKey what = SceneKeyOf(key, shift);
-  if (what == TSceneKey::kNone) return false;
-  // A key means nothing with the pointer away from the surface, and waits, like every command
-  // key, for the mouse to let go.
-  const std::optional<TPoint> at = form_.Image1->PointerPosition();
-  if (form_.Grip != GripNone || !at) return true;
+bool TSceneEditing::Run(TCommand what, TPoint at) {
   TScene& scene = form_.Figures;
   switch (what) {
-    case TSceneKey::kDuplicate:
-      if (const int f = FigureUnder(scene, *at); f >= 0) {
+    case TCommand::kDuplicate:
+      if (const int f = FigureUnder(scene, at); f >= 0) {
         TSceneFigure copy = scene[static_cast<std::size_t>(f)];
         MoveFigure(copy, kDuplicateOffset);
         // A copy the pose text could not hold would be saved, or copied, and then refused.
@@ -68,25 +54,25 @@ bool TSceneEditing::KeyDown(int key, TShiftState shift) {
         Add(std::move(copy));
       }
       break;
-    case TSceneKey::kNewManikin:
-      Add(NewFigure(ManikinType, kNewManikinScale, *at));
+    case TCommand::kNewManikin:
+      Add(NewFigure(ManikinType, kNewManikinScale, at));
       break;
-    case TSceneKey::kNewChain:
-      Add(NewFigure(ChainType, 1.0f, *at));
+    case TCommand::kNewChain:
+      Add(NewFigure(ChainType, 1.0f, at));
       break;
-    case TSceneKey::kRemove:
-      if (const int f = FigureUnder(scene, *at); f >= 0) {
+    case TCommand::kRemove:
+      if (const int f = FigureUnder(scene, at); f >= 0) {
         Apply([&] { scene.erase(scene.begin() + f); });
       }
       break;
-    case TSceneKey::kNone:
-      break;
+    default:
+      return false;
   }
   return true;
 }
 
 void TSceneEditing::Wheel(int delta, int x, int y) {
-  if (form_.Grip != GripNone) return;
+  if (form_.Held()) return;
   const int f = FigureUnder(form_.Figures, Point(x, y));
   if (f != wheel_figure_) {
     // A turn over another figure, or over none, comes between the notches of a run.

@@ -4,18 +4,12 @@
 // them, one step together.
 #pragma once
 
+#include "Commands.h"
 #include "Forms.h"
 #include "Scene.h"
 
-class TForm1;
+class TSceneWindow;
 class TWindowHistory;
-
-/// What a key asks of the scene.
-enum class TSceneKey { kNone, kDuplicate, kNewManikin, kNewChain, kRemove };
-
-/// Ctrl+D duplicates, Ctrl+N adds a manikin and Ctrl+Shift+N a chain, Delete or BackSpace with no
-/// modifier removes. Letters come as their capitals whatever Caps Lock says.
-TSceneKey SceneKeyOf(int key, TShiftState shift);
 
 /// Scale given to a new manikin: the window's own manikin's.
 inline constexpr float kNewManikinScale = 1.4f;
@@ -24,14 +18,14 @@ inline constexpr float kNewManikinScale = 1.4f;
 class TSceneEditing {
  public:
   /// Both must outlive this.
-  TSceneEditing(TForm1& form, TWindowHistory& history);
+  TSceneEditing(TSceneWindow& form, TWindowHistory& history);
   TSceneEditing(const TSceneEditing&) = delete;
   TSceneEditing& operator=(const TSceneEditing&) = delete;
 
-  /// Acts on a scene key, with the figure under the pointer where the image saw it last; returns
-  /// whether the key was one (held handle or not). A figure asked for in a full scene is refused
-  /// in a warning box.
-  bool KeyDown(int key, TShiftState shift);
+  /// Duplicates or removes the figure under `at`, or adds a figure there, for kDuplicate,
+  /// kRemove, kNewManikin and kNewChain; returns whether the command was one of those. A figure
+  /// asked for in a full scene is refused in a warning box.
+  bool Run(TCommand what, TPoint at);
   /// Scales the figure under (x, y) by the whole notches that the deltas on it add up to.
   void Wheel(int delta, int x, int y);
 
@@ -41,7 +35,7 @@ class TSceneEditing {
   void Apply(F&& change);
   void Add(TSceneFigure figure);
 
-  TForm1& form_;
+  TSceneWindow& form_;
   TWindowHistory& history_;
   int wheel_figure_ = -1;  // the figure the wheel was last turned on
   int wheel_parts_ = 0;    // the parts of a notch turned on it, short of a notch either way

@@ -5,10 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "CopyPaste.h"
-#include "Editing.h"
 #include "Files.h"
-#include "Unit1.h"
+#include "History.h"
+#include "SceneWindow.h"
 #include "WidgetSet.h"
 
 namespace {
@@ -54,60 +53,25 @@ std::vector<TFileFilter> SceneFilters() {
 
 }  // namespace
 
-TFileKey FileKeyOf(int key, TShiftState shift) {
-  if (shift == ssCtrl) {
-    switch (key) {
-      case 'S':
-        return TFileKey::kSave;
-      case 'O':
-        return TFileKey::kOpen;
-      case 'E':
-        return TFileKey::kExport;
-      default:
-        return TFileKey::kNone;
-    }
-  }
-  if (shift == (ssCtrl | ssShift) && key == 'S') return TFileKey::kSaveAs;
-  return TFileKey::kNone;
-}
-
 std::string_view FileNameOf(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-bool TSceneFile::KeyDown(int key, TShiftState shift) {
-  const TFileKey what = FileKeyOf(key, shift);
-  if (what == TFileKey::kNone) return false;
-  // A dialog would take the mouse from a drag that is not over yet.
-  if (Held()) return true;
-  switch (what) {
-    case TFileKey::kSave:
-      Save();
-      break;
-    case TFileKey::kSaveAs:
-      SaveAs();
-      break;
-    case TFileKey::kOpen:
-      Open();
-      break;
-    case TFileKey::kExport:
-      Export();
-      break;
-    case TFileKey::kNone:
-      break;
-  }
-  return true;
+const std::string& TSceneFile::Path() const {
+  static const std::string none;
+  return history_.Tie() != nullptr ? history_.Tie()->Path : none;
 }
 
 bool TSceneFile::Save() {
-  if (path_.empty()) return SaveAs();
-  return WriteScene(path_);
+  if (Path().empty()) return SaveAs();
+  return WriteScene(Path());
 }
 
 bool TSceneFile::SaveAs() {
+  const std::string& path = Path();
   const std::string suggested =
-      path_.empty() ? Joined(Files().DocumentsFolder(), "Untitled.stickpose") : path_;
+      path.empty() ? Joined(Files().DocumentsFolder(), "Untitled.stickpose") : path;
   const TFileAnswer answer =
       Files().AskSavePath(&form_, {"Save the scene", suggested, SceneFilters()});
   if (answer.Path.empty()) return false;
@@ -115,8 +79,9 @@ bool TSceneFile::SaveAs() {
 }
 
 void TSceneFile::Open() {
+  const std::string& path = Path();
   const std::string folder =
-      path_.empty() ? Files().DocumentsFolder() : std::string(FolderOf(path_));
+      path.empty() ? Files().DocumentsFolder() : std::string(FolderOf(path));
   const TFileAnswer answer = Files().AskOpenPath(
       &form_, {"Open a scene", folder, {SceneFilters().front(), {"All files", ""}}});
   if (!answer.Path.empty()) OpenFile(answer.Path);
@@ -124,9 +89,10 @@ void TSceneFile::Open() {
 
 void TSceneFile::Export() {
   const std::vector<TFileFilter> filters = {{"PNG image", "png"}, {"SVG drawing", "svg"}};
-  const std::string suggested = path_.empty()
+  const std::string& path = Path();
+  const std::string suggested = path.empty()
                                     ? Joined(Files().DocumentsFolder(), "Untitled.png")
-                                    : Joined(FolderOf(path_), std::string(StemOf(path_)) + ".png");
+                                    : Joined(FolderOf(path), std::string(StemOf(path)) + ".png");
   const TFileAnswer answer =
       Files().AskSavePath(&form_, {"Export the picture", suggested, filters});
   if (answer.Path.empty()) return;
@@ -134,7 +100,7 @@ void TSceneFile::Export() {
   if (extension != "png" && extension != "svg") {
     extension = answer.Filter < filters.size() ? filters[answer.Filter].Extension : "png";
   }
-  const std::string why = extension == "svg" ? Files().Write(answer.Path, ScenePicture(form_))
+  const std::string why = extension == "svg" ? Files().Write(answer.Path, form_.PictureSvg())
                                              : Files().WritePng(answer.Path, *form_.Image1);
   if (!why.empty()) Application->ShowWarning("Could not save " + answer.Path + ": " + why);
 }
@@ -146,7 +112,7 @@ bool TSceneFile::OpenFile(const std::string& path) {
     return false;
   }
   // Asked only once the file proved sound: a refused file changes nothing, so loses nothing.
-  if (!MayLeave("Save the changes to " + std::string(FileNameOf(path_)) + " before opening " +
+  if (!MayLeave("Save the changes to " + std::string(FileNameOf(Path())) + " before opening " +
                 std::string(FileNameOf(path)) + "?")) {
     return false;
   }
@@ -163,31 +129,23 @@ void TSceneFile::OpenAtStartUp(const std::string& path) {
     return;
   }
   Take(path, read);
-  editing_.History().Clear();
-  opens_.clear();
+  history_.Clear();
 }
 
-bool TSceneFile::Changed() const { return !path_.empty() && PoseText(form_.Figures) != saved_; }
-
-void TSceneFile::StepPutBack(std::uint64_t serial, bool undone) {
-  for (const TOpenStep& open : opens_) {
-    if (open.serial != serial) continue;
-    const TTie& tie = undone ? open.before : open.after;
-    path_ = tie.path;
-    saved_ = tie.saved;
-    return;
-  }
+bool TSceneFile::Changed() const {
+  const TFileTie* tie = history_.Tie();
+  return tie != nullptr && PoseText(form_.Figures) != tie->Saved;
 }
 
 void TSceneFile::CloseQuery(TObject*, bool& canClose) {
-  canClose = MayLeave("Save the changes to " + std::string(FileNameOf(path_)) + " before closing?");
+  canClose = MayLeave("Save the changes to " + std::string(FileNameOf(Path())) + " before closing?");
 }
 
 bool TSceneFile::MayLeave(const std::string& question) {
   if (!Changed()) return true;
   switch (Files().AskSaveChanges(&form_, question)) {
     case TSaveChangesAnswer::kSave:
-      return WriteScene(path_);
+      return WriteScene(Path());
     case TSaveChangesAnswer::kDiscard:
       return true;
     case TSaveChangesAnswer::kCancel:
@@ -197,7 +155,7 @@ bool TSceneFile::MayLeave(const std::string& question) {
 }
 
 void TSceneFile::DragDrop(TObject*, const TDropData& data) {
-  if (Held()) return;
+  if (form_.Held()) return;
   if (!data.Files.empty()) {
     OpenFile(data.Files.front());
   } else {
@@ -206,7 +164,7 @@ void TSceneFile::DragDrop(TObject*, const TDropData& data) {
       Application->ShowWarning(read.Error);
       return;
     }
-    editing_.ReplaceScene(std::move(read.Figures));
+    history_.ReplaceScene(SceneOf(std::move(read.Figures)));
   }
   form_.Image1->RefreshCursor();
 }
@@ -224,17 +182,19 @@ TPoseRead TSceneFile::ReadScene(const std::string& path) const {
 }
 
 void TSceneFile::Take(const std::string& path, TPoseRead& read) {
-  const TSceneHistory& history = editing_.History().History();
-  const std::uint64_t last = history.LastRecorded();
-  TTie before{path_, saved_};
-  editing_.ReplaceScene(std::move(read.Figures));
-  path_ = path;
-  saved_ = PoseText(form_.Figures);
-  // A file that holds the scene as it was makes no step, and its tie then stays whatever undo
-  // does.
-  if (history.LastRecorded() == last) return;
-  std::erase_if(opens_, [&](const TOpenStep& open) { return !history.Holds(open.serial); });
-  opens_.push_back({history.LastRecorded(), std::move(before), {path_, saved_}});
+  TScene scene = SceneOf(std::move(read.Figures));
+  // The scene read is what the file holds, to the last bit: its text is what was read, in the
+  // program's own words.
+  std::string text = PoseText(scene);
+  const TFileTie* now = history_.Tie();
+  if (now != nullptr && now->Path == path) {
+    // The same file again keeps its tie, which every step that took the scene to it shares.
+    history_.Saved(path, std::move(text));
+    history_.ReplaceScene(std::move(scene));
+  } else {
+    history_.ReplaceScene(std::move(scene),
+                          std::make_shared<TFileTie>(TFileTie{path, std::move(text)}));
+  }
 }
 
 bool TSceneFile::WriteScene(const std::string& path) {
@@ -243,9 +203,6 @@ bool TSceneFile::WriteScene(const std::string& path) {
     Application->ShowWarning("Could not save " + path + ": " + why);
     return false;
   }
-  path_ = path;
-  saved_ = std::move(text);
+  history_.Saved(path, std::move(text));
   return true;
 }
-
-bool TSceneFile::Held() const { return form_.Grip != GripNone; }

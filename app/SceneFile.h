@@ -9,22 +9,14 @@
 // as unchanged whatever the history did in between.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "Forms.h"
 #include "PoseText.h"
 
-class TEditing;
-class TForm1;
-
-/// What a file key asks for.
-enum class TFileKey { kNone, kSave, kSaveAs, kOpen, kExport };
-
-/// Ctrl+S saves, Ctrl+Shift+S saves as, Ctrl+O opens, Ctrl+E exports; no other modifier.
-TFileKey FileKeyOf(int key, TShiftState shift);
+class TSceneWindow;
+class TWindowHistory;
 
 /// The part of a path after its last '/': the file's name.
 std::string_view FileNameOf(std::string_view path);
@@ -32,15 +24,11 @@ std::string_view FileNameOf(std::string_view path);
 /// The window's tie to a file, and the commands that save, open and export.
 class TSceneFile {
  public:
-  /// `form` and `editing` must outlive this; the form binds its close query and its drops to
-  /// CloseQuery and DragDrop.
-  TSceneFile(TForm1& form, TEditing& editing) : form_(form), editing_(editing) {}
+  /// `form` and `history` must outlive this; the form binds its close query and its drops to
+  /// CloseQuery and DragDrop. The tie to a file is the history's, which gives it back with undo.
+  TSceneFile(TSceneWindow& form, TWindowHistory& history) : form_(form), history_(history) {}
   TSceneFile(const TSceneFile&) = delete;
   TSceneFile& operator=(const TSceneFile&) = delete;
-
-  /// Carries out a file key; returns whether it was one. While a handle is held it does nothing
-  /// but is still taken.
-  bool KeyDown(int key, TShiftState shift);
 
   /// Writes the scene to its file, asking where first when it has none. A failure is shown in a
   /// warning box that names the file and the reason, and keeps the scene and its tie as they were.
@@ -60,13 +48,8 @@ class TSceneFile {
   /// holds is where the history begins, and a refusal is shown once the window is.
   void OpenAtStartUp(const std::string& path);
 
-  /// Undo or redo put back the step of that number: the step that opened a file gives the tie
-  /// back as it was before it (undone) or after it (redone), so a save never writes a scene over
-  /// a file it did not come from.
-  void StepPutBack(std::uint64_t serial, bool undone);
-
   /// The file the scene is tied to; empty when none.
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const;
   /// Whether the scene is tied to a file and differs from what was last saved to or opened from it.
   bool Changed() const;
 
@@ -83,26 +66,12 @@ class TSceneFile {
   // The scene read becomes the window's, tied to its file.
   void Take(const std::string& path, TPoseRead& read);
   bool WriteScene(const std::string& path);
-  bool Held() const;
 
   // Whether the scene may give way to another (a file opened, the window closed): unchanged, or
   // the user saved it or chose to discard the changes. `question` names the file and what is
   // about to happen.
   bool MayLeave(const std::string& question);
 
-  struct TTie {
-    std::string path;   // the file the scene is tied to, or empty
-    std::string saved;  // the pose text last written to or read from it
-  };
-  // A step of the history that opened a file, with the tie before and after it.
-  struct TOpenStep {
-    std::uint64_t serial;
-    TTie before, after;
-  };
-
-  TForm1& form_;
-  TEditing& editing_;
-  std::string path_;              // the file the scene is tied to, or empty
-  std::string saved_;             // the pose text last written to or read from it
-  std::vector<TOpenStep> opens_;  // the steps that opened files, while the history holds them
+  TSceneWindow& form_;
+  TWindowHistory& history_;
 };

@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "BuiltinTypes.h"
-#include "Pins.h"
 
 TForm1* Form1 = nullptr;
 
@@ -118,18 +117,4 @@ TCursor TForm1::Image1CursorAt(int X, int Y) const {
     if (f.HandleAt(Point(X, Y)) != GripNone) return crOpenHand;
   }
   return crArrow;
-}
-
-void TForm1::Redraw() {
-  Image1->Canvas().BeginFrame();
-  DrawScene(Image1->Canvas());
-}
-
-void TForm1::DrawScene(TCanvas& canvas) const {
-  canvas.FillRect(Image1->ClientRect());
-  for (const TSceneFigure& f : Figures) {
-    f.Draw(canvas, 1.0f);
-    f.DrawHandles(canvas, clRed, RootColor);
-    DrawPins(f, canvas);
-  }
 }

@@ -12,25 +12,16 @@
 #include "Forms.h"
 #include "Graphics.h"
 #include "Scene.h"
-
-/// Colour of the root handles, $00BBGGRR: red FF, green 88, blue 00, an orange.
-inline constexpr TColor RootColor = 0x0088FF;
+#include "SceneWindow.h"
 
 /// The program's window. Events: Image1's mouse and the keys go to Editing first, which hands
 /// posing on to Image1MouseDown, Image1MouseMove and Image1MouseUp. The grip is a small state
 /// machine: idle (Grip is GripNone), a joint held (Grip is a segment index of figure
 /// GripFigure) or a root held (Grip is GripRoot). Any button presses, drags and releases alike.
-class TForm1 : public TForm {
+/// Image1, Grip, GripFigure, Figures and the full redraw (Redraw, DrawScene) are the editing units'
+/// view of it (TSceneWindow).
+class TForm1 : public TSceneWindow {
  public:
-  /// The drawing surface, 340 x 340 pixels at the top left of the client area; owned by the form.
-  TImage* Image1 = nullptr;
-  /// GripNone, GripRoot or the index of the segment whose end handle is held (0 .. 127).
-  std::int8_t Grip = GripNone;
-  /// Index in Figures of the figure held; meaningful while Grip is not GripNone.
-  std::int8_t GripFigure = 0;
-  /// The scene: at start-up figure 0 is the manikin and figure 1 the chain. Presses and the hit
-  /// test ask the figures in index order, and each is drawn over the ones before it.
-  TScene Figures;
   /// Pointer position at the press on a root handle, then at each move while it is held.
   std::int32_t LastX = 0;
   std::int32_t LastY = 0;
@@ -61,11 +52,6 @@ class TForm1 : public TForm {
   /// that a press would take, the arrow elsewhere.
   TCursor Image1CursorAt(int X, int Y) const;
 
-  /// Clears the whole bitmap and draws figure 0, then figure 1 and so on, each with its handles
-  /// and the rings of its pins.
-  void Redraw();
-  /// What Redraw draws, onto any canvas of the image's size.
-  void DrawScene(TCanvas& canvas) const;
 };
 
 static_assert(kMaxFigures - 1 <= std::numeric_limits<decltype(TForm1::GripFigure)>::max(),

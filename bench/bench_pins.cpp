@@ -16,6 +16,7 @@
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
 #include "Pins.h"
+#include "ScenePicture.h"
 #include "QtCanvas.h"
 
 namespace {

@@ -22,8 +22,6 @@ constexpr Ext kSnapBend = 5 * Pi / 180;
 constexpr std::size_t kReadoutCapacity = 2 * kFloatTextCapacity + 3;
 using TReadoutText = std::array<char, kReadoutCapacity>;
 
-bool KeyHeld(int virtualKey) { return (GetKeyState(virtualKey) & 0x80) != 0; }
-
 // Whether this drag bends rather than turns: a stroke with a bend key held.
 bool BendChosen(const TSegmentStruct& seg) { return seg.Kind == skStroke && BendKeyHeld(); }
 

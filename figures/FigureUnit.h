@@ -15,6 +15,7 @@
 // double for positions, angles and bends.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct TRealPoint {
   double Y = 0;
   friend bool operator==(const TRealPoint&, const TRealPoint&) = default;
 };
+
+/// Whether two doubles are the same to the last bit: a zero's sign and a NaN's payload count.
+inline bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+/// Whether two points are the same to the last bit.
+inline bool SameBits(TRealPoint a, TRealPoint b) { return SameBits(a.X, b.X) && SameBits(a.Y, b.Y); }
 
 /// (x, y), each single value widened to double without change.
 TRealPoint RealPoint(float x, float y);

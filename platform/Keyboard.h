@@ -20,6 +20,10 @@ inline constexpr int VK_B_PLACE = 0xE8;
 /// held down; bit 0 is set while its lock is toggled on (Caps Lock's light). Unknown keys give 0.
 std::int16_t GetKeyState(int virtualKey);
 
+/// Whether the key is held down now (GetKeyState's key-down bit, mask 0x80); a lit lock alone does
+/// not count.
+inline bool KeyHeld(int virtualKey) { return (GetKeyState(virtualKey) & 0x80) != 0; }
+
 /// Records that a key went down or came up.
 void SetKeyDown(int virtualKey, bool down);
 

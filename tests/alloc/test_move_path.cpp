@@ -22,6 +22,7 @@
 #include "HeadlessProgram.h"
 #include "Keyboard.h"
 #include "Pins.h"
+#include "ScenePicture.h"
 #include "QtCanvas.h"
 #include "RecordingCanvas.h"
 

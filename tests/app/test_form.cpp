@@ -11,7 +11,6 @@
 
 namespace {
 
-bool Held(int key) { return (GetKeyState(key) & 0x80) != 0; }
 
 class HeadlessWindow : public ::testing::Test {
  protected:
@@ -121,7 +120,7 @@ TEST_F(HeadlessWindow, KeyRepeatsLeaveTheHeldStateAsItIs) {
       } else {
         window.KeyRelease(key.pressed, 0, s.repeat);
       }
-      EXPECT_EQ(Held(key.held), s.heldAfter);
+      EXPECT_EQ(KeyHeld(key.held), s.heldAfter);
     }
   }
 }
@@ -180,9 +179,9 @@ TEST_F(HeadlessWindow, KeysHeldWhenTheWindowLosesTheKeyboardAreReleased) {
   EXPECT_EQ(program.Form().Caption(), "0 , -90");
 
   window.LoseFocus();
-  EXPECT_FALSE(Held(VK_CAPITAL));
-  EXPECT_FALSE(Held(VK_B_PLACE));
-  EXPECT_FALSE(Held(VK_SHIFT));
+  EXPECT_FALSE(KeyHeld(VK_CAPITAL));
+  EXPECT_FALSE(KeyHeld(VK_B_PLACE));
+  EXPECT_FALSE(KeyHeld(VK_SHIFT));
   image.Press(44, 276);  // the bent joint's end
   image.Move(70, 310);
   image.Release(70, 310);

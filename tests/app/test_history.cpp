@@ -18,7 +18,6 @@
 
 namespace {
 
-bool Held(int key) { return (GetKeyState(key) & 0x80) != 0; }
 
 struct Pose {
   std::vector<std::vector<TRealPoint>> Points;
@@ -33,10 +32,6 @@ Pose PoseOf(const TScene& figures) {
     p.Bends.push_back(f.Bends);
   }
   return p;
-}
-
-bool SameBits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // Empty when the two poses are the same bit for bit; else the first difference.
@@ -348,8 +343,8 @@ TEST_F(History, KeysWorkWhateverCapsLockAndShiftAndChangeNoHeldKey) {
     window.KeyPress(c.key, c.shift);
     window.KeyRelease(c.key, c.shift);
     if (c.shift & ssShift) window.KeyRelease(VK_SHIFT, 0);
-    EXPECT_FALSE(Held(VK_SHIFT));
-    EXPECT_EQ(Held(VK_CAPITAL), c.capsHeld);
+    EXPECT_FALSE(KeyHeld(VK_SHIFT));
+    EXPECT_EQ(KeyHeld(VK_CAPITAL), c.capsHeld);
     if (c.capsHeld) window.KeyRelease(VK_CAPITAL);
 
     const Pose& want = c.effect == kUndo ? start : c.effect == kRedo ? dragged : before;

@@ -17,6 +17,7 @@
 #include "Mirror.h"
 #include "Numeric.h"
 #include "Pins.h"
+#include "ScenePicture.h"
 #include "PoseText.h"
 #include "RecordingCanvas.h"
 #include "Scene.h"

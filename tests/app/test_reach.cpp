@@ -20,7 +20,6 @@
 
 namespace {
 
-bool Held(int key) { return (GetKeyState(key) & 0x80) != 0; }
 
 std::string Readout(const TFigure& f, std::uint8_t i) {
   return FloatToStrF(Ext{f.Angles[i]} * 180 / Pi, 3, 0) + " , " +
@@ -30,10 +29,10 @@ std::string Readout(const TFigure& f, std::uint8_t i) {
 bool SamePose(const TFigure& a, const TFigure& b) {
   if (a.Points.size() != b.Points.size()) return false;
   for (std::size_t v = 0; v < a.Points.size(); ++v) {
-    if (!reach::SameBits(a.Points[v], b.Points[v])) return false;
+    if (!SameBits(a.Points[v], b.Points[v])) return false;
   }
   for (std::size_t k = 0; k < a.Angles.size(); ++k) {
-    if (!reach::SameBits(a.Angles[k], b.Angles[k]) || !reach::SameBits(a.Bends[k], b.Bends[k])) {
+    if (!SameBits(a.Angles[k], b.Angles[k]) || !SameBits(a.Bends[k], b.Bends[k])) {
       return false;
     }
   }
@@ -300,16 +299,16 @@ TEST_F(Reach, CtrlIsHeldFromItsKeyAndTheMouseUntilTheWindowLosesTheKeyboard) {
   TNullFormPeer& window = program.Window();
   TNullImagePeer& image = program.Image();
   window.KeyPress(VK_CONTROL, ssCtrl);
-  EXPECT_TRUE(Held(VK_CONTROL));
+  EXPECT_TRUE(KeyHeld(VK_CONTROL));
   window.KeyRelease(VK_CONTROL, ssCtrl, true);
-  EXPECT_TRUE(Held(VK_CONTROL)) << "a repeat";
+  EXPECT_TRUE(KeyHeld(VK_CONTROL)) << "a repeat";
   image.Move(300, 20);
-  EXPECT_FALSE(Held(VK_CONTROL)) << "a mouse event without Ctrl";
+  EXPECT_FALSE(KeyHeld(VK_CONTROL)) << "a mouse event without Ctrl";
   image.Press(300, 20, mbLeft, ssCtrl);
-  EXPECT_TRUE(Held(VK_CONTROL)) << "a mouse event with Ctrl";
+  EXPECT_TRUE(KeyHeld(VK_CONTROL)) << "a mouse event with Ctrl";
   image.Release(300, 20, mbLeft, ssCtrl);
   window.LoseFocus();
-  EXPECT_FALSE(Held(VK_CONTROL));
+  EXPECT_FALSE(KeyHeld(VK_CONTROL));
 }
 
 }  // namespace

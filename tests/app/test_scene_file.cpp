@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Commands.h"
 #include "CopyPaste.h"
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
@@ -77,23 +78,23 @@ TEST(SceneFileKeys, AreCtrlSOAndEAndCtrlShiftSWithNoOtherModifier) {
     const char* name;
     int key;
     TShiftState shift;
-    TFileKey expected;
+    TCommand expected;
   };
   const Case cases[] = {
-      {"Ctrl+S", 'S', ssCtrl, TFileKey::kSave},
-      {"Ctrl+Shift+S", 'S', ssCtrl | ssShift, TFileKey::kSaveAs},
-      {"Ctrl+O", 'O', ssCtrl, TFileKey::kOpen},
-      {"Ctrl+E", 'E', ssCtrl, TFileKey::kExport},
-      {"S alone", 'S', 0, TFileKey::kNone},
-      {"Shift+S", 'S', ssShift, TFileKey::kNone},
-      {"Ctrl+Alt+S", 'S', ssCtrl | ssAlt, TFileKey::kNone},
-      {"Ctrl+Shift+O", 'O', ssCtrl | ssShift, TFileKey::kNone},
-      {"Ctrl+Shift+E", 'E', ssCtrl | ssShift, TFileKey::kNone},
-      {"Ctrl+Z", 'Z', ssCtrl, TFileKey::kNone},
+      {"Ctrl+S", 'S', ssCtrl, TCommand::kSave},
+      {"Ctrl+Shift+S", 'S', ssCtrl | ssShift, TCommand::kSaveAs},
+      {"Ctrl+O", 'O', ssCtrl, TCommand::kOpen},
+      {"Ctrl+E", 'E', ssCtrl, TCommand::kExport},
+      {"S alone", 'S', 0, TCommand::kNone},
+      {"Shift+S", 'S', ssShift, TCommand::kNone},
+      {"Ctrl+Alt+S", 'S', ssCtrl | ssAlt, TCommand::kNone},
+      {"Ctrl+Shift+O", 'O', ssCtrl | ssShift, TCommand::kNone},
+      {"Ctrl+Shift+E", 'E', ssCtrl | ssShift, TCommand::kNone},
+      {"Ctrl+Z", 'Z', ssCtrl, TCommand::kUndo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(FileKeyOf(c.key, c.shift), c.expected);
+    EXPECT_EQ(CommandOf(c.key, c.shift), c.expected);
   }
 }
 

@@ -417,24 +417,23 @@ TEST_F(WindowTest, PointerShowsWhatAPressWouldTakeAndHoversChangeNothing) {
   EXPECT_EQ(surface().cursor().shape(), Qt::ArrowCursor);
 }
 
-bool Held(int key) { return (GetKeyState(key) & 0x80) != 0; }
 
 TEST_F(WindowTest, KeysCountAsHeldFromPressToReleaseAndUntilTheWindowIsLeft) {
   QTest::keyPress(&window(), Qt::Key_CapsLock);
-  EXPECT_TRUE(Held(VK_CAPITAL));
+  EXPECT_TRUE(KeyHeld(VK_CAPITAL));
   QTest::keyRelease(&window(), Qt::Key_CapsLock);
-  EXPECT_FALSE(Held(VK_CAPITAL));
+  EXPECT_FALSE(KeyHeld(VK_CAPITAL));
 
   QTest::keyPress(&window(), Qt::Key_Shift);
-  EXPECT_TRUE(Held(VK_SHIFT));
+  EXPECT_TRUE(KeyHeld(VK_SHIFT));
   QTest::keyRelease(&window(), Qt::Key_Shift);
-  EXPECT_FALSE(Held(VK_SHIFT));
+  EXPECT_FALSE(KeyHeld(VK_SHIFT));
 
   // A Shift pressed while another window had the keyboard shows in the mouse events.
   Press(300, 30, Qt::LeftButton, Qt::ShiftModifier);
-  EXPECT_TRUE(Held(VK_SHIFT));
+  EXPECT_TRUE(KeyHeld(VK_SHIFT));
   Release(300, 30);
-  EXPECT_FALSE(Held(VK_SHIFT));
+  EXPECT_FALSE(KeyHeld(VK_SHIFT));
 
   window().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
@@ -444,8 +443,8 @@ TEST_F(WindowTest, KeysCountAsHeldFromPressToReleaseAndUntilTheWindowIsLeft) {
   other.show();
   other.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-  EXPECT_FALSE(Held(VK_CAPITAL));
-  EXPECT_FALSE(Held(VK_SHIFT));
+  EXPECT_FALSE(KeyHeld(VK_CAPITAL));
+  EXPECT_FALSE(KeyHeld(VK_SHIFT));
 }
 
 // Qt's key events with their modifiers reach the history: Ctrl+Z, Ctrl+Shift+Z (Shift pressed
@@ -464,13 +463,13 @@ TEST_F(WindowTest, UndoAndRedoKeysWorkThroughQtAndLeaveShiftReleased) {
   EXPECT_EQ(form().Figures[1].Points, start);
   QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(form().Figures[1].Points, turned);
-  EXPECT_FALSE(Held(VK_SHIFT));
+  EXPECT_FALSE(KeyHeld(VK_SHIFT));
   QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
   QTest::keyClick(&window(), Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(form().Figures[1].Points, turned);
-  EXPECT_TRUE(Held(VK_CAPITAL));
+  EXPECT_TRUE(KeyHeld(VK_CAPITAL));
   QTest::keyRelease(&window(), Qt::Key_CapsLock);
-  EXPECT_FALSE(Held(VK_CAPITAL));
+  EXPECT_FALSE(KeyHeld(VK_CAPITAL));
   EXPECT_EQ(form().Caption(), "-45 , 0");
 }
 
@@ -525,10 +524,10 @@ TEST_F(WindowTest, LetterKeysFollowTheLayoutOrWithoutLatinLettersTheKeysPlace) {
     QKeyEvent press(QEvent::KeyPress, c.qtKey, Qt::ControlModifier, c.keycode, 0, 0);
     QApplication::sendEvent(&window(), &press);
     EXPECT_EQ(keys, c.key < 0 ? std::vector<int>{} : std::vector<int>{c.key});
-    EXPECT_EQ(Held(VK_B_PLACE), c.keycode == 56);
+    EXPECT_EQ(KeyHeld(VK_B_PLACE), c.keycode == 56);
     QKeyEvent release(QEvent::KeyRelease, c.qtKey, Qt::ControlModifier, c.keycode, 0, 0);
     QApplication::sendEvent(&window(), &release);
-    EXPECT_FALSE(Held(VK_B_PLACE));
+    EXPECT_FALSE(KeyHeld(VK_B_PLACE));
   }
 }
 

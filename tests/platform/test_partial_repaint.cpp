@@ -21,6 +21,7 @@
 #include "Keyboard.h"
 #include "LongChainScene.h"
 #include "Pins.h"
+#include "ScenePicture.h"
 #include "QtCanvas.h"
 #include "Repaint.h"
 #include "Scene.h"

@@ -37,6 +37,7 @@
 #include "LongChainScene.h"
 #include "Mirror.h"
 #include "Pins.h"
+#include "ScenePicture.h"
 #include "ReachProperties.h"
 #include "RecordingCanvas.h"
 #include "Scene.h"
@@ -80,11 +81,6 @@ class Random {
  private:
   std::mt19937_64 engine_;
 };
-
-bool SameBits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-bool SameBits(TRealPoint a, TRealPoint b) { return SameBits(a.X, b.X) && SameBits(a.Y, b.Y); }
 
 // A figure as the soak keeps it: its type, scale, pose and pins.
 struct Pose {

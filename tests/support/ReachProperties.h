@@ -27,13 +27,6 @@ constexpr Ext kLengthTolerance = 1e-5L;
 /// The room for lengths on a limb whose two chords add up to `span` pixels.
 inline Ext LengthTolerance(Ext span) { return kLengthTolerance * std::max<Ext>(1, span / 100); }
 
-inline bool SameBits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-inline bool SameBits(TRealPoint a, TRealPoint b) {
-  return SameBits(a.X, b.X) && SameBits(a.Y, b.Y);
-}
-
 struct Vec {
   Ext X = 0, Y = 0;
 };

@@ -33,12 +33,6 @@ inline constexpr int kPoseFormatVersion = 2;
 inline constexpr std::size_t kMaxPoseTextBytes = std::size_t{1} << 20;
 /// Arrays and objects nested deeper are refused; a pose needs 5 levels.
 inline constexpr int kMaxPoseNesting = 16;
-/// Coordinates beyond this many pixels are refused. A root follows the pointer, which the window
-/// system keeps within a few tens of thousands of pixels of the surface.
-inline constexpr double kMaxPoseCoordinate = 1e7;
-/// Whether every point and every pin of f lies within kMaxPoseCoordinate, so that its pose text
-/// is read back: what the program makes of a figure must keep to this.
-bool WithinPoseBounds(const TSceneFigure& f);
 /// Angles beyond this many radians are refused. A dragged segment's angle is kept within a turn,
 /// but one hanging below it keeps every whole turn its parents made, so a long session can leave
 /// angles far beyond one turn; this takes 1.6e8 net turns of a parent, and there a double still

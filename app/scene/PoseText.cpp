@@ -10,7 +10,7 @@
 #include "BuiltinTypes.h"
 #include "JsonReader.h"
 #include "Numeric.h"
-#include "Reach.h"
+#include "Limb.h"
 
 namespace {
 
@@ -302,14 +302,6 @@ std::string PoseText(const TScene& figures) {
   }
   out += "  ]\n}\n";
   return out;
-}
-
-bool WithinPoseBounds(const TSceneFigure& f) {
-  const auto within = [](TRealPoint p) {
-    return std::fabs(p.X) <= kMaxPoseCoordinate && std::fabs(p.Y) <= kMaxPoseCoordinate;
-  };
-  return std::all_of(f.Points.begin(), f.Points.end(), within) &&
-         std::all_of(f.Pins.begin(), f.Pins.end(), [&](const TPin& p) { return within(p.At); });
 }
 
 TPoseRead ParsePoseText(std::string_view text) {

@@ -1,0 +1,28 @@
+// The scene's picture: a scene drawn on any canvas (the window's bitmap, the SVG canvas, a
+// recording), figure by figure with their handles and the rings of their pins.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Graphics.h"
+#include "Scene.h"
+
+/// Colour of the ring round a pinned end's handle, $00BBGGRR: a blue, apart from the red joints
+/// and the orange roots.
+inline constexpr TColor PinColor = 0xC87800;
+/// Pen width of that ring, and the white left between it and the handle's dot, in pixels.
+inline constexpr std::int32_t kPinRingWidth = 2;
+inline constexpr std::int32_t kPinRingGap = 2;
+
+/// Strokes a ring round the handle of every pinned end of f, kPinRingGap outside the dot, in
+/// PinColor; draws nothing for a figure without pins.
+void DrawPins(const TSceneFigure& f, TCanvas& canvas);
+
+/// Clears `surface` with the canvas's brush and draws figure 0, then figure 1 and so on, each
+/// with its handles (joints in `joint`, the root in `root`) and the rings of its pins.
+void DrawScene(const TScene& scene, TCanvas& canvas, const TRect& surface, TColor joint,
+               TColor root);
+
+/// The scene as an SVG document of width x height surface pixels, drawn as DrawScene draws it.
+std::string SceneSvg(const TScene& scene, int width, int height, TColor joint, TColor root);
