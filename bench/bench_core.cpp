@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Keyboard.h"
-#include "Scene.h"
+#include "BenchScenes.h"
 
 namespace {
 

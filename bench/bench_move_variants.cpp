@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "QtCanvas.h"
-#include "Scene.h"
+#include "BenchScenes.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "QtCanvas.h"
-#include "Scene.h"
+#include "BenchScenes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Scene.h"
+#include "BenchScenes.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "QtForms.h"
-#include "Scene.h"
+#include "BenchScenes.h"
 #include "Unit1.h"
 
 namespace {

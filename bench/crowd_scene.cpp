@@ -8,7 +8,7 @@
 #include <string>
 
 #include "PoseText.h"
-#include "Scene.h"
+#include "BenchScenes.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

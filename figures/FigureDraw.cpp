@@ -23,15 +23,6 @@ bool FitsCanvas(Ext v) { return std::fabs(v) < 2147483647.5L; }
 // within L^2 / 2^23 pixels of its chord (a thirtieth of a pixel for 512 pixels of arc).
 constexpr Ext kChordRadius = 1 << 20;
 
-// Joint dot diameter in single precision, clamped before it is rounded; the hit test uses the
-// same unrounded size.
-float JointDotSize(const TSegmentStruct& seg, float scale) {
-  float w = static_cast<float>(Ext{seg.Width} * scale * 1.6L);
-  if (w < 4) w = 4;
-  if (w > 10) w = 10;
-  return w;
-}
-
 // A stroke from a point to itself: a round dot of the pen's width.
 void Dot(TCanvas& canvas, TRealPoint p) {
   const std::int32_t x = Round(p.X);
@@ -103,8 +94,7 @@ void TFigure::DrawSegment(std::uint8_t SegmentIndex, TCanvas& canvas, float Zoom
 
 void TFigure::DrawHandles(TCanvas& canvas, TColor JointColor, TColor RootHandleColor) const {
   canvas.Pen.Color = RootHandleColor;
-  // The root dot rounds first and clamps after, unlike the joint dots.
-  canvas.Pen.Width = std::clamp(Round(10.0L * Scale), 4, 10);
+  canvas.Pen.Width = Round(RootHandleSize(Scale));
   Dot(canvas, Points[0]);
 
   // From the last segment down, so that of two overlapping joint dots the lower index is on top.
@@ -119,5 +109,20 @@ void TFigure::DrawHandles(TCanvas& canvas, TColor JointColor, TColor RootHandleC
 }
 
 std::int32_t TFigure::JointDotWidth(std::uint8_t SegmentIndex) const {
-  return Round(JointDotSize(FigureTypes[TypeIndex].Segments[SegmentIndex], Scale));
+  return Round(JointHandleSize(FigureTypes[TypeIndex].Segments[SegmentIndex], Scale));
+}
+
+float JointHandleSize(const TSegmentStruct& seg, float scale) {
+  float w = static_cast<float>(Ext{seg.Width} * scale * 1.6L);
+  if (w < 4) w = 4;
+  if (w > 10) w = 10;
+  return w;
+}
+
+Ext RootHandleSize(float scale) {
+  // With whole bounds, clamping and rounding come out the same in either order.
+  Ext root = 10.0L * scale;
+  if (root < 4) root = 4;
+  if (root > 10) root = 10;
+  return root;
 }

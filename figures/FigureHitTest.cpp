@@ -21,16 +21,11 @@ std::int16_t TFigure::HandleAt(TPoint HitPoint) const {
   for (std::size_t i = type.SegmentCount; i-- > 0;) {
     const TSegmentStruct& seg = type.Segments[i];
     if (seg.NoHandle != 0) continue;
-    // Half the joint dot's diameter before rounding.
-    float h = static_cast<float>(Ext{seg.Width} * Scale * 1.6L * 0.5L);
-    if (h < 2) h = 2;
-    if (h > 5) h = 5;
+    // Half the joint dot's diameter before rounding: halving a float is exact.
+    const float h = JointHandleSize(seg, Scale) * 0.5f;
     if (InBox(Points[seg.EndVertex], h, HitPoint)) return static_cast<std::int16_t>(i);
   }
-  // Half the root dot's diameter, clamped but not rounded.
-  Ext root = 10.0L * Scale;
-  if (root < 4) root = 4;
-  if (root > 10) root = 10;
-  if (InBox(Points[0], static_cast<float>(root * 0.5L), HitPoint)) return GripRoot;
+  // Half the root dot's diameter, not rounded.
+  if (InBox(Points[0], static_cast<float>(RootHandleSize(Scale) * 0.5L), HitPoint)) return GripRoot;
   return GripNone;
 }

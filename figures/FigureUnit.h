@@ -59,19 +59,20 @@ TRealPoint SegmentEnd(TRealPoint S, double a, double b, double L);
 /// direction and bend in degrees, three significant digits each, joined by " , " ("-45 , 0").
 void ShowReadout(double angle, double bend);
 
-/// The least nonzero bend, in magnitude and radians, that a drag gives a segment when the pointer
-/// lies within 65536 pixels of the surface's origin on each axis (the window system's coordinates,
-/// wherever the window is) and the segment's start within 2000 pixels of the surface (its joint was
-/// under the pointer at the press). A pointer bends the segment only when it lies more than 0.001
-/// pixels off the segment's direction, and an arc that leaves in that direction and passes through
-/// a point that close to it and at most 96,000 pixels away turns by at least 2 x 0.001 / 96,000.
-/// Wherever the pointer is, the arithmetic alone keeps a nonzero bend at acos(1 - 2^-64), 3.3e-10,
-/// or more: the cosine it comes from is a long double below 1.
+/// The least nonzero bend, in radians, that a drag gives a segment; why, in the README's "Numbers".
 inline constexpr double kSmallestDragBend = 2e-8;
 
 /// Whether a drag of a stroke bends it rather than turns it: Caps Lock itself held down (a lit
 /// light alone does not count), or the key in B's place, which locks nothing.
 bool BendKeyHeld();
+
+/// The diameter of the joint handle on the end of segment `seg` of a figure at `scale`, before it
+/// is rounded: Width x scale x 1.6 in single precision, clamped to 4 .. 10 pixels. The dot is drawn
+/// with it rounded; the hit box is the open square of half of it about the vertex.
+float JointHandleSize(const TSegmentStruct& seg, float scale);
+/// The root handle's diameter before it is rounded: 10 x scale, clamped to 4 .. 10 pixels. Drawn
+/// rounded; the hit box is the open square of half of it.
+Ext RootHandleSize(float scale);
 
 /// Answers of TFigure::HandleAt besides a segment index.
 inline constexpr std::int16_t GripRoot = -1;  ///< the root handle

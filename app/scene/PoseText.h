@@ -41,13 +41,7 @@ inline constexpr double kMaxPoseAngle = 1e9;
 /// Bends beyond a full turn are refused: a drag never bends a segment further.
 inline constexpr double kMaxPoseBend = static_cast<double>(2 * Pi);
 /// A nonzero bend below this many times the larger of 1 and its segment's angle (in radians) is
-/// refused as too small. The end of an arc comes from the sine and cosine of angle + bend in long
-/// double (64 bits): a bend below 2^-38 of the angle keeps fewer than 26 of its bits in that sum,
-/// and the segment's chord drifts off its length as it turns. A bend of 1e-300 beside an angle of
-/// 1 radian gives a chord of 0, one of 1e-320 an infinite radius; from the ratio on, every chord
-/// stays within 2e-8 of its length. No drag bends by less than kSmallestDragBend, so the program's
-/// own poses paste back, unless a bent segment's angle gathered over 5,500 radians (875 net turns
-/// of the segments above it) with its bend at that least.
+/// refused as too small; why, in the README's "Numbers".
 inline constexpr double kMinPoseBendRatio = 0x1p-38;
 static_assert(kMinPoseBendRatio * Pi < kSmallestDragBend,
               "a dragged segment's angle is kept within a turn: its bend always pastes back");

@@ -9,7 +9,6 @@
 
 #include "Clipboard.h"
 
-class QByteArray;
 
 /// The system clipboard through QGuiApplication::clipboard(); needs the running QApplication.
 class TQtClipboard : public TClipboard {
@@ -30,6 +29,3 @@ class TQtClipboard : public TClipboard {
   bool holdsCopy_ = false;
   QMetaObject::Connection changed_;
 };
-
-/// The bitmap of an image control as a PNG of its device pixels, as the clipboard offers it.
-QByteArray BitmapPng(TImage& picture);

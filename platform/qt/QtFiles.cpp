@@ -17,7 +17,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "QtClipboard.h"
+#include "QtPicture.h"
 #include "QtForms.h"
 
 namespace {

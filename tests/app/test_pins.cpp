@@ -1,108 +1,30 @@
-// Pins and the mirror on the window started headless: which ends P pins, the ring, how a pinned
-// limb follows when the rest of its figure moves and when it is dragged itself, pins as part of
-// the scene (undo, duplicate, delete, the wheel, the pose text), and M flipping a figure.
+// Pins on the window started headless: which ends P pins, the ring, how a pinned limb follows
+// when the rest of its figure moves and when it is dragged itself, and pins as part of the scene
+// (undo, duplicate, delete, the wheel, the pose text).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "BuiltinTypes.h"
 #include "FigureUnit.h"
-#include "HeadlessProgram.h"
 #include "Keyboard.h"
-#include "Mirror.h"
 #include "Numeric.h"
+#include "PinsWindow.h"
 #include "Pins.h"
-#include "ScenePicture.h"
 #include "PoseText.h"
 #include "RecordingCanvas.h"
 #include "Scene.h"
 #include "SceneBits.h"
-#include "Unit1.h"
+#include "ScenePicture.h"
 
 namespace {
 
-// The manikin's segments: 0 torso, 3 and 4 upper arms, 5 and 6 forearms (hands at their ends),
-// 7 and 8 thighs from the root, 9 and 10 lower legs (feet at their ends). The chain's links are
-// 0 to 5, link 0 from the root.
-constexpr std::uint8_t kLeftHand = 5, kRightHand = 6, kLeftFoot = 9, kRightFoot = 10;
-
-TRealPoint EndOf(const TFigure& f, std::uint8_t i) {
-  return f.Points[FigureTypes[f.TypeIndex].Segments[i].EndVertex];
-}
-TRealPoint StartOf(const TFigure& f, std::uint8_t i) {
-  return f.Points[FigureTypes[f.TypeIndex].Segments[i].StartVertex];
-}
-TPoint Pixel(TRealPoint p) {
-  return Point(static_cast<std::int32_t>(std::lrint(p.X)),
-               static_cast<std::int32_t>(std::lrint(p.Y)));
-}
-Ext Distance(TRealPoint a, TRealPoint b) { return std::hypot(Ext{a.X} - b.X, Ext{a.Y} - b.Y); }
-// Which way a limb turns at its joint: the sign of the cross product of its two chords.
-int SideOf(const TFigure& f, std::uint8_t held) {
-  const std::uint8_t upper = FigureTypes[f.TypeIndex].Segments[held].StartVertex - 1;
-  const TRealPoint S = StartOf(f, upper), J = EndOf(f, upper), E = EndOf(f, held);
-  const Ext cross = (Ext{J.X} - S.X) * (Ext{E.Y} - J.Y) - (Ext{J.Y} - S.Y) * (Ext{E.X} - J.X);
-  return cross < 0 ? -1 : 1;
-}
-// Why the reader would refuse f, were it copied and pasted: empty when every point lies where
-// its segment ends and every pin is sound.
-std::string Unsound(const TSceneFigure& f) { return ReadPose(PoseText({f})).Error; }
-// The manikin's forearms straight down and the chain's links 1 to 4 zigzagging, so that their
-// ends can go a way towards where their limbs start and away: straight they are at full stretch.
-void Bent(TScene& scene) {
-  scene[0].Angles[kLeftHand] = scene[0].Angles[kRightHand] = std::numbers::pi / 2;
-  for (std::size_t k = 1; k <= 4; ++k) scene[1].Angles[k] = k % 2 == 1 ? -0.5 : 0.5;
-  for (TSceneFigure& f : scene) f.PlaceAt(f.Points[0]);
-}
-
-class Pins : public ::testing::Test {
- protected:
-  void TearDown() override {
-    SetKeyDown(VK_CAPITAL, false);
-    FigureTypes.clear();
-  }
-
-  TForm1& Form() { return program->Form(); }
-  TScene& Figures() { return program->Form().Figures; }
-  TSceneFigure& Manikin() { return Figures()[0]; }
-  TSceneFigure& Chain() { return Figures()[1]; }
-  SceneBits Now() { return BitsOf(Figures()); }
-  void Key(int key, TShiftState shift = 0) {
-    program->Window().KeyPress(key, shift);
-    program->Window().KeyRelease(key, shift);
-  }
-  void KeyAt(TPoint p, int key, TShiftState shift = 0) {
-    program->Image().Move(p.X, p.Y);
-    Key(key, shift);
-  }
-  // P over the handle of the end of segment i of figure f.
-  void Pin(std::size_t f, std::uint8_t i) { KeyAt(Pixel(EndOf(Figures()[f], i)), 'P'); }
-  // A press at `from`, moves through `to`, and a release.
-  void Drag(TPoint from, std::initializer_list<TPoint> to) {
-    program->Image().Press(from.X, from.Y);
-    for (const TPoint& p : to) program->Image().Move(p.X, p.Y);
-    program->Image().Release(0, 0);
-  }
-  void ExpectOnItsPin(const TSceneFigure& f, double within = 1e-9) {
-    for (const TPin& p : f.Pins) {
-      SCOPED_TRACE(testing::Message() << "pin on segment " << int{p.Segment});
-      EXPECT_LT(Distance(EndOf(f, p.Segment), p.At), within);
-    }
-  }
-
-  // A fresh window in place of the one before: one at a time, like the program.
-  void Restart() {
-    program.reset();
-    program = std::make_unique<THeadlessProgram>();
-  }
-
-  std::unique_ptr<THeadlessProgram> program = std::make_unique<THeadlessProgram>();
-};
+using namespace pinned;
+using Pins = PinsWindow;
 
 TEST_F(Pins, PPinsAndUnpinsTheEndsReachCanMoveAndNothingElse) {
   struct Case {
@@ -558,66 +480,6 @@ TEST_F(Pins, ThePoseTextCarriesPinsAndRefusesThoseThatCannotBe) {
   std::string head = text;
   head.replace(head.find("[7, "), 3, "[3,");
   EXPECT_EQ(ReadPose(head).Error, "Figure 1, pin 1: segment 3 cannot be pinned: it is a disc");
-}
-
-TEST_F(Pins, MFlipsTheFigureUnderThePointerAboutItsRoot) {
-  // An asymmetric pose: the right forearm bent, the left arm raised, a foot pinned elsewhere.
-  Manikin().Bends[kRightHand] = 0.9;
-  Manikin().Angles[3] = -2.6;
-  Manikin().PlaceAt(Manikin().Points[0]);
-  Pin(0, kLeftFoot);
-  Manikin().Pins[0].At = RealPoint(120, 260);
-  const TSceneFigure before = Manikin();
-  const TSceneFigure chain = Chain();
-  const SceneBits scene = Now();
-
-  KeyAt(Point(170, 120), 'M');
-  const TSceneFigure& f = Manikin();
-  const double axis = before.Points[0].X;
-  for (std::size_t v = 0; v < f.Points.size(); ++v) {
-    EXPECT_EQ(f.Points[v].X, static_cast<double>(2 * Ext{axis} - before.Points[v].X));
-    EXPECT_EQ(f.Points[v].Y, before.Points[v].Y);
-  }
-  for (std::size_t k = 0; k < f.Angles.size(); ++k) {
-    SCOPED_TRACE(testing::Message() << "segment " << k);
-    EXPECT_GT(f.Angles[k], -std::numbers::pi);
-    EXPECT_LE(f.Angles[k], std::numbers::pi);
-    EXPECT_NEAR(std::remainder(Ext{f.Angles[k]} - (Pi - before.Angles[k]), 2 * Pi), 0, 1e-12);
-    EXPECT_EQ(f.Bends[k], -before.Bends[k]);
-  }
-  EXPECT_EQ(f.Pins[0].At.X, 220);
-  EXPECT_EQ(f.Pins[0].At.Y, 260);
-  EXPECT_EQ(BitsOf(Chain()), BitsOf(chain)) << "the other figure stays";
-  EXPECT_EQ(ReadPose(PoseText(Figures())).Error, "") << "a flipped scene reads back";
-
-  // Once more: the pose back within rounding; undo: back exactly, one step.
-  KeyAt(Point(170, 120), 'M');
-  for (std::size_t v = 0; v < f.Points.size(); ++v) {
-    EXPECT_NEAR(f.Points[v].X, before.Points[v].X, 1e-9);
-    EXPECT_EQ(f.Points[v].Y, before.Points[v].Y);
-  }
-  for (std::size_t k = 0; k < f.Angles.size(); ++k) {
-    EXPECT_NEAR(std::remainder(Ext{f.Angles[k]} - before.Angles[k], 2 * Pi), 0, 1e-12);
-  }
-  Key('Z', ssCtrl);
-  Key('Z', ssCtrl);
-  EXPECT_EQ(Now(), scene);
-
-  // Over nothing, away from the surface, or with a handle held, M does nothing.
-  KeyAt(Point(300, 40), 'M');
-  KeyAt(Point(-50, 120), 'M');
-  program->Image().Press(170, 170);
-  Key('M');
-  program->Image().Release(0, 0);
-  KeyAt(Point(170, 120), 'M', ssShift);
-  EXPECT_EQ(Now(), scene);
-  // A flip that would carry a point beyond what a pose text holds changes nothing.
-  TSceneFigure far = Manikin();
-  far.Pins.clear();
-  MoveFigure(far, RealPoint(9999950 - 170, 0));
-  const TSceneFigure kept = far;
-  EXPECT_FALSE(MirrorFigure(far)) << "its left hand would land beyond 10000000";
-  EXPECT_EQ(BitsOf(far), BitsOf(kept));
 }
 
 }  // namespace
