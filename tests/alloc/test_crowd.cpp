@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "ForgetsFigureTypes.h"
 #include "CountingNew.h"
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
@@ -36,9 +37,8 @@ TPoint Pixel(TRealPoint p) {
                static_cast<std::int32_t>(std::lrint(p.Y)));
 }
 
-class CrowdMoves : public ::testing::TestWithParam<bool> {
+class CrowdMoves : public ForgetsFigureTypes<::testing::TestWithParam<bool>> {
  protected:
-  void TearDown() override { FigureTypes.clear(); }
 };
 
 // GetParam(): on the raster canvas, antialiased as shipped; else the recording canvas.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ForgetsFigureTypes.h"
 #include "ChordCheck.h"
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
@@ -30,9 +31,8 @@ TScene AsFigures(const std::vector<TFigurePose>& poses) {
   return SceneOf(std::vector<TFigurePose>(poses));
 }
 
-class CopyPaste : public ::testing::Test {
+class CopyPaste : public ForgetsFigureTypes<> {
  protected:
-  void TearDown() override { FigureTypes.clear(); }
 
   TForm1& Form() { return program.Form(); }
   void CtrlKey(int key) { program.Window().KeyPress(key, ssCtrl); }

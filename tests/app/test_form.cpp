@@ -3,6 +3,7 @@
 // a move redraws, how often the surface is shown, and the held state of keys under repeats.
 #include <gtest/gtest.h>
 
+#include "ForgetsFigureTypes.h"
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
 #include "Keyboard.h"
@@ -12,9 +13,8 @@
 namespace {
 
 
-class HeadlessWindow : public ::testing::Test {
+class HeadlessWindow : public ForgetsFigureTypes<> {
  protected:
-  void TearDown() override { FigureTypes.clear(); }
 
   TRecordingCanvas& Recording() {
     return *dynamic_cast<TRecordingCanvas*>(program.Image().Canvas());

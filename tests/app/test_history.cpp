@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ForgetsFigureTypes.h"
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
 #include "History.h"
@@ -80,9 +81,8 @@ void Drag(THeadlessProgram& program, int fromX, int fromY, int toX, int toY) {
 Pose Now(THeadlessProgram& program) { return PoseOf(program.Form().Figures); }
 
 // Each test starts its programs itself: a table row needs a fresh one.
-class History : public ::testing::Test {
+class History : public ForgetsFigureTypes<> {
  protected:
-  void TearDown() override { FigureTypes.clear(); }
 };
 
 // One thing the user does in a sequence. Undo, redo and Esc say how often the surface must be

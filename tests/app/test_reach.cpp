@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ForgetsFigureTypes.h"
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
 #include "Keyboard.h"
@@ -109,9 +110,8 @@ class Drag {
   bool ctrl_ = false;
 };
 
-class Reach : public ::testing::Test {
+class Reach : public ForgetsFigureTypes<> {
  protected:
-  void TearDown() override { FigureTypes.clear(); }
 };
 
 struct ReachCase {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ForgetsFigureTypes.h"
 #include "BuiltinTypes.h"
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
@@ -25,9 +26,8 @@ using Snapshot = SceneBits;
 Snapshot Take(const TScene& scene) { return BitsOf(scene); }
 Snapshot Take(const TFigure& f) { return BitsOf(f); }
 
-class Scenes : public ::testing::Test {
+class Scenes : public ForgetsFigureTypes<> {
  protected:
-  void TearDown() override { FigureTypes.clear(); }
 
   TForm1& Form() { return program.Form(); }
   TScene& Figures() { return program.Form().Figures; }

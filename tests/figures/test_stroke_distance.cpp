@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 
+#include "ForgetsFigureTypes.h"
 #include "FigureUnit.h"
 #include "StrokeDistance.h"
 
@@ -15,9 +16,8 @@ namespace {
 constexpr double kNone = std::numeric_limits<double>::infinity();
 constexpr double kPi = std::numbers::pi;
 
-class StrokeDistanceOf : public ::testing::Test {
+class StrokeDistanceOf : public ForgetsFigureTypes<> {
  protected:
-  void TearDown() override { FigureTypes.clear(); }
 
   // A figure of one segment of length 50 leaving (100, 100) to the right, with that bend.
   static TFigure OneSegment(std::uint8_t kind, float width, double bend) {

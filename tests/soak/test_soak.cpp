@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "ForgetsFigureTypes.h"
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
 #include "History.h"
@@ -1414,9 +1415,8 @@ const Scene kScenes[] = {
     {"Chain255", LongChainScene, 0x5eed0255},
 };
 
-class SoakTest : public ::testing::TestWithParam<Scene> {
+class SoakTest : public ForgetsFigureTypes<::testing::TestWithParam<Scene>> {
  protected:
-  void TearDown() override { FigureTypes.clear(); }
 };
 
 TEST_P(SoakTest, EveryEventKeepsThePoseSound) {
