@@ -4,6 +4,7 @@
 // control through TForm::KeyDown and friends and TImage::MouseDown and friends.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,15 @@ class TFormPeer {
   virtual void Close() = 0;
 };
 
+/// A timer that runs from the event loop; destroying it stops it.
+class TTimer {
+ public:
+  virtual ~TTimer() = default;
+};
+
+/// The clock timers and playback go by: steady, in the event loop's thread.
+using TClock = std::chrono::steady_clock;
+
 /// A backend: the window system the forms are shown on.
 class TWidgetSet {
  public:
@@ -72,4 +82,11 @@ class TWidgetSet {
   /// Runs `call` from the event loop once the events already waiting are handled: after Run has
   /// shown the main window when queued before it.
   virtual void QueueCall(std::function<void()> call) = 0;
+  /// Runs `tick` from the event loop `period` after now and, when `repeat`, every `period` after
+  /// that, inside the guard, until the timer returned is destroyed. A tick that comes late is not
+  /// made up for: whoever needs the time reads Now().
+  virtual std::unique_ptr<TTimer> StartTimer(std::chrono::milliseconds period, bool repeat,
+                                             std::function<void()> tick) = 0;
+  /// The time now on the clock the timers go by.
+  virtual TClock::time_point Now() = 0;
 };

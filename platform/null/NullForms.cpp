@@ -21,6 +21,46 @@ void TNullWidgetSet::RunQueuedCalls() {
   for (const std::function<void()>& call : calls) GuardedCall(nullptr, call);
 }
 
+struct TNullWidgetSet::TNullTimer : TTimer {
+  TNullWidgetSet& widgets;
+  std::chrono::milliseconds period;
+  bool repeat;
+  std::function<void()> tick;
+  TClock::time_point due;
+  TNullTimer(TNullWidgetSet& w, std::chrono::milliseconds p, bool r, std::function<void()> t)
+      : widgets(w), period(p), repeat(r), tick(std::move(t)), due(w.now_ + p) {
+    widgets.timers_.push_back(this);
+  }
+  ~TNullTimer() override { std::erase(widgets.timers_, this); }
+};
+
+std::unique_ptr<TTimer> TNullWidgetSet::StartTimer(std::chrono::milliseconds period, bool repeat,
+                                                   std::function<void()> tick) {
+  return std::make_unique<TNullTimer>(*this, period, repeat, std::move(tick));
+}
+
+void TNullWidgetSet::AdvanceTime(std::chrono::milliseconds by) {
+  const TClock::time_point end = now_ + by;
+  for (;;) {
+    // The timer due first; a tick may start or stop timers, so the list is looked at afresh.
+    TNullTimer* next = nullptr;
+    for (TNullTimer* t : timers_) {
+      if (t->due <= end && (next == nullptr || t->due < next->due)) next = t;
+    }
+    if (next == nullptr) break;
+    now_ = next->due;
+    // A single shot is done before its tick runs; a repeating one is due again a period on.
+    std::function<void()> tick = next->tick;
+    if (next->repeat) {
+      next->due += std::max(next->period, std::chrono::milliseconds{1});
+    } else {
+      next->due = TClock::time_point::max();
+    }
+    GuardedCall(nullptr, tick);
+  }
+  now_ = end;
+}
+
 void TNullWidgetSet::ShowError(TForm*, const std::string& message) { Errors.push_back(message); }
 
 void TNullWidgetSet::ShowWarning(TForm*, const std::string& message) {

@@ -102,8 +102,25 @@ class TNullWidgetSet : public TWidgetSet {
   void QueueCall(std::function<void()> call) override { queued_.push_back(std::move(call)); }
   /// Runs the calls queued so far, in order, each inside the guard.
   void RunQueuedCalls();
+  /// Timers wait for AdvanceTime; Now() is the time they have been advanced to.
+  std::unique_ptr<TTimer> StartTimer(std::chrono::milliseconds period, bool repeat,
+                                     std::function<void()> tick) override;
+  TClock::time_point Now() override { return now_; }
+  /// Moves the clock on by `by`, running every timer tick that falls due on the way, in the order
+  /// of their times, with Now() at each tick's own time.
+  void AdvanceTime(std::chrono::milliseconds by);
+  /// How many timers are running.
+  std::size_t Timers() const { return timers_.size(); }
 
  private:
+  struct TNullTimer;
+  struct TDue {
+    TNullTimer* timer;
+    TClock::time_point at;
+  };
+  std::vector<TNullTimer*> timers_;
+  TClock::time_point now_{};
+
   TNullClipboard clipboard_;
   TNullFiles files_;
   std::vector<std::function<void()>> queued_;

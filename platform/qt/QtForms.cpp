@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
@@ -443,6 +444,32 @@ void TQtWidgetSet::QueueCall(std::function<void()> call) {
   Initialize();
   QMetaObject::invokeMethod(
       qt_.get(), [call = std::move(call)] { GuardedCall(nullptr, call); }, Qt::QueuedConnection);
+}
+
+namespace {
+
+// A QTimer owned by the timer handed out, so that destroying the handle stops it.
+class QtTimer : public TTimer {
+ public:
+  QtTimer(std::chrono::milliseconds period, bool repeat, std::function<void()> tick) {
+    // Precise: playback shows frames on time, and a coarse timer may fire 5% of its period late.
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setSingleShot(!repeat);
+    QObject::connect(&timer_, &QTimer::timeout,
+                     [tick = std::move(tick)] { GuardedCall(nullptr, tick); });
+    timer_.start(period);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+}  // namespace
+
+std::unique_ptr<TTimer> TQtWidgetSet::StartTimer(std::chrono::milliseconds period, bool repeat,
+                                                 std::function<void()> tick) {
+  Initialize();
+  return std::make_unique<QtTimer>(period, repeat, std::move(tick));
 }
 
 void TQtWidgetSet::ShowError(TForm* owner, const std::string& message) {

@@ -41,6 +41,9 @@ class TQtWidgetSet : public TWidgetSet {
   TClipboard& Clipboard() override { return clipboard_; }
   TFiles& Files() override { return files_; }
   void QueueCall(std::function<void()> call) override;
+  std::unique_ptr<TTimer> StartTimer(std::chrono::milliseconds period, bool repeat,
+                                     std::function<void()> tick) override;
+  TClock::time_point Now() override { return TClock::now(); }
 
  private:
   int& argc_;
