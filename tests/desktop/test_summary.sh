@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# test_summary.sh CMAKE CTEST SOURCE_DIR WORK: builds a small project whose tests skip as ours do
+# test_summary.sh CMAKE CTEST SOURCE_DIR WORK GENERATOR MAKE_PROGRAM CXX: builds a small project whose tests skip as ours do
 # (GoogleTest's GTEST_SKIP, with and without a message, and a script's skip code), runs it with
 # ctest and checks what scripts/test's summary makes of that: the counts, and each skipped test
 # with its reason on a line of its own.
 set -eu
-cmake=$1 ctest=$2 source=$3 work=$4
+cmake=$1 ctest=$2 source=$3 work=$4 generator=$5 make_program=$6 cxx=$7
 rm -rf "$work"
 mkdir -p "$work/project"
 cat >"$work/project/CMakeLists.txt" <<'CMAKE'
@@ -29,7 +29,8 @@ TEST(Root, Passes) { SUCCEED(); }
 TEST(Root, DeviceNode) { GTEST_SKIP() << "skip: no device node of its own\nsecond line"; }
 TEST(Root, Silent) { GTEST_SKIP(); }
 CPP
-"$cmake" -S "$work/project" -B "$work/build" >"$work/configure.log" 2>&1 ||
+"$cmake" -S "$work/project" -B "$work/build" -G "$generator" -DCMAKE_MAKE_PROGRAM="$make_program" \
+  -DCMAKE_CXX_COMPILER="$cxx" >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log"; exit 1; }
 "$cmake" --build "$work/build" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 (cd "$work/build" && "$ctest" -j4 >"$work/output" 2>&1) || { cat "$work/output"; exit 1; }
