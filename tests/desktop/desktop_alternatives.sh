@@ -27,7 +27,9 @@ chmod +x "$work/bin/"*
 export PATH=$work/bin:$PATH
 
 source "$source/scripts/deps"
+# shellcheck disable=SC2034 # read through a nameref by stickpose_install_missing
 STICKPOSE_WM_PACKAGES=(stickpose-test-no-such-wm stickpose-test-no-such-tool)
+# shellcheck disable=SC2034
 STICKPOSE_TOOL_PACKAGES=(stickpose-test-no-such-tool)
 
 # Each case: the name, then what the desktop has registered before (NAME PATH PRIORITY, "set NAME
