@@ -15,9 +15,21 @@ add_custom_command(OUTPUT ${debian_doc}/changelog.gz
   COMMENT "Compressing the package changelog"
   VERBATIM)
 add_custom_target(stickpose_debian_changelog ALL DEPENDS ${debian_doc}/changelog.gz)
+# The copyright file holds LICENSE as Debian's format wants it: the notice's holders on the
+# Copyright line, the permission text below, each line indented, a blank line as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${licence}")
+set(STICKPOSE_COPYRIGHT "${CMAKE_MATCH_1}")
+string(FIND "${licence}" "Permission is hereby granted" start)
+string(SUBSTRING "${licence}" ${start} -1 licence)
+string(STRIP "${licence}" licence)
+string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+string(REPLACE "\n" "\n " licence "${licence}")
+set(STICKPOSE_LICENSE_TEXT " ${licence}")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${debian_doc}/copyright @ONLY)
 include(GNUInstallDirs)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${debian_doc}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${debian_doc}/copyright ${debian_doc}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME stickpose)

@@ -1,10 +1,11 @@
 #!/bin/sh
-# installed_tree.sh CMAKE BUILD_DIR DEST APP_ID MIME_TYPE_OF POSE: installs the build under a
+# installed_tree.sh CMAKE BUILD_DIR DEST APP_ID MIME_TYPE_OF POSE LICENSE: installs the build under a
 # prefix of its own, as `cmake --install` does for a user, and checks what was installed with the
 # validators desktops and software centres apply; then that a file manager knows saved scenes by
-# their name and, given POSE under another name, by their content.
+# their name and, given POSE under another name, by their content; and that the copyright file
+# and the metainfo give the licence in LICENSE.
 set -eu
-cmake=$1 build=$2 dest=$3 id=$4 mime_type_of=$5 pose=$6
+cmake=$1 build=$2 dest=$3 id=$4 mime_type_of=$5 pose=$6 licence=$7
 prefix=$dest/prefix
 rm -rf "$dest"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
@@ -22,6 +23,17 @@ check test -x "$prefix/bin/stickpose"
 check test "$(sed -n 's/^MimeType=//p' "$entry")" = "application/x-stickpose;"
 
 check appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
+
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
+check test "$(head -n 1 "$licence")" = "MIT License"
+check grep -q '^  <project_license>MIT</project_license>$' "$metainfo"
+# Debian's copyright format: the holders of the notice, and the permission text, indented, with a
+# blank line as " .".
+copyright=$prefix/share/doc/stickpose/copyright
+check test "$(sed -n 's/^Copyright: //p' "$copyright")" = \
+  "$(sed -n 's/^Copyright (c) //p' "$licence")"
+check test "$(sed -n '/^License: Expat$/,$p' "$copyright" | sed '1d; s/^ //; s/^\.$//')" = \
+  "$(sed -n '/^Permission is hereby granted/,$p' "$licence")"
 
 man_page=$prefix/share/man/man1/stickpose.1.gz
 check test -s "$man_page"
