@@ -53,7 +53,7 @@ void TCopyPaste::Paste() {
   if (!read.Error.empty()) {
     Application->ShowWarning(read.Error);
   } else {
-    history_.ReplaceScene(SceneOf(std::move(read.Figures)));
+    file_.TakePaste(std::move(read));
   }
   if (held_drop_) {
     const TDropData drop = std::move(*held_drop_);

@@ -15,9 +15,29 @@ std::size_t HeapBytes(const std::string& s) {
 
 // ---- The steps ----
 
+TSceneHistory::TStep& TSceneHistory::NextSlot() {
+  count_ = done_;  // the steps that could have been redone
+  if (count_ == capacity_) {
+    first_ = (first_ + 1) % capacity_;
+    --count_;
+    --done_;
+  }
+  // Every slot is made once and reused from then on, so the ring's own array never moves.
+  if (steps_.capacity() == 0) steps_.reserve(capacity_);
+  if ((first_ + count_) % capacity_ == steps_.size()) steps_.emplace_back();
+  return Slot(count_);
+}
+
+void TSceneHistory::Filled(TStep& step, std::size_t held) {
+  slot_bytes_ = slot_bytes_ - held + SlotBytes(step);
+  ++count_;
+  ++done_;
+  KeepWithinBytes();
+}
+
 bool TSceneHistory::Record(const TSceneCopy& before, const TScene& after,
                            std::string_view titleBefore, std::string_view titleAfter,
-                           TTie tieBefore, TTie tieAfter) {
+                           TTie tieBefore, TTie tieAfter, std::size_t frame) {
   // The figures alike at both ends stay out of the step: a drag keeps one figure, a figure added
   // last none but itself.
   const std::size_t nb = before.Figures(), na = after.size();
@@ -34,17 +54,12 @@ bool TSceneHistory::Record(const TSceneCopy& before, const TScene& after,
   for (std::size_t c = head; c < head + removed; ++c) values += before.Shape(c).Count();
   for (std::size_t f = head; f < head + added; ++f) values += ShapeOf(after[f]).Count();
 
-  count_ = done_;  // the steps that could have been redone
-  if (count_ == capacity_) {
-    first_ = (first_ + 1) % capacity_;
-    --count_;
-    --done_;
-  }
-  // Every slot is made once and reused from then on, so the ring's own array never moves.
-  if (steps_.capacity() == 0) steps_.reserve(capacity_);
-  if ((first_ + count_) % capacity_ == steps_.size()) steps_.emplace_back();
-  TStep& step = Slot(count_);
+  TStep& step = NextSlot();
   const std::size_t held = SlotBytes(step);
+  step.whole_frames = false;
+  step.frame = step.shown_before = step.shown_after = static_cast<std::uint32_t>(frame);
+  step.frames_before = 0;
+  step.sizes.clear();
   step.at = static_cast<std::uint32_t>(head);
   step.serial = ++serials_;
   step.removed = static_cast<std::uint32_t>(removed);
@@ -68,11 +83,98 @@ bool TSceneHistory::Record(const TSceneCopy& before, const TScene& after,
   step.title_after.assign(titleAfter);
   step.tie_before = std::move(tieBefore);
   step.tie_after = std::move(tieAfter);
-  slot_bytes_ = slot_bytes_ - held + SlotBytes(step);
-  ++count_;
-  ++done_;
-  KeepWithinBytes();
+  Filled(step, held);
   return true;
+}
+
+namespace {
+
+// Whether two scenes are alike to the last bit, identities as well.
+bool SameScene(const TScene& a, const TScene& b) {
+  if (a.size() != b.size()) return false;
+  std::vector<double> va, vb;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (!(ShapeOf(a[k]) == ShapeOf(b[k]))) return false;
+    va.clear();
+    vb.clear();
+    AppendValues(a[k], va);
+    AppendValues(b[k], vb);
+    if (va.size() != vb.size() ||
+        (!va.empty() && std::memcmp(va.data(), vb.data(), va.size() * sizeof(double)) != 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TSceneHistory::RecordFrames(std::size_t at, const std::vector<const TScene*>& before,
+                                 const std::vector<TScene>& after, std::size_t shownBefore,
+                                 std::size_t shownAfter, int rateBefore, int rateAfter,
+                                 std::string_view title, TTie tieBefore, TTie tieAfter) {
+  if (capacity_ == 0) return false;
+  bool same = before.size() == after.size() && rateBefore == rateAfter && tieBefore == tieAfter;
+  for (std::size_t i = 0; same && i < before.size(); ++i) same = SameScene(*before[i], after[i]);
+  if (same) return false;
+  TStep& step = NextSlot();
+  const std::size_t held = SlotBytes(step);
+  step.whole_frames = true;
+  step.serial = ++serials_;
+  step.frame = static_cast<std::uint32_t>(at);
+  step.at = 0;
+  step.frames_before = static_cast<std::uint32_t>(before.size());
+  step.shown_before = static_cast<std::uint32_t>(shownBefore);
+  step.shown_after = static_cast<std::uint32_t>(shownAfter);
+  step.rate_before = rateBefore;
+  step.rate_after = rateAfter;
+  step.sizes.clear();
+  step.shapes.clear();
+  step.values.clear();
+  std::size_t removed = 0;
+  for (const TScene* scene : before) {
+    step.sizes.push_back(static_cast<std::uint32_t>(scene->size()));
+    removed += scene->size();
+    for (const TSceneFigure& f : *scene) {
+      step.shapes.push_back(ShapeOf(f));
+      AppendValues(f, step.values);
+    }
+  }
+  for (const TScene& scene : after) {
+    step.sizes.push_back(static_cast<std::uint32_t>(scene.size()));
+    for (const TSceneFigure& f : scene) {
+      step.shapes.push_back(ShapeOf(f));
+      AppendValues(f, step.values);
+    }
+  }
+  step.removed = static_cast<std::uint32_t>(removed);
+  step.title_before.assign(title);
+  step.title_after.assign(title);
+  step.tie_before = std::move(tieBefore);
+  step.tie_after = std::move(tieAfter);
+  Filled(step, held);
+  return true;
+}
+
+void TSceneHistory::PutBackFrames(const TStep& step, bool after, TAnimation& animation) {
+  const std::size_t nb = step.frames_before, na = step.sizes.size() - nb;
+  const std::size_t firstFrame = after ? nb : 0, frames = after ? na : nb;
+  std::size_t shape = 0;
+  const double* v = step.values.data();
+  for (std::size_t i = 0; i < firstFrame; ++i) {
+    for (std::uint32_t k = 0; k < step.sizes[i]; ++k) v += step.shapes[shape++].Count();
+  }
+  std::vector<TScene> with(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    with[i].resize(step.sizes[firstFrame + i]);
+    for (TSceneFigure& f : with[i]) {
+      ReadFigure(step.shapes[shape], v, f);
+      v += step.shapes[shape++].Count();
+    }
+  }
+  animation.Replace(step.frame, after ? nb : na, std::move(with),
+                    after ? step.shown_after : step.shown_before);
+  animation.SetFrameRate(after ? step.rate_after : step.rate_before);
 }
 
 std::size_t TSceneHistory::SlotBytes(const TStep& step) {
@@ -83,13 +185,15 @@ std::size_t TSceneHistory::SlotBytes(const TStep& step) {
           ? sizeof(TFileTie) + HeapBytes(step.tie_after->Path) + HeapBytes(step.tie_after->Saved)
           : 0;
   return step.shapes.capacity() * sizeof(TFigureShape) + step.values.capacity() * sizeof(double) +
-         HeapBytes(step.title_before) + HeapBytes(step.title_after) + tie;
+         step.sizes.capacity() * sizeof(std::uint32_t) + HeapBytes(step.title_before) +
+         HeapBytes(step.title_after) + tie;
 }
 
 void TSceneHistory::Release(TStep& step) {
   slot_bytes_ -= SlotBytes(step);
   std::vector<TFigureShape>().swap(step.shapes);
   std::vector<double>().swap(step.values);
+  std::vector<std::uint32_t>().swap(step.sizes);
   std::string().swap(step.title_before);
   std::string().swap(step.title_after);
   step.tie_before.reset();
@@ -160,6 +264,36 @@ bool TSceneHistory::Redo(TScene& scene, std::string_view& title, TTie* tie) {
   return true;
 }
 
+bool TSceneHistory::Undo(TAnimation& animation, std::string_view& title, TTie* tie) {
+  if (done_ == 0) return false;
+  --done_;
+  const TStep& step = Slot(done_);
+  if (step.whole_frames) {
+    PutBackFrames(step, false, animation);
+  } else {
+    animation.GoTo(step.frame);
+    PutBack(step, false, animation.Frame(animation.Current()));
+  }
+  title = step.title_before;
+  if (tie != nullptr && step.tie_after) *tie = step.tie_before;
+  return true;
+}
+
+bool TSceneHistory::Redo(TAnimation& animation, std::string_view& title, TTie* tie) {
+  if (done_ == count_) return false;
+  const TStep& step = Slot(done_);
+  if (step.whole_frames) {
+    PutBackFrames(step, true, animation);
+  } else {
+    animation.GoTo(step.frame);
+    PutBack(step, true, animation.Frame(animation.Current()));
+  }
+  title = step.title_after;
+  if (tie != nullptr && step.tie_after) *tie = step.tie_after;
+  ++done_;
+  return true;
+}
+
 std::size_t TSceneHistory::MemoryBytes() const {
   return steps_.capacity() * sizeof(TStep) + slot_bytes_;
 }
@@ -180,14 +314,15 @@ void TWindowHistory::FollowGrip() {
     press_.Take(form_.Figures);
     press_title_.assign(form_.Caption());
   } else {
-    history_.Record(press_, form_.Figures, press_title_, form_.Caption());
+    history_.Record(press_, form_.Figures, press_title_, form_.Caption(), {}, {},
+                    form_.Animation.Current());
   }
 }
 
 bool TWindowHistory::Undo() {
   run_ = kNoRun;
   std::string_view title;
-  if (form_.Held() || !history_.Undo(form_.Figures, title, &tie_)) return false;
+  if (form_.Held() || !history_.Undo(form_.Animation, title, &tie_)) return false;
   Shown(title);
   return true;
 }
@@ -195,7 +330,7 @@ bool TWindowHistory::Undo() {
 bool TWindowHistory::Redo() {
   run_ = kNoRun;
   std::string_view title;
-  if (form_.Held() || !history_.Redo(form_.Figures, title, &tie_)) return false;
+  if (form_.Held() || !history_.Redo(form_.Animation, title, &tie_)) return false;
   Shown(title);
   return true;
 }
@@ -218,6 +353,30 @@ void TWindowHistory::Shown(std::string_view title) {
 void TWindowHistory::ReplaceScene(TScene&& scene, TTie tie) {
   // A swap cannot fail, so the scene is never left half replaced.
   Record(kNoRun, std::move(tie), [&] { form_.Figures.swap(scene); });
+  form_.Redraw();
+}
+
+void TWindowHistory::ChangeFrames(std::size_t at, std::size_t count, std::vector<TScene>&& with,
+                                  std::size_t shown, int rate, TTie tie) {
+  run_ = kNoRun;
+  if (form_.Held()) return;
+  TAnimation& animation = form_.Animation;
+  std::vector<const TScene*> before;
+  for (std::size_t i = at; i < at + count && i < animation.Count(); ++i) {
+    before.push_back(&animation.Frame(i));
+  }
+  const std::string_view title = form_.Caption();
+  if (tie) {
+    history_.RecordFrames(at, before, with, animation.Current(), shown, animation.FrameRate(),
+                          rate, title, tie_, tie);
+    tie_ = std::move(tie);
+  } else {
+    history_.RecordFrames(at, before, with, animation.Current(), shown, animation.FrameRate(),
+                          rate, title);
+  }
+  animation.Replace(at, count, std::move(with), shown);
+  animation.SetFrameRate(rate);
+  press_.ReserveFor(form_.Figures);
   form_.Redraw();
 }
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "Animation.h"
 #include "Scene.h"
 #include "SceneCopy.h"
 #include "SceneWindow.h"
@@ -50,8 +51,18 @@ class TSceneHistory {
   /// the ties before and after it (both null for one that did not); drops the steps that could
   /// have been redone. Returns whether a step was recorded. The step keeps the figures from the
   /// first that differs to the last that differs, before and after.
+  /// `frame`: the frame of an animation that the scene is, which an undo or redo shows again.
   bool Record(const TSceneCopy& before, const TScene& after, std::string_view titleBefore,
-              std::string_view titleAfter, TTie tieBefore = {}, TTie tieAfter = {});
+              std::string_view titleAfter, TTie tieBefore = {}, TTie tieAfter = {},
+              std::size_t frame = 0);
+  /// Records, as one step, that frames at, at + 1, ... of an animation (`before`, in order) gave
+  /// way to `after`, frame `shownBefore` being current before and `shownAfter` after, at those
+  /// frame rates; the title stays `title`, the ties go as Record's. Returns whether a step was
+  /// recorded: none when nothing differs.
+  bool RecordFrames(std::size_t at, const std::vector<const TScene*>& before,
+                    const std::vector<TScene>& after, std::size_t shownBefore,
+                    std::size_t shownAfter, int rateBefore, int rateAfter, std::string_view title,
+                    TTie tieBefore = {}, TTie tieAfter = {});
   /// Takes back the step recorded last, without changing the scene, when it is the last that can
   /// be undone; its slot stays for the next step.
   void DiscardLast();
@@ -65,6 +76,10 @@ class TSceneHistory {
   /// and `tie` as Undo does with the tie from after it; false, changing nothing, when there is
   /// none. `title` stays valid until the next Record.
   bool Redo(TScene& scene, std::string_view& title, TTie* tie = nullptr);
+  /// Undo and Redo on an animation: the frame a step changed becomes current first, and a step of
+  /// whole frames puts them back, the frame current then and the rate with them.
+  bool Undo(TAnimation& animation, std::string_view& title, TTie* tie = nullptr);
+  bool Redo(TAnimation& animation, std::string_view& title, TTie* tie = nullptr);
 
   std::size_t UndoCount() const { return done_; }
   std::size_t RedoCount() const { return count_ - done_; }
@@ -84,7 +99,23 @@ class TSceneHistory {
     std::vector<double> values;
     std::string title_before, title_after;
     TTie tie_before, tie_after;  // null unless the step took the scene to another file
+    // Which frame the figures belong to; for a step of whole frames, the first frame replaced.
+    std::uint32_t frame = 0;
+    // A step of whole frames: `frames_before` frames gave way to the rest of `sizes`, which holds
+    // each one's count of figures (the figures themselves in shapes and values, `removed` of them
+    // before).
+    bool whole_frames = false;
+    std::uint32_t frames_before = 0;
+    std::vector<std::uint32_t> sizes;
+    std::uint32_t shown_before = 0, shown_after = 0;
+    int rate_before = kFirstFrameRate, rate_after = kFirstFrameRate;
   };
+  // A new step in the next slot, the steps that could have been redone dropped.
+  TStep& NextSlot();
+  // Counts the step just filled in.
+  void Filled(TStep& step, std::size_t held);
+  // Puts back the frames of a step of whole frames, those from before it or from after it.
+  static void PutBackFrames(const TStep& step, bool after, TAnimation& animation);
   TStep& Slot(std::size_t i) { return steps_[(first_ + i) % capacity_]; }
   static std::size_t SlotBytes(const TStep& step);
   // Frees slots beyond the steps held, then the oldest steps, until the slots fit bytes_limit_ or
@@ -148,6 +179,11 @@ class TWindowHistory {
   /// belongs to that file from then on, and undoing the step gives back the file it belonged to
   /// before. The title stays.
   void ReplaceScene(TScene&& scene, TTie tie = {});
+  /// Replaces frames at .. at + count - 1 of the animation with `with` as one step, then frame
+  /// `shown` is current and the rate `rate`; with `tie`, as ReplaceScene. The title stays.
+  /// Redraws once. Nothing while a handle is held.
+  void ChangeFrames(std::size_t at, std::size_t count, std::vector<TScene>&& with,
+                    std::size_t shown, int rate, TTie tie = {});
 
   /// The file the scene belongs to, or null.
   const TFileTie* Tie() const { return tie_.get(); }
@@ -179,11 +215,13 @@ class TWindowHistory {
     if (joined && run_recorded_) history_.DiscardLast();
     run_ = run;
     const std::string_view title = form_.Caption();
+    const std::size_t frame = form_.Animation.Current();
     if (tie) {
-      run_recorded_ = history_.Record(change_before_, form_.Figures, title, title, tie_, tie);
+      run_recorded_ =
+          history_.Record(change_before_, form_.Figures, title, title, tie_, tie, frame);
       tie_ = std::move(tie);
     } else {
-      run_recorded_ = history_.Record(change_before_, form_.Figures, title, title);
+      run_recorded_ = history_.Record(change_before_, form_.Figures, title, title, {}, {}, frame);
     }
     // Room for the scene as it is now, so that the next press copies it without allocating.
     press_.ReserveFor(form_.Figures);

@@ -35,6 +35,8 @@ void TSceneEditing::Add(TSceneFigure figure) {
     Application->ShowWarning(kSceneFullMessage);
     return;
   }
+  // Another figure than any of any frame, a copy as well.
+  figure.Id = form_.Animation.FreshId();
   // Added last, so it is drawn on top of every other.
   Apply([&] { form_.Figures.push_back(std::move(figure)); });
 }

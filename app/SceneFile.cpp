@@ -134,7 +134,7 @@ void TSceneFile::OpenAtStartUp(const std::string& path) {
 
 bool TSceneFile::Changed() const {
   const TFileTie* tie = history_.Tie();
-  return tie != nullptr && PoseText(form_.Figures) != tie->Saved;
+  return tie != nullptr && AnimationText(form_.Animation) != tie->Saved;
 }
 
 void TSceneFile::CloseQuery(TObject*, bool& canClose) {
@@ -164,41 +164,62 @@ void TSceneFile::DragDrop(TObject*, const TDropData& data) {
       Application->ShowWarning(read.Error);
       return;
     }
-    history_.ReplaceScene(SceneOf(std::move(read.Figures)));
+    TakePaste(std::move(read));
   }
   form_.Image1->RefreshCursor();
 }
 
+void TSceneFile::TakePaste(TPoseRead&& read) {
+  TAnimation& animation = form_.Animation;
+  if (read.Version < 3) {
+    TScene scene = SceneOf(std::move(read.Figures));
+    TakeIdsInPlace(scene, animation);
+    history_.ReplaceScene(std::move(scene));
+    return;
+  }
+  std::vector<TScene> frames = FramesOf(std::move(read));
+  if (animation.Count() + frames.size() > kMaxFrames) {
+    Application->ShowWarning(kAnimationFullMessage);
+    return;
+  }
+  const std::size_t after = animation.Current() + 1;
+  history_.ChangeFrames(after, 0, std::move(frames), after, animation.FrameRate());
+}
+
 TPoseRead TSceneFile::ReadScene(const std::string& path) const {
   TPoseRead read;
-  TFileRead file = Files().Read(path, kMaxPoseTextBytes);
+  TFileRead file = Files().Read(path, kMaxAnimationFileBytes);
   if (!file.Error.empty()) {
     read.Error = "Could not open " + path + ": " + file.Error;
     return read;
   }
-  read = ReadPose(file.Bytes);
+  read = ReadPose(file.Bytes, kMaxAnimationFileBytes);
   if (!read.Error.empty()) read.Error = path + ": " + read.Error;
   return read;
 }
 
 void TSceneFile::Take(const std::string& path, TPoseRead& read) {
-  TScene scene = SceneOf(std::move(read.Figures));
-  // The scene read is what the file holds, to the last bit: its text is what was read, in the
+  TAnimation& animation = form_.Animation;
+  const int rate = read.FrameRate;
+  std::vector<TScene> frames = FramesOf(std::move(read));
+  // The animation read is what the file holds, to the last bit: its text is what was read, in the
   // program's own words.
-  std::string text = PoseText(scene);
+  std::string text = AnimationText(frames, rate);
   const TFileTie* now = history_.Tie();
-  if (now != nullptr && now->Path == path) {
-    // The same file again keeps its tie, which every step that took the scene to it shares.
-    history_.Saved(path, std::move(text));
-    history_.ReplaceScene(std::move(scene));
+  const bool same = now != nullptr && now->Path == path;
+  TTie tie = same ? TTie{} : std::make_shared<TFileTie>(TFileTie{path, std::move(text)});
+  // The same file again keeps its tie, which every step that took the scene to it shares.
+  if (same) history_.Saved(path, std::move(text));
+  if (animation.Count() == 1 && frames.size() == 1 && rate == animation.FrameRate()) {
+    // A scene for a scene, as before there were frames.
+    history_.ReplaceScene(std::move(frames.front()), std::move(tie));
   } else {
-    history_.ReplaceScene(std::move(scene),
-                          std::make_shared<TFileTie>(TFileTie{path, std::move(text)}));
+    history_.ChangeFrames(0, animation.Count(), std::move(frames), 0, rate, std::move(tie));
   }
 }
 
 bool TSceneFile::WriteScene(const std::string& path) {
-  std::string text = PoseText(form_.Figures);
+  std::string text = AnimationText(form_.Animation);
   if (const std::string why = Files().Write(path, text); !why.empty()) {
     Application->ShowWarning("Could not save " + path + ": " + why);
     return false;

@@ -21,6 +21,9 @@ class TWindowHistory;
 /// The part of a path after its last '/': the file's name.
 std::string_view FileNameOf(std::string_view path);
 
+/// The warning when frames would go beyond kMaxFrames.
+inline constexpr const char* kAnimationFullMessage = "An animation holds at most 10000 frames";
+
 /// The window's tie to a file, and the commands that save, open and export.
 class TSceneFile {
  public:
@@ -59,6 +62,9 @@ class TSceneFile {
   /// The form's drops: a file opens as Ctrl+O would, text is taken as a paste. Nothing while a
   /// handle is held.
   void DragDrop(TObject* sender, const TDropData& data);
+  /// Takes a sound pose pasted or dropped, as one step: a scene replaces the current frame's, an
+  /// animation's frames go in after the current frame, the first of them shown.
+  void TakePaste(TPoseRead&& read);
 
  private:
   // The poses in the file for the window's figures, or the message that says why there are none.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Animation.h"
 #include "FigureUnit.h"
 #include "Forms.h"
 #include "Graphics.h"
@@ -25,6 +26,8 @@ class TSceneWindow : public TForm {
   /// The scene: at start-up figure 0 is the manikin and figure 1 the chain. Presses and the hit
   /// test ask the figures in index order, and each is drawn over the ones before it.
   TScene Figures;
+  /// Every frame of the animation, Figures being the current one's scene.
+  TAnimation Animation{Figures};
 
   /// Whether the mouse holds a handle: while it does, no command changes the scene.
   bool Held() const { return Grip != GripNone; }

@@ -64,6 +64,7 @@ void TForm1::FormCreate(TObject*) {
   Figures[1] = TSceneFigure(TFigure());
   Figures[1].SetType(ChainType);
   Figures[1].MoveBy(RealPoint(10, 310));
+  NumberFigures(Figures);
 
   Redraw();
   Grip = GripNone;

@@ -34,6 +34,52 @@ void PutList(std::string& out, const std::vector<double>& values) {
   out += ']';
 }
 
+// The member "figures" with every figure of the scene, its lines indented by `base` and deeper,
+// each figure's identity first when `ids`; no line break after the list's closing bracket.
+void PutFigures(std::string& out, const TScene& figures, std::string_view base, bool ids) {
+  const std::string in1 = std::string(base) + "  ", in2 = in1 + "  ", in3 = in2 + "  ";
+  out += base;
+  out += "\"figures\": [\n";
+  for (std::size_t k = 0; k < figures.size(); ++k) {
+    const TSceneFigure& f = figures[k];
+    out += in1 + "{\n";
+    if (ids) {
+      out += in2 + "\"Id\": ";
+      out += std::to_string(f.Id);
+      out += ",\n";
+    }
+    out += in2 + "\"TypeIndex\": ";
+    out += std::to_string(f.TypeIndex);
+    out += ",\n" + in2 + "\"Scale\": ";
+    PutNumber(out, f.Scale);
+    out += ",\n" + in2 + "\"Points\": [";
+    for (std::size_t i = 0; i < f.Points.size(); ++i) {
+      out += i == 0 ? "\n" : ",\n";
+      out += in3 + "[";
+      PutNumber(out, f.Points[i].X);
+      out += ", ";
+      PutNumber(out, f.Points[i].Y);
+      out += ']';
+    }
+    out += "\n" + in2 + "],\n" + in2 + "\"Angles\": ";
+    PutList(out, f.Angles);
+    out += ",\n" + in2 + "\"Bends\": ";
+    PutList(out, f.Bends);
+    for (std::size_t i = 0; i < f.Pins.size(); ++i) {
+      out += i == 0 ? ",\n" + in2 + "\"Pins\": [\n" + in3 + "[" : ",\n" + in3 + "[";
+      out += std::to_string(f.Pins[i].Segment + 1);
+      out += ", ";
+      PutNumber(out, f.Pins[i].At.X);
+      out += ", ";
+      PutNumber(out, f.Pins[i].At.Y);
+      out += i + 1 < f.Pins.size() ? "]" : "]\n" + in2 + "]";
+    }
+    out += k + 1 < figures.size() ? "\n" + in1 + "},\n" : "\n" + in1 + "}\n";
+  }
+  out += base;
+  out += "]";
+}
+
 // ---- Reading a pose from the JSON ----
 
 constexpr const char* kNotAPose = "This is not a stickpose pose";
@@ -131,9 +177,10 @@ bool ReadPins(const TJsonValue& list, const std::string& where, std::vector<TPin
   return true;
 }
 
-bool ReadFigure(const TJsonValue& v, std::size_t index, int version, TFigurePose& out,
-                std::string& error) {
-  const std::string where = "Figure " + std::to_string(index + 1);
+// `frame`: what goes before the figure's name in a message ("Frame 3, "), empty outside frames.
+bool ReadFigure(const TJsonValue& v, std::size_t index, int version, const std::string& frame,
+                TFigurePose& out, std::string& error) {
+  const std::string where = frame + "Figure " + std::to_string(index + 1);
   if (v.Kind != TJsonKind::Object) {
     error = where + ": not an object";
     return false;
@@ -170,7 +217,70 @@ bool ReadFigure(const TJsonValue& v, std::size_t index, int version, TFigurePose
   }
   // Version 1 had no pins: a member of that name there is one this program does not know.
   const TJsonValue* pins = version >= 2 ? v.Member("Pins") : nullptr;
-  return pins == nullptr || ReadPins(*pins, where, out.Pins, error);
+  if (pins != nullptr && !ReadPins(*pins, where, out.Pins, error)) return false;
+  // Nor had version 2 identities.
+  if (const TJsonValue* id = version >= 3 ? v.Member("Id") : nullptr) {
+    std::int64_t whole = 0;
+    if (!ReadJsonWhole(*id, whole) || whole < 1 || whole > 0xFFFFFFFF) {
+      error = where + ", Id: not a whole number from 1 to 4294967295";
+      return false;
+    }
+    out.Id = static_cast<std::uint32_t>(whole);
+  }
+  return true;
+}
+
+// The figures of a scene from its list: at most kMaxFigures.
+bool ReadFigures(const TJsonValue* list, int version, const std::string& frame,
+                 std::vector<TFigurePose>& out, std::string& error) {
+  if (list == nullptr || list->Kind != TJsonKind::Array) {
+    error = frame.empty() ? "The pose has no list of figures"
+                          : frame + "no list of figures";
+    return false;
+  }
+  if (list->Items.size() > kMaxFigures) {
+    error = (frame.empty() ? "The pose holds " : frame + "holds ") +
+            std::to_string(list->Items.size()) + " figures; a scene holds at most " +
+            std::to_string(kMaxFigures);
+    return false;
+  }
+  out.resize(list->Items.size());
+  for (std::size_t k = 0; k < list->Items.size(); ++k) {
+    if (!ReadFigure(list->Items[k], k, version, frame, out[k], error)) return false;
+  }
+  return true;
+}
+
+// Identities for every figure of every frame or for none, and none twice in a frame.
+std::string CheckIds(const std::vector<std::vector<TFigurePose>>& frames) {
+  const TFigurePose* withId = nullptr;
+  const TFigurePose* without = nullptr;
+  std::size_t withFrame = 0, withoutFrame = 0;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    for (const TFigurePose& f : frames[i]) {
+      if (f.Id != 0 && withId == nullptr) withId = &f, withFrame = i;
+      if (f.Id == 0 && without == nullptr) without = &f, withoutFrame = i;
+    }
+  }
+  if (withId != nullptr && without != nullptr) {
+    const std::size_t k = static_cast<std::size_t>(without - frames[withoutFrame].data());
+    return "Frame " + std::to_string(withoutFrame + 1) + ", Figure " + std::to_string(k + 1) +
+           ": no \"Id\", where frame " + std::to_string(withFrame + 1) + " gives them";
+  }
+  std::vector<std::pair<std::uint32_t, std::size_t>> ids;
+  for (std::size_t i = 0; i < frames.size() && withId != nullptr; ++i) {
+    ids.clear();
+    for (std::size_t k = 0; k < frames[i].size(); ++k) ids.emplace_back(frames[i][k].Id, k);
+    std::sort(ids.begin(), ids.end());
+    for (std::size_t j = 1; j < ids.size(); ++j) {
+      if (ids[j].first == ids[j - 1].first) {
+        return "Frame " + std::to_string(i + 1) + ": figures " +
+               std::to_string(ids[j - 1].second + 1) + " and " + std::to_string(ids[j].second + 1) +
+               " have one Id (" + std::to_string(ids[j].first) + ")";
+      }
+    }
+  }
+  return {};
 }
 
 TPoseRead Refused(std::string message) {
@@ -196,8 +306,9 @@ struct TFixedFigure {
 constexpr TFixedFigure kVersion1Figures[] = {{ManikinType, 1.4f}, {ChainType, 1.0f}};
 
 // `fixed`: the type and scale the figure must have, or nullptr for any.
-std::string CheckFigure(const TFigurePose& pose, const TFixedFigure* fixed, std::size_t index) {
-  const std::string where = "Figure " + std::to_string(index + 1);
+std::string CheckFigure(const TFigurePose& pose, const TFixedFigure* fixed, std::size_t index,
+                        const std::string& frame) {
+  const std::string where = frame + "Figure " + std::to_string(index + 1);
   if (pose.TypeIndex >= FigureTypes.size()) {
     return where + ": there is no figure type " + std::to_string(pose.TypeIndex);
   }
@@ -269,45 +380,50 @@ std::string PoseText(const TScene& figures) {
   std::string out = "{\n  \"format\": \"";
   out += kPoseFormatName;
   out += "\",\n  \"version\": ";
+  out += std::to_string(kSceneFormatVersion);
+  out += ",\n";
+  PutFigures(out, figures, "  ", false);
+  out += "\n}\n";
+  return out;
+}
+
+namespace {
+
+template <class FrameOf>
+std::string AnimationTextOf(std::size_t count, int rate, FrameOf&& frameOf) {
+  if (count == 1 && rate == kFirstFrameRate) return PoseText(frameOf(0));
+  std::string out = "{\n  \"format\": \"";
+  out += kPoseFormatName;
+  out += "\",\n  \"version\": ";
   out += std::to_string(kPoseFormatVersion);
-  out += ",\n  \"figures\": [\n";
-  for (std::size_t k = 0; k < figures.size(); ++k) {
-    const TSceneFigure& f = figures[k];
-    out += "    {\n      \"TypeIndex\": ";
-    out += std::to_string(f.TypeIndex);
-    out += ",\n      \"Scale\": ";
-    PutNumber(out, f.Scale);
-    out += ",\n      \"Points\": [";
-    for (std::size_t i = 0; i < f.Points.size(); ++i) {
-      out += i == 0 ? "\n        [" : ",\n        [";
-      PutNumber(out, f.Points[i].X);
-      out += ", ";
-      PutNumber(out, f.Points[i].Y);
-      out += ']';
-    }
-    out += "\n      ],\n      \"Angles\": ";
-    PutList(out, f.Angles);
-    out += ",\n      \"Bends\": ";
-    PutList(out, f.Bends);
-    for (std::size_t i = 0; i < f.Pins.size(); ++i) {
-      out += i == 0 ? ",\n      \"Pins\": [\n        [" : ",\n        [";
-      out += std::to_string(f.Pins[i].Segment + 1);
-      out += ", ";
-      PutNumber(out, f.Pins[i].At.X);
-      out += ", ";
-      PutNumber(out, f.Pins[i].At.Y);
-      out += i + 1 < f.Pins.size() ? "]" : "]\n      ]";
-    }
-    out += k + 1 < figures.size() ? "\n    },\n" : "\n    }\n";
+  out += ",\n  \"FrameRate\": ";
+  out += std::to_string(rate);
+  out += ",\n  \"Frames\": [\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    out += "    {\n";
+    PutFigures(out, frameOf(i), "      ", true);
+    out += i + 1 < count ? "\n    },\n" : "\n    }\n";
   }
   out += "  ]\n}\n";
   return out;
 }
 
-TPoseRead ParsePoseText(std::string_view text) {
-  if (text.size() > kMaxPoseTextBytes) {
+}  // namespace
+
+std::string AnimationText(const TAnimation& animation) {
+  return AnimationTextOf(animation.Count(), animation.FrameRate(),
+                         [&](std::size_t i) -> const TScene& { return animation.Frame(i); });
+}
+
+std::string AnimationText(const std::vector<TScene>& frames, int rate) {
+  return AnimationTextOf(frames.size(), rate,
+                         [&](std::size_t i) -> const TScene& { return frames[i]; });
+}
+
+TPoseRead ParsePoseText(std::string_view text, std::size_t limit) {
+  if (text.size() > limit) {
     return Refused("The text is too long for a pose (" + std::to_string(text.size()) +
-                   " bytes; a pose has at most " + std::to_string(kMaxPoseTextBytes) + ")");
+                   " bytes; a pose has at most " + std::to_string(limit) + ")");
   }
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     return Refused(std::string(kNotAPose) + ": the text is empty");
@@ -337,43 +453,72 @@ TPoseRead ParsePoseText(std::string_view text) {
                    (version->Kind == TJsonKind::Number ? "(" + Shown(version->Text) + ") " : "") +
                    "is not one that exists;" + readable);
   }
-  const TJsonValue* list = doc.Member("figures");
-  if (list == nullptr || list->Kind != TJsonKind::Array) {
-    return Refused("The pose has no list of figures");
-  }
-  if (list->Items.size() > kMaxFigures) {
-    return Refused("The pose holds " + std::to_string(list->Items.size()) +
-                   " figures; a scene holds at most " + std::to_string(kMaxFigures));
-  }
   TPoseRead read;
   read.Version = static_cast<int>(v);
-  read.Figures.resize(list->Items.size());
-  for (std::size_t k = 0; k < list->Items.size(); ++k) {
-    if (!ReadFigure(list->Items[k], k, read.Version, read.Figures[k], read.Error)) {
+  if (read.Version < 3) {
+    if (!ReadFigures(doc.Member("figures"), read.Version, {}, read.Figures, read.Error)) {
       read.Figures.clear();
+    }
+    return read;
+  }
+  const TJsonValue* rate = doc.Member("FrameRate");
+  std::int64_t r = 0;
+  if (rate == nullptr) return Refused("The animation has no \"FrameRate\"");
+  if (!ReadJsonWhole(*rate, r) || r < kMinFrameRate || r > kMaxFrameRate) {
+    return Refused("FrameRate: not a whole number from " + std::to_string(kMinFrameRate) + " to " +
+                   std::to_string(kMaxFrameRate));
+  }
+  read.FrameRate = static_cast<int>(r);
+  const TJsonValue* frames = doc.Member("Frames");
+  if (frames == nullptr || frames->Kind != TJsonKind::Array) {
+    return Refused("The animation has no list of frames");
+  }
+  if (frames->Items.empty()) return Refused("The animation has no frame");
+  if (frames->Items.size() > kMaxFrames) {
+    return Refused("The animation holds " + std::to_string(frames->Items.size()) +
+                   " frames; an animation holds at most " + std::to_string(kMaxFrames));
+  }
+  read.Frames.resize(frames->Items.size());
+  for (std::size_t i = 0; i < frames->Items.size(); ++i) {
+    const std::string where = "Frame " + std::to_string(i + 1) + ", ";
+    const TJsonValue& frame = frames->Items[i];
+    if (frame.Kind != TJsonKind::Object) {
+      read.Frames.clear();
+      return Refused("Frame " + std::to_string(i + 1) + ": not an object");
+    }
+    if (!ReadFigures(frame.Member("figures"), read.Version, where, read.Frames[i], read.Error)) {
+      read.Frames.clear();
       return read;
     }
   }
+  if (std::string wrong = CheckIds(read.Frames); !wrong.empty()) return Refused(std::move(wrong));
   return read;
 }
 
-std::string CheckPose(const std::vector<TFigurePose>& pose, int version) {
+std::string CheckPose(const std::vector<TFigurePose>& pose, int version, const std::string& where) {
   constexpr std::size_t kVersion1Count = std::size(kVersion1Figures);
   if (version == 1 && pose.size() != kVersion1Count) {
     return "The pose holds " + std::to_string(pose.size()) + " figures; a version-1 pose holds " +
            std::to_string(kVersion1Count);
   }
   for (std::size_t k = 0; k < pose.size(); ++k) {
-    std::string wrong = CheckFigure(pose[k], version == 1 ? &kVersion1Figures[k] : nullptr, k);
+    std::string wrong =
+        CheckFigure(pose[k], version == 1 ? &kVersion1Figures[k] : nullptr, k, where);
     if (!wrong.empty()) return wrong;
   }
   return {};
 }
 
-TPoseRead ReadPose(std::string_view text) {
-  TPoseRead read = ParsePoseText(text);
+TPoseRead ReadPose(std::string_view text, std::size_t limit) {
+  TPoseRead read = ParsePoseText(text, limit);
   if (read.Error.empty()) read.Error = CheckPose(read.Figures, read.Version);
-  if (!read.Error.empty()) read.Figures.clear();
+  for (std::size_t i = 0; i < read.Frames.size() && read.Error.empty(); ++i) {
+    read.Error = CheckPose(read.Frames[i], read.Version, "Frame " + std::to_string(i + 1) + ", ");
+  }
+  if (!read.Error.empty()) {
+    read.Figures.clear();
+    read.Frames.clear();
+  }
   return read;
 }
 
@@ -388,8 +533,20 @@ TScene SceneOf(std::vector<TFigurePose>&& poses) {
     f.Angles = std::move(poses[k].Angles);
     f.Bends = std::move(poses[k].Bends);
     f.Pins = std::move(poses[k].Pins);
+    f.Id = poses[k].Id != 0 ? poses[k].Id : static_cast<std::uint32_t>(k + 1);
     std::sort(f.Pins.begin(), f.Pins.end(),
               [](const TPin& a, const TPin& b) { return a.Segment < b.Segment; });
   }
   return scene;
+}
+
+std::vector<TScene> FramesOf(TPoseRead&& read) {
+  std::vector<TScene> frames;
+  if (read.Version < 3) {
+    frames.push_back(SceneOf(std::move(read.Figures)));
+    return frames;
+  }
+  frames.reserve(read.Frames.size());
+  for (std::vector<TFigurePose>& poses : read.Frames) frames.push_back(SceneOf(std::move(poses)));
+  return frames;
 }

@@ -52,6 +52,9 @@ struct TSceneFigure : TFigure {
   /// Its pins in increasing segment order, at most one per segment, each on a segment that can
   /// reach (CanReach, Limb.h).
   std::vector<TPin> Pins;
+  /// Which figure it is across the frames of an animation: its copy in another frame has the same
+  /// one, and no two figures of a frame share one. 0 only for a figure not yet in a scene.
+  std::uint32_t Id = 0;
 };
 
 /// Every field of a scene figure, in one list: `visit` is called once for each, in this order,
@@ -63,6 +66,7 @@ void ForEachField(Figure& f, Visit&& visit) {
   visit(f.TypeIndex);
   visit(f.Scale);
   visit(f.Color);
+  visit(f.Id);
   visit(f.Points);
   visit(f.Angles);
   visit(f.Bends);

@@ -227,7 +227,7 @@ TEST_F(ClipboardThroughQt, PasteGivesBackTheCopiedPoseThroughQClipboard) {
 }
 
 TEST_F(ClipboardThroughQt, ARefusedPasteShowsAWarningBoxAndChangesNothing) {
-  QGuiApplication::clipboard()->setText("{\"format\": \"stickpose pose\", \"version\": 3}");
+  QGuiApplication::clipboard()->setText("{\"format\": \"stickpose pose\", \"version\": 4}");
   const TScene before = Form1->Figures;
   QString shown;
   bool warning = false;
@@ -242,7 +242,7 @@ TEST_F(ClipboardThroughQt, ARefusedPasteShowsAWarningBoxAndChangesNothing) {
   closer.start(10);
   Key(Qt::Key_V, Qt::ControlModifier);
   closer.stop();
-  EXPECT_EQ(shown.toStdString(), "Made by a newer version (3); this one reads version 2 and older");
+  EXPECT_EQ(shown.toStdString(), "Made by a newer version (4); this one reads version 3 and older");
   EXPECT_TRUE(warning);
   EXPECT_EQ(Form1->Figures[0].Points, before[0].Points);
   EXPECT_EQ(Form1->Figures[1].Points, before[1].Points);

@@ -369,7 +369,7 @@ TEST(SceneFile, ABadFileIsRefusedWithItsReasonAndChangesNothing) {
     const char* readFailure;  // scripted, when not null
     const char* message;      // after "Could not open PATH: ", or for a text its paste's message
   };
-  const std::string tooLong(kMaxPoseTextBytes + 1, ' ');
+  const std::string tooLong(kMaxAnimationFileBytes + 1, ' ');
   const Case cases[] = {
       {"missing", {TFileKind::kMissing, {}, nullptr}, nullptr, "No such file or directory"},
       {"a folder", {TFileKind::kFolder, {}, nullptr}, nullptr, "it is a folder"},
@@ -381,7 +381,7 @@ TEST(SceneFile, ABadFileIsRefusedWithItsReasonAndChangesNothing) {
       {"too large",
        {TFileKind::kRegular, tooLong, nullptr},
        nullptr,
-       "it is 1048577 bytes long; at most 1048576 are read"},
+       "it is 50331649 bytes long; at most 50331648 are read"},
       {"unreadable",
        {TFileKind::kRegular, "{}", nullptr},
        "Permission denied",
