@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "Numeric.h"
 
@@ -34,7 +35,10 @@ Ext ChordDirection(const TFigure& f, std::uint8_t k) { return Ext{f.Angles[k]} +
 double WithinATurn(long double angle) {
   Ext a = angle;
   if (a > Pi || a <= -Pi) a -= 2 * Pi * std::ceil((a - Pi) / (2 * Pi));
-  return static_cast<double>(a);
+  // Just above -pi in long double may round to -pi as a double, which lies outside the turn the
+  // doubles have: that is pi.
+  const double d = static_cast<double>(a);
+  return d <= -std::numbers::pi ? std::numbers::pi : d;
 }
 
 const char* WhyItCannotReach(const TFigureType& type, std::uint8_t i) {

@@ -16,6 +16,16 @@ namespace {
 using namespace pinned;
 using Mirror = PinsWindow;
 
+// A direction a hair below 0 flips to a hair above pi in long double, which rounds to pi as a
+// double on the one side and to -pi on the other: the flip keeps it within (-pi, pi].
+TEST_F(Mirror, AnAngleThatFlipsOntoAHalfTurnStaysWithinATurn) {
+  Chain().Angles[1] = -1.227316859253591e-16;
+  Chain().PlaceAt(Chain().Points[0]);
+  KeyAt(Point(100, 311), 'M');
+  EXPECT_GT(Chain().Angles[1], -std::numbers::pi);
+  EXPECT_LE(Chain().Angles[1], std::numbers::pi);
+}
+
 TEST_F(Mirror, MFlipsTheFigureUnderThePointerAboutItsRoot) {
   // An asymmetric pose: the right forearm bent, the left arm raised, a foot pinned elsewhere.
   Manikin().Bends[kRightHand] = 0.9;
