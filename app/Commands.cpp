@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr TShiftState kCtrl = ssCtrl, kCtrlShift = ssCtrl | ssShift;
+constexpr TShiftState kCtrl = ssCtrl, kCtrlShift = ssCtrl | ssShift, kAlt = ssAlt;
 
 constexpr std::array kChords = {
     TCommandChord{TCommand::kUndo, 'Z', kCtrl, false, "Ctrl+Z"},
@@ -30,6 +30,18 @@ constexpr std::array kChords = {
     TCommandChord{TCommand::kExport, 'E', kCtrl, false, "Ctrl+E"},
     TCommandChord{TCommand::kClose, 'Q', kCtrl, false, "Ctrl+Q"},
     TCommandChord{TCommand::kClose, 'W', kCtrl, false, "Ctrl+W"},
+    TCommandChord{TCommand::kNewFrame, 'D', kCtrlShift, false, "Ctrl+Shift+D"},
+    TCommandChord{TCommand::kNextFrame, VK_RIGHT, 0, false, "Right"},
+    TCommandChord{TCommand::kPreviousFrame, VK_LEFT, 0, false, "Left"},
+    TCommandChord{TCommand::kFirstFrame, VK_HOME, 0, false, "Home"},
+    TCommandChord{TCommand::kLastFrame, VK_END, 0, false, "End"},
+    TCommandChord{TCommand::kRemoveFrame, VK_DELETE, kCtrl, false, "Ctrl+Delete"},
+    TCommandChord{TCommand::kFrameEarlier, VK_LEFT, kAlt, false, "Alt+Left"},
+    TCommandChord{TCommand::kFrameLater, VK_RIGHT, kAlt, false, "Alt+Right"},
+    TCommandChord{TCommand::kOnionSkin, 'O', 0, false, "O"},
+    TCommandChord{TCommand::kPlay, VK_SPACE, 0, false, "Space"},
+    TCommandChord{TCommand::kFasterRate, VK_UP, 0, false, "Up"},
+    TCommandChord{TCommand::kSlowerRate, VK_DOWN, 0, false, "Down"},
 };
 
 }  // namespace
@@ -47,8 +59,14 @@ TCommand CommandOf(int key, TShiftState shift) {
 
 bool ActsWhileHeld(TCommand command) { return command == TCommand::kCancel; }
 
+bool ActsWhilePlaying(TCommand command) {
+  return command == TCommand::kPlay || command == TCommand::kCancel ||
+         command == TCommand::kClose;
+}
+
 bool ActsOncePerPress(TCommand command) {
-  return command == TCommand::kPin || command == TCommand::kMirror;
+  return command == TCommand::kPin || command == TCommand::kMirror ||
+         command == TCommand::kOnionSkin || command == TCommand::kPlay;
 }
 
 bool NeedsPointer(TCommand command) {

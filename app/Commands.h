@@ -27,6 +27,18 @@ enum class TCommand : std::uint8_t {
   kOpen,
   kExport,
   kClose,
+  kNewFrame,       ///< a copy of the current frame after it, shown
+  kNextFrame,
+  kPreviousFrame,
+  kFirstFrame,
+  kLastFrame,
+  kRemoveFrame,
+  kFrameEarlier,   ///< the current frame one place earlier
+  kFrameLater,
+  kOnionSkin,      ///< the frames before and after shown behind, or not
+  kPlay,           ///< plays or stops
+  kFasterRate,     ///< one frame a second more
+  kSlowerRate,
 };
 
 /// One chord and its command. A chord is a virtual key (Keyboard.h; letters as their capitals,
@@ -50,6 +62,9 @@ TCommand CommandOf(int key, TShiftState shift);
 /// Whether the command acts while the mouse holds a handle; every other waits for the mouse to
 /// let go and does nothing meanwhile.
 bool ActsWhileHeld(TCommand command);
+
+/// Whether the command acts while the frames play: the ones that stop them, and closing.
+bool ActsWhilePlaying(TCommand command);
 
 /// Whether the command toggles something, so that a key held past the keyboard's repeat delay
 /// acts once, not again on every repeat.

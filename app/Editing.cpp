@@ -1,5 +1,6 @@
 #include "Editing.h"
 
+#include <functional>
 #include <optional>
 
 #include "Commands.h"
@@ -12,13 +13,27 @@ TEditing::TEditing(TForm1& form)
       mirror_(form, history_),
       scene_(form, history_),
       scene_file_(form, history_),
-      copy_paste_(form, history_, scene_file_) {}
+      copy_paste_(form, history_, scene_file_),
+      frames_(form, history_),
+      strip_(form) {
+  form_.OnRedrawn = std::bind_front(&TFrameStrip::Follow, &strip_);
+  strip_.OnPick = std::bind_front(&TFrames::Pick, &frames_);
+  strip_.OnRateWheel = std::bind_front(&TFrames::ChangeRate, &frames_);
+}
+
+TEditing::~TEditing() { form_.OnRedrawn = nullptr; }
 
 void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+  // A press stops playback at the frame shown, and takes nothing.
+  if (frames_.Playing()) {
+    frames_.Stop();
+    return;
+  }
   form_.Image1MouseDown(sender, button, shift, x, y);
   history_.FollowGrip();
   reach_.Press(form_);
   pins_.Press();
+  strip_.Press();
 }
 
 void TEditing::MouseMove(TObject* sender, TShiftState shift, int x, int y) {
@@ -37,9 +52,11 @@ void TEditing::MouseUp(TObject* sender, TMouseButton button, TShiftState shift, 
   form_.Image1MouseUp(sender, button, shift, x, y);
   history_.FollowGrip();
   reach_.Release();
+  strip_.Release();
 }
 
 void TEditing::MouseWheel(TObject*, TShiftState, int delta, int x, int y) {
+  if (frames_.Playing()) return;
   scene_.Wheel(delta, x, y);
 }
 
@@ -47,6 +64,14 @@ void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
   history_.EndRun();
   const TCommand what = CommandOf(key, shift);
   if (what == TCommand::kNone) return;
+  // While the frames play nothing edits; Space and Esc stop them.
+  if (frames_.Playing()) {
+    if (!ActsWhilePlaying(what) || (what == TCommand::kPlay && form_.KeyRepeated())) return;
+    if (what != TCommand::kClose) {
+      frames_.Stop();
+      return;
+    }
+  }
   // A command in the middle of a drag would leave the drag half done, in no step of the history,
   // or take the mouse from it with a dialog.
   if (form_.Held() && !ActsWhileHeld(what)) return;
@@ -68,7 +93,7 @@ void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
       if (!history_.Cancel()) return;
       break;
     case TCommand::kCopy:
-      copy_paste_.Copy();
+      form_.WithoutGhosts([&] { copy_paste_.Copy(); });
       return;
     case TCommand::kPaste:
       copy_paste_.Paste();
@@ -89,14 +114,14 @@ void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
       scene_file_.Open();
       break;
     case TCommand::kExport:
-      scene_file_.Export();
+      form_.WithoutGhosts([&] { scene_file_.Export(); });
       break;
     case TCommand::kClose:
       // Through the window's own close path, which the close button takes as well.
       form_.Close();
       return;
     default:
-      scene_.Run(what, *at);
+      if (!frames_.Run(what)) scene_.Run(what, *at);
       break;
   }
   // The handles moved, or the grip let go, under a pointer that stayed where it was.
@@ -104,5 +129,6 @@ void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
 }
 
 void TEditing::DragDrop(TObject* sender, const TDropData& data) {
+  if (frames_.Playing()) return;
   copy_paste_.DragDrop(sender, data);
 }

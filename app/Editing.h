@@ -6,6 +6,8 @@
 #pragma once
 
 #include "CopyPaste.h"
+#include "FrameStrip.h"
+#include "Frames.h"
 #include "Forms.h"
 #include "History.h"
 #include "Mirror.h"
@@ -22,6 +24,7 @@ class TForm1;
 class TEditing {
  public:
   explicit TEditing(TForm1& form);
+  ~TEditing();
   TEditing(const TEditing&) = delete;
   TEditing& operator=(const TEditing&) = delete;
 
@@ -44,6 +47,10 @@ class TEditing {
   TWindowHistory& History() { return history_; }
   /// Saving, opening and exporting.
   TSceneFile& SceneFile() { return scene_file_; }
+  /// The frame keys and playback.
+  TFrames& Frames() { return frames_; }
+  /// The strip of frames below the surface.
+  TFrameStrip& Strip() { return strip_; }
 
  private:
   TForm1& form_;
@@ -54,4 +61,6 @@ class TEditing {
   TSceneEditing scene_;
   TSceneFile scene_file_;
   TCopyPaste copy_paste_;
+  TFrames frames_;
+  TFrameStrip strip_;
 };

@@ -5,10 +5,26 @@
 void TSceneWindow::Redraw() {
   Image1->Canvas().BeginFrame();
   DrawScene(Image1->Canvas());
+  if (OnRedrawn) OnRedrawn();
 }
 
 void TSceneWindow::DrawScene(TCanvas& canvas) const {
+  if (OnionSkin && Animation.Count() > 1) {
+    // The ghosts first, every one of them the same calls from one move to the next: the canvas
+    // paints again only where the current frame changed.
+    ghosts_.Follow(Animation);
+    canvas.FillRect(Image1->ClientRect());
+    ghosts_.DrawOn(canvas);
+    DrawFigures(Figures, canvas, clRed, RootColor);
+    return;
+  }
   ::DrawScene(Figures, canvas, Image1->ClientRect(), clRed, RootColor);
+}
+
+void TSceneWindow::ShowFrame(std::size_t i) {
+  if (Held() || i >= Animation.Count()) return;
+  Animation.GoTo(i);
+  Redraw();
 }
 
 std::string TSceneWindow::PictureSvg() const {

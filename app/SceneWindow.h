@@ -3,12 +3,15 @@
 // units see it only through this, so that none of them depends on the window itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Animation.h"
 #include "FigureUnit.h"
 #include "Forms.h"
+#include "Ghosts.h"
 #include "Graphics.h"
 #include "Scene.h"
 
@@ -28,17 +31,42 @@ class TSceneWindow : public TForm {
   TScene Figures;
   /// Every frame of the animation, Figures being the current one's scene.
   TAnimation Animation{Figures};
+  /// Whether the frames before and after the current one are drawn behind it (O).
+  bool OnionSkin = false;
+  /// Called at the end of every Redraw, for what follows the scene shown (the frame strip). Must
+  /// not allocate: a drag's moves redraw.
+  std::function<void()> OnRedrawn;
 
   /// Whether the mouse holds a handle: while it does, no command changes the scene.
   bool Held() const { return Grip != GripNone; }
   /// The figure whose handle the mouse holds. Precondition: Held().
   TSceneFigure& HeldFigure() { return Figures[static_cast<std::size_t>(GripFigure)]; }
 
-  /// Clears the whole bitmap and draws figure 0, then figure 1 and so on, each with its handles
-  /// and the rings of its pins.
+  /// Clears the whole bitmap, draws the onion skin if it is on and figure 0, then figure 1 and so
+  /// on, each with its handles and the rings of its pins.
   void Redraw();
   /// What Redraw draws, onto any canvas of the image's size.
   void DrawScene(TCanvas& canvas) const;
+  /// Makes frame i current and redraws; nothing while a handle is held or for a frame there is
+  /// not. Not a step of the history.
+  void ShowFrame(std::size_t i);
+  /// Runs `use` with the surface drawn without the onion skin, which never leaves the window
+  /// (copied or exported), and draws it again afterwards.
+  template <class Use>
+  void WithoutGhosts(Use&& use) {
+    if (!OnionSkin) {
+      use();
+      return;
+    }
+    OnionSkin = false;
+    Redraw();
+    use();
+    OnionSkin = true;
+    Redraw();
+  }
   /// What Redraw draws, as an SVG document.
   std::string PictureSvg() const;
+
+ private:
+  mutable TGhosts ghosts_;
 };

@@ -60,6 +60,8 @@ class StockCanvas : public TCanvas {
     Painter().strokePath(path, StockPen());
     return AngleArcEnd(x, y, radius, startAngle, sweepAngle);
   }
+  // The surface being measured holds figures alone.
+  void DoTextOut(std::int32_t, std::int32_t, std::string_view) override {}
 
  private:
   static QPointF Centre(TPoint p) { return QPointF(p.X + 0.5, p.Y + 0.5); }

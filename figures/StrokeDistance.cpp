@@ -52,6 +52,8 @@ class TDistanceCanvas final : public TCanvas {
     Take(DistanceToArc(p_, x, y, radius, startAngle, sweepAngle, Pen.Width));
     return AngleArcEnd(x, y, radius, startAngle, sweepAngle);
   }
+  // A figure writes no text.
+  void DoTextOut(std::int32_t, std::int32_t, std::string_view) override {}
 
  private:
   void Take(double d) { nearest_ = std::min(nearest_, d); }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 /// A colour in the layout $00BBGGRR: red in the low byte, green in the next, blue in the third.
 using TColor = std::uint32_t;
@@ -105,8 +106,20 @@ class TCanvas {
     Changed();
   }
 
+  /// Writes `text` (UTF-8, one line) in the pen's colour, in the canvas's small font of
+  /// kTextHeight pixels, its top left corner at (x, y). The position is not touched. On a canvas
+  /// that keeps frames the text ends the frame being kept: it is meant for surfaces drawn call by
+  /// call, as the frame strip is.
+  void TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
+    DoTextOut(x, y, text);
+    Changed();
+  }
+
   /// The drawing context for AngleArc.
   HDC Handle() { return this; }
+
+  /// The height of TextOut's font, in pixels.
+  static constexpr std::int32_t kTextHeight = 12;
 
  protected:
   void Changed() {
@@ -118,6 +131,7 @@ class TCanvas {
   virtual void DoMoveTo(std::int32_t x, std::int32_t y) { (void)x, (void)y; }
   virtual void DoLineTo(TPoint from, TPoint to) = 0;
   virtual void DoEllipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) = 0;
+  virtual void DoTextOut(std::int32_t x, std::int32_t y, std::string_view text) = 0;
   /// Paints the line from `from` to the arc's first point and the arc; returns the arc's last
   /// point.
   virtual TPoint DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, std::uint32_t radius,

@@ -26,6 +26,10 @@ void DrawPins(const TSceneFigure& f, TCanvas& canvas) {
 void DrawScene(const TScene& scene, TCanvas& canvas, const TRect& surface, TColor joint,
                TColor root) {
   canvas.FillRect(surface);
+  DrawFigures(scene, canvas, joint, root);
+}
+
+void DrawFigures(const TScene& scene, TCanvas& canvas, TColor joint, TColor root) {
   for (const TSceneFigure& f : scene) {
     f.Draw(canvas, 1.0f);
     f.DrawHandles(canvas, joint, root);

@@ -19,6 +19,9 @@ inline constexpr std::int32_t kPinRingGap = 2;
 /// PinColor; draws nothing for a figure without pins.
 void DrawPins(const TSceneFigure& f, TCanvas& canvas);
 
+/// Draws figure 0, then figure 1 and so on, each with its handles and the rings of its pins.
+void DrawFigures(const TScene& scene, TCanvas& canvas, TColor joint, TColor root);
+
 /// Clears `surface` with the canvas's brush and draws figure 0, then figure 1 and so on, each
 /// with its handles (joints in `joint`, the root in `root`) and the rings of its pins.
 void DrawScene(const TScene& scene, TCanvas& canvas, const TRect& surface, TColor joint,

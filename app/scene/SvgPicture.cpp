@@ -53,6 +53,29 @@ void TSvgCanvas::PutStroke() {
            "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
 }
 
+void TSvgCanvas::DoTextOut(std::int32_t x, std::int32_t y, std::string_view text) {
+  // The top of the text at y: SVG places its baseline, which lies some 0.8 of the height lower.
+  body_ += "<text x=\"" + std::to_string(x) + "\" y=\"" +
+           std::to_string(std::int64_t{y} + kTextHeight * 4 / 5) + "\" font-family=\"sans-serif\"" +
+           " font-size=\"" + std::to_string(kTextHeight) + "\" fill=\"" + Hex(Pen.Color) + "\">";
+  for (const char c : text) {
+    switch (c) {
+      case '<':
+        body_ += "&lt;";
+        break;
+      case '>':
+        body_ += "&gt;";
+        break;
+      case '&':
+        body_ += "&amp;";
+        break;
+      default:
+        body_ += c;
+    }
+  }
+  body_ += "</text>\n";
+}
+
 void TSvgCanvas::DoFillRect(const TRect& rect) {
   if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
   body_ += "<rect x=\"" + std::to_string(rect.Left) + "\" y=\"" + std::to_string(rect.Top) +

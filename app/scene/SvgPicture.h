@@ -23,6 +23,7 @@ class TSvgCanvas : public TCanvas {
   void DoFillRect(const TRect& rect) override;
   void DoLineTo(TPoint from, TPoint to) override;
   void DoEllipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
+  void DoTextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
   TPoint DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, std::uint32_t radius,
                     float startAngle, float sweepAngle) override;
 

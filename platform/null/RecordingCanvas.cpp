@@ -2,27 +2,38 @@
 
 #include <cstdio>
 #include <ostream>
+#include <utility>
 
 TCanvasCall FillRectCall(TRect rect, TPen pen) {
-  return {TCallKind::FillRect, rect.Left, rect.Top, rect.Right, rect.Bottom, 0, 0, 0, pen};
+  return {TCallKind::FillRect, rect.Left, rect.Top, rect.Right, rect.Bottom, 0, 0, 0, pen, {}};
 }
 
 TCanvasCall MoveToCall(std::int32_t x, std::int32_t y, TPen pen) {
-  return {TCallKind::MoveTo, x, y, 0, 0, 0, 0, 0, pen};
+  return {TCallKind::MoveTo, x, y, 0, 0, 0, 0, 0, pen, {}};
 }
 
 TCanvasCall LineToCall(std::int32_t x, std::int32_t y, TPen pen) {
-  return {TCallKind::LineTo, x, y, 0, 0, 0, 0, 0, pen};
+  return {TCallKind::LineTo, x, y, 0, 0, 0, 0, 0, pen, {}};
 }
 
 TCanvasCall EllipseCall(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                         TPen pen) {
-  return {TCallKind::Ellipse, x1, y1, x2, y2, 0, 0, 0, pen};
+  return {TCallKind::Ellipse, x1, y1, x2, y2, 0, 0, 0, pen, {}};
 }
 
 TCanvasCall AngleArcCall(std::int32_t x, std::int32_t y, std::uint32_t radius, float startAngle,
                          float sweepAngle, TPen pen) {
-  return {TCallKind::AngleArc, x, y, 0, 0, radius, startAngle, sweepAngle, pen};
+  return {TCallKind::AngleArc, x, y, 0, 0, radius, startAngle, sweepAngle, pen, {}};
+}
+
+TCanvasCall TextOutCall(std::int32_t x, std::int32_t y, std::string text, TPen pen) {
+  TCanvasCall call{TCallKind::TextOut, x, y, 0, 0, 0, 0, 0, pen, {}};
+  call.Text = std::move(text);
+  return call;
+}
+
+void TRecordingCanvas::DoTextOut(std::int32_t x, std::int32_t y, std::string_view text) {
+  Calls.push_back(TextOutCall(x, y, std::string(text), Pen));
 }
 
 std::string ToString(const TCanvasCall& c) {
@@ -44,6 +55,9 @@ std::string ToString(const TCanvasCall& c) {
       // Nine significant digits tell any two floats apart.
       std::snprintf(text, sizeof text, "AngleArc(%d, %d, %u, %.9g, %.9g)", c.X1, c.Y1, c.Radius,
                     static_cast<double>(c.StartAngle), static_cast<double>(c.SweepAngle));
+      break;
+    case TCallKind::TextOut:
+      std::snprintf(text, sizeof text, "TextOut(%d, %d, \"%.100s\")", c.X1, c.Y1, c.Text.c_str());
       break;
   }
   char pen[48];

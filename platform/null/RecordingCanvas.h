@@ -10,12 +10,12 @@
 #include "Graphics.h"
 
 /// The canvas verbs a recorded call can be.
-enum class TCallKind { FillRect, MoveTo, LineTo, Ellipse, AngleArc };
+enum class TCallKind { FillRect, MoveTo, LineTo, Ellipse, AngleArc, TextOut };
 
 /// One recorded call. Which fields carry arguments depends on the kind; the others stay 0:
 /// FillRect: X1, Y1, X2, Y2 = Left, Top, Right, Bottom. MoveTo, LineTo: X1, Y1.
 /// Ellipse: X1, Y1, X2, Y2 as passed. AngleArc: X1, Y1 the centre, Radius, StartAngle and
-/// SweepAngle in degrees.
+/// SweepAngle in degrees. TextOut: X1, Y1 and Text.
 struct TCanvasCall {
   TCallKind Kind = TCallKind::MoveTo;
   std::int32_t X1 = 0;
@@ -26,6 +26,7 @@ struct TCanvasCall {
   float StartAngle = 0;
   float SweepAngle = 0;
   TPen Pen;  ///< colour and width in effect when the call was made
+  std::string Text;  ///< TextOut's text
 
   friend bool operator==(const TCanvasCall&, const TCanvasCall&) = default;
 };
@@ -38,6 +39,7 @@ TCanvasCall EllipseCall(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::
                         TPen pen = {});
 TCanvasCall AngleArcCall(std::int32_t x, std::int32_t y, std::uint32_t radius, float startAngle,
                          float sweepAngle, TPen pen = {});
+TCanvasCall TextOutCall(std::int32_t x, std::int32_t y, std::string text, TPen pen = {});
 
 /// A call as text, e.g. "AngleArc(100, 132, 32, 90, -90) pen 000000/3"; angles are written with
 /// enough digits to tell every single-precision value apart.
@@ -58,4 +60,5 @@ class TRecordingCanvas : public TCanvas {
   void DoEllipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   TPoint DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, std::uint32_t radius,
                     float startAngle, float sweepAngle) override;
+  void DoTextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
 };

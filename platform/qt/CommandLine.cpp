@@ -55,6 +55,10 @@ constexpr std::string_view kUsage =
     "foot or a link, P pins it where it is while the rest of its figure moves, and P again lets\n"
     "it go. Ctrl+S saves the scene, Ctrl+Shift+S saves it under another name, Ctrl+O opens one,\n"
     "Ctrl+E exports the picture as PNG or SVG. Ctrl+Q or Ctrl+W quits.\n"
+    "Frames: Ctrl+Shift+D adds a copy of the frame after it and goes there; Right and Left go to\n"
+    "the next and the previous frame, Home and End to the first and the last; Ctrl+Delete removes\n"
+    "the frame, Alt+Left and Alt+Right move it; Up and Down change the frame rate; O shows the\n"
+    "onion skin; Space plays and stops.\n"
     "Qt's own options, such as -platform NAME or -display NAME, are passed on to Qt.\n"
     "See stickpose(1).\n";
 

@@ -10,6 +10,8 @@
 // changed in TFrameRecord, both free of Qt.
 #include "QtCanvas.h"
 
+#include <QFont>
+
 #include <QLineF>
 #include <QRectF>
 #include <QTransform>
@@ -417,6 +419,24 @@ TPoint TBitmapCanvas::DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, st
   }
   Draw(TArcCall{Pen, from, x, y, radius, startAngle, sweepAngle});
   return AngleArcEnd(x, y, radius, startAngle, sweepAngle);
+}
+
+void TBitmapCanvas::DoTextOut(std::int32_t x, std::int32_t y, std::string_view text) {
+  Settle();
+  // A kept frame is painted as it would have been; the text then lies over it.
+  if (record_.Keeping()) Finish();
+  record_.Forget();
+  TOpen open = Open(Pen);
+  QFont font = open.painter.font();
+  font.setPixelSize(kTextHeight);
+  open.painter.setFont(font);
+  open.painter.setPen(QColor(GetRValue(Pen.Color), GetGValue(Pen.Color), GetBValue(Pen.Color)));
+  open.painter.drawText(QRect(x, y, std::max(0, width_ - x), kTextHeight + 4),
+                        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  // The painter's pen is the open pen's again.
+  open.painter.setPen(open.tools.line);
+  record_.DamageAll();
 }
 
 void TBitmapCanvas::Draw(const TDrawCall& call) {

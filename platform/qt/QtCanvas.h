@@ -77,6 +77,7 @@ class TBitmapCanvas : public TCanvas {
   void DoEllipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   TPoint DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, std::uint32_t radius,
                     float startAngle, float sweepAngle) override;
+  void DoTextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
 
  private:
   /// Takes a call just made: kept for the frame, or painted now.

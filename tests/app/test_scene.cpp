@@ -90,7 +90,7 @@ TEST_F(Scenes, TheFigureUnderThePointer) {
 }
 
 TEST_F(Scenes, WhichKeysShapeTheScene) {
-  enum Effect { kNone, kDuplicate, kManikin, kChain, kRemove };
+  enum Effect { kNone, kDuplicate, kManikin, kChain, kRemove, kNewFrame };
   struct Case {
     const char* name;
     int key;
@@ -100,7 +100,7 @@ TEST_F(Scenes, WhichKeysShapeTheScene) {
   const Case cases[] = {
       {"Ctrl+D", 'D', ssCtrl, kDuplicate},
       {"D", 'D', 0, kNone},
-      {"Ctrl+Shift+D", 'D', ssCtrl | ssShift, kNone},
+      {"Ctrl+Shift+D", 'D', ssCtrl | ssShift, kNewFrame},
       {"Ctrl+Alt+D", 'D', ssCtrl | ssAlt, kNone},
       {"Ctrl+N", 'N', ssCtrl, kManikin},
       {"Ctrl+Shift+N", 'N', ssCtrl | ssShift, kChain},
@@ -143,6 +143,11 @@ TEST_F(Scenes, WhichKeysShapeTheScene) {
       case kRemove:
         ASSERT_EQ(figures.size(), 1u);
         EXPECT_EQ(figures[0].TypeIndex, ManikinType);
+        break;
+      case kNewFrame:
+        EXPECT_EQ(figures.size(), 2u) << "the same figures, in a frame of their own";
+        EXPECT_EQ(fresh.Form().Animation.Count(), 2u);
+        EXPECT_EQ(fresh.Form().Animation.Current(), 1u);
         break;
     }
     if (c.effect != kNone) {

@@ -271,6 +271,7 @@ class Soak {
   struct Counts {
     long added = 0, removed = 0, refused = 0, scaled = 0, joined = 0, empty = 0;
     long pins = 0, mirrored = 0;  // ends pinned or let go, figures flipped
+    long frames = 0, frames_removed = 0;
     std::size_t largest = 0;
   };
   const Counts& SceneCounts() const { return counts_; }
@@ -448,8 +449,10 @@ class Soak {
   }
 
   // What a scene key asks for, by the rules a user reads: Ctrl+D, Ctrl+N and Ctrl+Shift+N with
-  // no other modifier, Delete and BackSpace with none at all.
-  enum class Ask { kNothing, kDuplicate, kManikin, kChain, kRemove };
+  // no other modifier, Delete and BackSpace with none at all; Ctrl+Shift+D adds a frame after the
+  // current one, a copy of it, and shows it, wherever the pointer is; Ctrl+Delete removes the
+  // current frame, unless it is the only one, and shows the one after it, else the one before.
+  enum class Ask { kNothing, kDuplicate, kManikin, kChain, kRemove, kNewFrame, kRemoveFrame };
 
   // Whether figure k is the last of a type beyond the built-in two.
   bool Protected(std::size_t k) const {
@@ -490,7 +493,17 @@ class Soak {
     if (e.key == 'N' && e.keyShift == ssCtrl) ask = Ask::kManikin;
     if (e.key == 'N' && e.keyShift == (ssCtrl | ssShift)) ask = Ask::kChain;
     if ((e.key == VK_DELETE || e.key == VK_BACK) && e.keyShift == 0) ask = Ask::kRemove;
-    if (Form().Grip != GripNone || !OnSurface()) ask = Ask::kNothing;
+    if (ask != Ask::kNewFrame && !OnSurface()) ask = Ask::kNothing;
+    if (e.key == 'D' && e.keyShift == (ssCtrl | ssShift)) ask = Ask::kNewFrame;
+    if (e.key == VK_DELETE && e.keyShift == ssCtrl) ask = Ask::kRemoveFrame;
+    if (Form().Grip != GripNone) ask = Ask::kNothing;
+    // The frame that a removal shows, as it is before the key: the key must not change it.
+    const TAnimation& frames = Form().Animation;
+    if (ask == Ask::kRemoveFrame && frames.Count() < 2) ask = Ask::kNothing;
+    if (ask == Ask::kRemoveFrame) {
+      const std::size_t c = frames.Current();
+      next_frame_ = PosesOf(frames.Frame(c + 1 < frames.Count() ? c + 1 : c - 1));
+    }
     int target = -1;
     if (ask == Ask::kDuplicate || ask == Ask::kRemove) target = FigureUnder(Figures(), *pointer_);
     // The scene's own long figure stays to the end, with its copies: what it tests is the soak's
@@ -518,10 +531,22 @@ class Soak {
     wheel_run_ = -1;
     program_.Window().KeyPress(e.key, e.keyShift);
     program_.Window().KeyRelease(e.key, e.keyShift);
-    e.redraws = !Difference(before_, Figures()).empty();
+    e.redraws = ask != Ask::kRemoveFrame && ask != Ask::kNewFrame &&
+                !Difference(before_, Figures()).empty();
     // A change of the scene leaves the title as it is, before and after.
     if (e.redraws) NewStep(PosesOf(Figures()), Form().Caption(), Form().Caption());
     if (e.redraws) ++(Figures().size() > before_.size() ? counts_.added : counts_.removed);
+    if (ask == Ask::kRemoveFrame) {
+      e.redraws = true;
+      NewStep(next_frame_, Form().Caption(), Form().Caption());
+      ++counts_.frames_removed;
+    }
+    // A new frame shows the same figures: a step whose undo shows the frame it was made from.
+    if (ask == Ask::kNewFrame) {
+      e.redraws = true;
+      NewStep(PosesOf(Figures()), Form().Caption(), Form().Caption());
+      ++counts_.frames;
+    }
     counts_.refused += full_;
     counts_.largest = std::max(counts_.largest, Figures().size());
     counts_.empty += Figures().empty() && e.redraws;
@@ -530,6 +555,10 @@ class Soak {
   std::string CheckSceneKey() const {
     const TScene& now = Figures();
     const std::size_t n = before_.size();
+    if (ask_ == Ask::kRemoveFrame) {
+      const std::string differs = Difference(next_frame_, now);
+      return differs.empty() ? std::string() : "the frame a removal shows is not as it was: " + differs;
+    }
     const bool removes = ask_ == Ask::kRemove && target_ >= 0;
     const bool adds = !full_ && (ask_ == Ask::kManikin || ask_ == Ask::kChain ||
                                  (ask_ == Ask::kDuplicate && target_ >= 0));
@@ -748,7 +777,9 @@ class Soak {
     for (std::size_t i = 0; i < old.Angles.size(); ++i) {
       if (!(f.Angles[i] > -pi && f.Angles[i] <= pi) ||
           std::fabs(std::remainder(Ext{f.Angles[i]} - (Pi - old.Angles[i]), 2 * Pi)) > 1e-12L) {
-        return "angle " + std::to_string(i) + " not flipped";
+        char both[96];
+        std::snprintf(both, sizeof both, " (%.17g, then %.17g)", old.Angles[i], f.Angles[i]);
+        return "angle " + std::to_string(i) + " not flipped" + both;
       }
       if (!SameBits(f.Bends[i], old.Bends[i] == 0 ? old.Bends[i] : -old.Bends[i])) {
         return "bend " + std::to_string(i) + " not flipped";
@@ -1356,6 +1387,7 @@ class Soak {
   Random random_;
   std::vector<std::vector<std::vector<bool>>> subtrees_;
   std::vector<Pose> before_;
+  std::vector<Pose> next_frame_;  // what the last frame removal was to show
   int paints_before_ = 0;
   std::string caption_before_;
   std::multiset<TMouseButton> held_;
@@ -1437,9 +1469,9 @@ TEST_P(SoakTest, EveryEventKeepsThePoseSound) {
   std::printf(
       "%s: %ld figures added, %ld removed, %ld refused, at most %zu, empty %ld times; %ld "
       "scalings, %ld of them joined to the one before; %ld ends pinned or let go, %ld figures "
-      "mirrored\n",
+      "mirrored; %ld frames added, %ld removed\n",
       GetParam().name, n.added, n.removed, n.refused, n.largest, n.empty, n.scaled, n.joined,
-      n.pins, n.mirrored);
+      n.pins, n.mirrored, n.frames, n.frames_removed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SoakTest, ::testing::ValuesIn(kScenes),
@@ -1471,3 +1503,4 @@ TEST(SoakSettings, OnlyWholeNumbersAreTaken) {
 }
 
 }  // namespace
+

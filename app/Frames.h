@@ -1,0 +1,54 @@
+// The frames of the animation on the keys: a new frame made from the current one, going from frame
+// to frame, removing and moving frames, the frame rate, the onion skin and playback. Going to a
+// frame is no step of the history; a frame added, removed or moved is one. Nothing here acts while
+// a handle is held, and while the frames play only what stops them does.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+
+#include "Commands.h"
+#include "WidgetSet.h"
+
+class TSceneWindow;
+class TWindowHistory;
+
+/// The warning when Ctrl+Shift+D would make more frames than an animation holds.
+inline constexpr const char* kFramesFullMessage = "An animation holds at most 10000 frames";
+
+/// How often playback looks at the clock: a frame is shown at most this late.
+inline constexpr std::chrono::milliseconds kPlaybackTick{4};
+
+class TFrames {
+ public:
+  /// Both must outlive this.
+  TFrames(TSceneWindow& form, TWindowHistory& history);
+  ~TFrames();
+  TFrames(const TFrames&) = delete;
+  TFrames& operator=(const TFrames&) = delete;
+
+  /// Does what a frame command says (kNewFrame .. kSlowerRate); returns whether it was one.
+  bool Run(TCommand what);
+  /// Goes to frame i, as a click on its picture asks; stops playback there first.
+  void Pick(std::size_t i);
+  /// The frame rate by `steps` frames a second, within its range.
+  void ChangeRate(int steps);
+
+  /// Whether the frames are playing.
+  bool Playing() const { return timer_ != nullptr; }
+  /// Plays from the current frame, in a loop, at the frame rate; with one frame, nothing.
+  void Play();
+  /// Stops at the frame shown, which stays current.
+  void Stop();
+
+ private:
+  // Shows the frame the clock says, if it is not the one shown.
+  void Tick();
+
+  TSceneWindow& form_;
+  TWindowHistory& history_;
+  std::unique_ptr<TTimer> timer_;
+  TClock::time_point start_;
+  std::size_t start_frame_ = 0;
+};
