@@ -108,13 +108,11 @@ void TSceneEditing::Wheel(int delta, int x, int y) {
     wheel_base_ = figure.Scale;
     wheel_notches_ = 0;
   }
-  wheel_notches_ = std::clamp(wheel_notches_ + notches, -kMostNotches, kMostNotches);
-  const float scale = ScaleByNotches(wheel_base_, wheel_notches_);
-  // At a bound the count starts there: the first notch back leaves it.
-  if (scale == kMinFigureScale || scale == kMaxFigureScale) {
-    wheel_base_ = scale;
-    wheel_notches_ = 0;
-  }
+  // Notches past a bound count too, so that turning back as far gives the start again.
+  wheel_notches_ += notches;
+  const float scale = ScaleByNotches(
+      wheel_base_, static_cast<int>(std::clamp<std::int64_t>(wheel_notches_, -kMostNotches,
+                                                             kMostNotches)));
   wheel_scale_ = scale;
   if (scale == figure.Scale) return;
   // A pin far from its end goes further as the figure grows; one the pose text could not hold

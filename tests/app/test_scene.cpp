@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,44 @@ TEST_F(Scenes, TheWheelScalesTheFigureUnderThePointer) {
   const int paints = program.Image().Paints();
   Wheel(300, 50, 120);
   EXPECT_EQ(program.Image().Paints(), paints) << "over nothing";
+}
+
+// Within one run of notches the size is the start's times 2^(n/4) for the run's net n notches,
+// held within a quarter and 8: the notches turned past a bound count, so turning back as many
+// gives the start again exactly, and the first of them back leaves the size at the bound.
+TEST_F(Scenes, NotchesPastABoundCountSoTurningBackGivesTheStartExactly) {
+  struct Case {
+    const char* name;
+    TPoint at;
+    std::size_t figure;
+    int notches;  // net, away from the user when positive
+    int perTurn;  // notches in each turn of the wheel
+    float bound;
+  };
+  // At the roots, which stay under the pointer whatever the size.
+  const Case cases[] = {
+      {"the manikin, 1.4, eleven up one by one", {170, 170}, 0, 11, 1, 8},
+      {"the manikin, twenty-five up, five at a time", {170, 170}, 0, 25, 5, 8},
+      {"the manikin, twelve down one by one", {170, 170}, 0, -12, 1, 0.25f},
+      {"the chain, forty up in one turn", {10, 310}, 1, 40, 40, 8},
+      {"the chain, nine down one by one", {10, 310}, 1, -9, 1, 0.25f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Snapshot start = Now();
+    const float scale = Figures()[c.figure].Scale;
+    const int sign = c.notches > 0 ? 1 : -1;
+    const int turns = std::abs(c.notches) / c.perTurn;
+    for (int k = 0; k < turns; ++k) Wheel(c.at.X, c.at.Y, sign * c.perTurn * kWheelNotch);
+    EXPECT_EQ(Figures()[c.figure].Scale, c.bound);
+    // A notch back: the count is one notch short of where the bound was passed.
+    Wheel(c.at.X, c.at.Y, -sign * kWheelNotch);
+    EXPECT_EQ(Figures()[c.figure].Scale, ScaleByNotches(scale, c.notches - sign));
+    for (int k = 1; k < std::abs(c.notches); ++k) Wheel(c.at.X, c.at.Y, -sign * kWheelNotch);
+    EXPECT_EQ(Figures()[c.figure].Scale, scale);
+    EXPECT_EQ(Now(), start);
+    EXPECT_EQ(History().UndoCount(), 0u) << "the run came back to where it began";
+  }
 }
 
 // Notches on one figure with nothing between them are one step; a key, a click or another figure
