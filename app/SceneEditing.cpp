@@ -87,7 +87,11 @@ bool TSceneEditing::KeyDown(int key, TShiftState shift) {
 
 void TSceneEditing::Wheel(int delta, int x, int y) {
   if (form_.Grip != GripNone) return;
-  const int f = FigureUnder(form_.Figures, Point(x, y));
+  // Off the surface the wheel points at no figure, as the keys do there (TImage::PointerPosition):
+  // a touchpad's scroll goes on reaching the image after the pointer has left it.
+  const bool onSurface =
+      x >= 0 && y >= 0 && x < form_.Image1->Width() && y < form_.Image1->Height();
+  const int f = onSurface ? FigureUnder(form_.Figures, Point(x, y)) : -1;
   if (f != wheel_figure_) {
     // A turn over another figure, or over none, comes between the notches of a run.
     history_.EndRun();

@@ -32,7 +32,8 @@ class TSceneEditing {
   /// whether the key was one (held handle or not). A figure asked for in a full scene is refused
   /// in a warning box.
   bool KeyDown(int key, TShiftState shift);
-  /// Scales the figure under (x, y) by the whole notches that the deltas on it add up to.
+  /// Scales the figure under (x, y) by the whole notches that the deltas on it add up to; off the
+  /// surface (x, y) is over no figure.
   void Wheel(int delta, int x, int y);
 
  private:

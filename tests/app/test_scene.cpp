@@ -194,6 +194,44 @@ TEST_F(Scenes, KeysNeedThePointerOnTheSurfaceAndNoHandleHeld) {
   EXPECT_EQ(program.Image().Paints(), paints + 2) << "only the drag's moves";
 }
 
+// The wheel, the keys and the figure under the pointer agree on where the surface ends: a chain
+// along an edge is within reach of the pointer 2 pixels beyond it, yet off the surface neither
+// the wheel nor a key acts on it; on the edge's last pixels both do.
+TEST_F(Scenes, TheWheelLikeTheKeysActsOnlyOnTheSurface) {
+  struct Case {
+    const char* name;
+    TPoint root;  // of a chain pointing right
+    TPoint off, on;
+  };
+  const Case cases[] = {
+      {"below the surface", {10, 339}, {100, 341}, {100, 339}},
+      {"above it", {10, 0}, {100, -2}, {100, 0}},
+      {"left of it", {0, 200}, {-2, 200}, {0, 200}},
+      {"right of it", {22, 100}, {341, 100}, {339, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THeadlessProgram p;
+    TScene& scene = p.Form().Figures;
+    scene.push_back(NewFigure(ChainType, 1, c.root));
+    ASSERT_EQ(FigureUnder(scene, c.off), 2) << "the chain is not within reach off the surface";
+    const Snapshot start = BitsOf(scene);
+    const int paints = p.Image().Paints();
+    p.Image().Wheel(c.off.X, c.off.Y, kWheelNotch);
+    p.Image().Move(c.off.X, c.off.Y);
+    p.Window().KeyPress(VK_DELETE, 0);
+    p.Window().KeyRelease(VK_DELETE, 0);
+    EXPECT_EQ(BitsOf(scene), start);
+    EXPECT_EQ(p.Image().Paints(), paints);
+    p.Image().Wheel(c.on.X, c.on.Y, kWheelNotch);
+    EXPECT_EQ(scene.back().Scale, ScaleByNotches(1, 1)) << "the wheel on the edge";
+    p.Image().Move(c.on.X, c.on.Y);
+    p.Window().KeyPress(VK_DELETE, 0);
+    p.Window().KeyRelease(VK_DELETE, 0);
+    EXPECT_EQ(scene.size(), 2u) << "Delete on the edge";
+  }
+}
+
 // Any figure may go, the built-in two included; the empty surface is white, and a press or a key
 // there finds nothing.
 TEST_F(Scenes, EveryFigureMayGo) {

@@ -844,7 +844,9 @@ class Soak {
     e.x = p.X;
     e.y = p.Y;
     const bool held = Form().Grip != GripNone;
-    target_ = held ? -1 : FigureUnder(Figures(), p);
+    // Off the surface the wheel is over no figure, as the keys are.
+    const bool onSurface = p.X >= 0 && p.Y >= 0 && p.X < 340 && p.Y < 340;
+    target_ = held || !onSurface ? -1 : FigureUnder(Figures(), p);
     e.figure = target_ < 0 ? Figures().size() : static_cast<std::size_t>(target_);
     program_.Image().Wheel(p.X, p.Y, e.delta, Modifiers());
     pointer_ = p;
