@@ -110,8 +110,7 @@ void PlaceLimb(TFigure& f, const TLimb& limb, TRealPoint T) {
   } else if (!stretched && !folded && a > 0 && D > 0) {
     // The angle at S between p's chord and the line to the goal. The cosine is clamped because
     // rounding can carry it just past +-1 near the limits.
-    const Ext opening =
-        std::acos(std::clamp((a * a + D * D - b * b) / (2 * a * D), -1.0L, 1.0L));
+    const Ext opening = std::acos(std::clamp((a * a + D * D - b * b) / (2 * a * D), -1.0L, 1.0L));
     upperChord = theta - limb.Side * opening;
   }
   // Each turn is measured from the chord as it lies now, so that what hangs below turns with it,
@@ -123,8 +122,8 @@ void PlaceLimb(TFigure& f, const TLimb& limb, TRealPoint T) {
   // At a limit i's chord lies along the line whatever rounding did to the joint's position.
   const TRealPoint J = f.Points[type.Segments[limb.Held].StartVertex];
   const Ext heldChord = stretched || (folded && a < b) ? theta
-                        : folded                        ? back
-                                                        : std::atan2(goalY - J.Y, goalX - J.X);
+                        : folded                       ? back
+                                                       : std::atan2(goalY - J.Y, goalX - J.X);
   f.TurnSubtree(limb.Held, static_cast<double>(heldChord - ChordDirection(f, limb.Held)));
 
   f.Angles[limb.Upper] = WithinATurn(f.Angles[limb.Upper]);

@@ -42,7 +42,8 @@ TLimb LimbOf(const TFigure& f, std::uint8_t i);
 /// Turns p about its start vertex, wherever that is now, and then i about the joint, each with
 /// everything below it, so that i's end lands on T, or as near to T as the two chords allow on
 /// the ray from p's start through T, the joint on the limb's side (at either end of the chords'
-/// range exactly straight or exactly folded); then brings both angles within a turn. The two directions depend on p's start and T alone, not on how the limb lay before.
+/// range exactly straight or exactly folded); then brings both angles within a turn. The two
+/// directions depend on p's start and T alone, not on how the limb lay before.
 void PlaceLimb(TFigure& f, const TLimb& limb, TRealPoint T);
 
 /// The reach of one held segment i together with the segment p that ends where i starts.

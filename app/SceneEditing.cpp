@@ -115,8 +115,8 @@ void TSceneEditing::Wheel(int delta, int x, int y) {
   // Notches past a bound count too, so that turning back as far gives the start again.
   wheel_notches_ += notches;
   const float scale = ScaleByNotches(
-      wheel_base_, static_cast<int>(std::clamp<std::int64_t>(wheel_notches_, -kMostNotches,
-                                                             kMostNotches)));
+      wheel_base_,
+      static_cast<int>(std::clamp<std::int64_t>(wheel_notches_, -kMostNotches, kMostNotches)));
   wheel_scale_ = scale;
   if (scale == figure.Scale) return;
   // A pin far from its end goes further as the figure grows; one the pose text could not hold

@@ -304,8 +304,8 @@ TEST_F(Reach, AtEitherEndOfItsRangeALimbIsExactlyStraightOrFolded) {
       const Ext jointOff = c.stretched ? std::fabs(joint) : Pi - std::fabs(joint);
       EXPECT_LE(jointOff, 1e-14L) << "the joint is off straight or folded by " << jointOff;
       const TRealPoint E = f.Points[type.Segments[c.held].EndVertex];
-      const Ext endOff =
-          std::hypot(Ext{E.X} - (S.X + D * std::cos(theta)), Ext{E.Y} - (S.Y + D * std::sin(theta)));
+      const Ext endOff = std::hypot(Ext{E.X} - (S.X + D * std::cos(theta)),
+                                    Ext{E.Y} - (S.Y + D * std::sin(theta)));
       EXPECT_LE(endOff, 1e-10L) << "the end is off its place by " << endOff << " px";
       // Folded with p's chord the longer, i's chord points back towards the start.
       const bool back = !c.stretched && a >= b;

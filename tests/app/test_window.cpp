@@ -454,8 +454,7 @@ TEST_F(WindowTest, TheWheelLikeTheKeysActsOnlyOnTheSurface) {
     WheelAt(surface(), c.at, 120);
     EXPECT_EQ(form().Figures[2].Scale == scale, !c.on) << "the wheel";
     const QPointF global = surface().mapToGlobal(c.at);
-    QMouseEvent hover(QEvent::MouseMove, c.at, global, Qt::NoButton, Qt::NoButton,
-                      Qt::NoModifier);
+    QMouseEvent hover(QEvent::MouseMove, c.at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&surface(), &hover);
     QTest::keyClick(&window(), Qt::Key_Delete);
     EXPECT_EQ(form().Figures.size(), c.on ? 2u : 3u) << "Delete";
