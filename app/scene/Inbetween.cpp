@@ -6,6 +6,7 @@
 
 #include "Limb.h"
 #include "Numeric.h"
+#include "PoseText.h"
 
 namespace {
 
@@ -61,10 +62,15 @@ TSceneFigure InbetweenFigure(const TSceneFigure& a, const TSceneFigure& b, doubl
   const Ext T = t;
   for (std::size_t i = 0; i < n; ++i) {
     const int p = ParentOf(type, i);
-    f.Bends[i] = static_cast<double>(Along(a.Bends[i], b.Bends[i], T));
     // From the in-between's own parent, as stored, so that the points agree with the angles.
     const Ext base = p < 0 ? 0 : Ext{f.Angles[p]} + f.Bends[p];
     f.Angles[i] = static_cast<double>(base + Relative(a, type, i) + T * turn[i]);
+    // A bend on its way through straight that comes out slighter than an arc can be placed (the
+    // pose text's least) is straight.
+    const double bend = static_cast<double>(Along(a.Bends[i], b.Bends[i], T));
+    const bool slight =
+        std::fabs(bend) < kMinPoseBendRatio * std::max(1.0, std::fabs(f.Angles[i]));
+    f.Bends[i] = slight ? 0 : bend;
   }
   const Ext ratio = Ext{b.Scale} / a.Scale;
   f.Scale = static_cast<float>(a.Scale * std::pow(ratio, T));
