@@ -96,11 +96,16 @@ void TImage::MouseWheel(TShiftState shift, int delta, int x, int y) {
 void TImage::MouseLeave() { pointer_left_ = true; }
 
 std::optional<TPoint> TImage::PointerPosition() const {
-  if (!pointer_seen_ || pointer_left_) return std::nullopt;
-  if (pointer_x_ < 0 || pointer_y_ < 0 || pointer_x_ >= width_ || pointer_y_ >= height_) {
-    return std::nullopt;
+  // A leave says only that some window came between: a dialog over the surface takes the pointer
+  // from it without the pointer moving, and no event tells when the dialog has gone.
+  std::optional<TPoint> at;
+  if (pointer_seen_ && !pointer_left_) {
+    at = Point(pointer_x_, pointer_y_);
+  } else {
+    at = peer_->PointerPosition();
   }
-  return Point(pointer_x_, pointer_y_);
+  if (!at || at->X < 0 || at->Y < 0 || at->X >= width_ || at->Y >= height_) return std::nullopt;
+  return at;
 }
 
 void TImage::ResolutionChanged() { GuardedCall(this, OnResolutionChange, this); }

@@ -181,8 +181,10 @@ class TImage : public TObject {
   /// that no mouse event brought (a key that cancelled a drag or moved the handles). Nothing
   /// before the first mouse event or once the pointer has left the image.
   void RefreshCursor();
-  /// Where the pointer is over the image, as the last mouse event left it; nothing before the
-  /// first one, once the pointer has left the image, or while it lies beyond the image's edges.
+  /// Where the pointer is over the image: as the last mouse event left it, and where no event
+  /// tells (before the first one, after a leave that a dialog or a box caused as well as one the
+  /// pointer made) as the window system says it is now; nothing while it lies beyond the image's
+  /// edges or the window system cannot tell.
   std::optional<TPoint> PointerPosition() const;
 
   /// The backend's side of this control.

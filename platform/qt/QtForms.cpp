@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -301,6 +302,16 @@ class QtImagePeer : public TImagePeer {
   void SetCursor(TCursor cursor) override {
     const Qt::CursorShape shape = ShapeOf(cursor);
     if (widget_->cursor().shape() != shape) widget_->setCursor(shape);
+  }
+  // On X11 a round trip to the server (QueryPointer). Only over a window of this program that is
+  // shown: the server's pointer over another program's window in front says nothing of ours.
+  std::optional<TPoint> PointerPosition() override {
+    if (!widget_->isVisible()) return std::nullopt;
+    const QPoint global = QCursor::pos(widget_->screen());
+    const QWidget* top = QApplication::topLevelAt(global);
+    if (top != widget_->window()) return std::nullopt;
+    const QPointF local = widget_->mapFromGlobal(QPointF(global));
+    return Point(SurfacePixel(local.x()), SurfacePixel(local.y()));
   }
 
   ImageWidget& Widget() { return *widget_; }
