@@ -42,7 +42,11 @@ void TNullClipboard::Assign(TImage* picture, const std::vector<TClipboardData>& 
 TClipboardRead TNullClipboard::Read(const std::vector<std::string_view>& formats,
                                     std::size_t maxBytes) {
   last_read_limit_ = maxBytes;
-  if (WhileReading) WhileReading();
+  if (WhileReading) {
+    // As on X11, the user's input that comes while the read waits is carried out after it.
+    TInputHold hold;
+    WhileReading();
+  }
   if (silent_owner_) {
     TClipboardRead read;
     read.Result = TClipboardRead::TResult::NoAnswer;

@@ -54,7 +54,7 @@ class TNullClipboard : public TClipboard {
   /// Another program holds the clipboard and answers no read.
   void SetSilentOwner();
   /// Runs inside every read from now on, standing for what the window takes in while a read
-  /// waits for another program (on X11, all but the user's input).
+  /// waits for another program; the user's input it makes is held (TInputHold) as on X11.
   std::function<void()> WhileReading;
   /// Empties the clipboard.
   void Clear();
