@@ -25,6 +25,31 @@ void CopyScene(TForm1& form, TClipboard& clipboard) {
                                  {"image/svg+xml", ScenePicture(form)}});
 }
 
+namespace {
+
+// In the words of the reader's own refusal, which a text read whole would get.
+std::string TooLongMessage(std::size_t size) {
+  return "The text is too long for a pose (" + std::to_string(size) +
+         " bytes; a pose has at most " + std::to_string(kMaxPoseTextBytes) + ")";
+}
+
+}  // namespace
+
+TPoseRead DroppedPose(const TDropData& drop) {
+  TPoseRead refused;
+  switch (drop.TextRead) {
+    case TDropData::TTextRead::Read:
+      return ReadPose(drop.Text);
+    case TDropData::TTextRead::TooLong:
+      refused.Error = TooLongMessage(drop.TextSize);
+      break;
+    case TDropData::TTextRead::NoAnswer:
+      refused.Error = "The program the text was dragged from did not answer";
+      break;
+  }
+  return refused;
+}
+
 TPoseRead PastedPose(TClipboard& clipboard) {
   TClipboardRead read = clipboard.Read({kPoseMimeType, "text/plain"}, kMaxPoseTextBytes);
   TPoseRead refused;
@@ -32,9 +57,7 @@ TPoseRead PastedPose(TClipboard& clipboard) {
     case TClipboardRead::TResult::Read:
       return ReadPose(read.Bytes);
     case TClipboardRead::TResult::TooLong:
-      // In the words of the reader's own refusal, which a text read whole would get.
-      refused.Error = "The text is too long for a pose (" + std::to_string(read.Size) +
-                      " bytes; a pose has at most " + std::to_string(kMaxPoseTextBytes) + ")";
+      refused.Error = TooLongMessage(read.Size);
       break;
     case TClipboardRead::TResult::NoAnswer:
       refused.Error = "The program that holds the clipboard did not answer";

@@ -25,3 +25,7 @@ void CopyScene(TForm1& form, TClipboard& clipboard);
 /// read whole, and a program holding the clipboard that does not answer is waited for a bounded
 /// time (kClipboardWait).
 TPoseRead PastedPose(TClipboard& clipboard);
+
+/// The scene in a dropped text, or why there is none: the text that did not come, or was too long
+/// to be taken in, is explained in the words of a paste's.
+TPoseRead DroppedPose(const TDropData& drop);

@@ -201,7 +201,7 @@ void TSceneFile::DragDrop(TObject*, const TDropData& data) {
   if (!data.Files.empty()) {
     OpenFile(data.Files.front());
   } else {
-    TPoseRead read = ReadPose(data.Text);
+    TPoseRead read = DroppedPose(data);
     if (!read.Error.empty()) {
       Application->ShowWarning(read.Error);
       return;

@@ -4,6 +4,7 @@
 
 #include "BuiltinTypes.h"
 #include "Pins.h"
+#include "PoseText.h"
 
 TForm1* Form1 = nullptr;
 
@@ -33,6 +34,7 @@ TForm1::TForm1() {
   // which keeps them from the middle of a paste).
   OnCloseQuery = std::bind_front(&TSceneFile::CloseQuery, &Editing->SceneFile());
   OnDragDrop = std::bind_front(&TEditing::DragDrop, Editing.get());
+  DropTextLimit = kMaxPoseTextBytes;
 
   OnCreate = std::bind_front(&TForm1::FormCreate, this);
 }

@@ -444,7 +444,97 @@ class SelectionRead : public QAbstractNativeEventFilter {
   int newValues_ = 0;
 };
 
+// What XDND tells about the drag over one of our windows: its source and what it offers, from
+// its entry; the time of its drop. Qt handles the same messages after this has seen them, and its
+// positions as proposals to copy.
+class DropFollower : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+    auto* e = static_cast<xcb_client_message_event_t*>(message);
+    if (e->format != 32) return false;
+    if (atoms_.empty()) {
+      atoms_ = Intern(X11Connection(), {"XdndEnter", "XdndDrop", "XdndLeave", "XdndPosition",
+                                        "XdndActionCopy"});
+    }
+    std::uint32_t* data = e->data.data32;
+    if (e->type == atoms_[3]) {
+      // A drop only reads: whatever the source proposes, it is a copy, which every source must
+      // support, so the source never deletes what it gave. Qt lets a window answer only with an
+      // action the source proposed, so the proposal is made a copy before Qt sees it.
+      data[4] = atoms_[4];
+    } else if (e->type == atoms_[0]) {
+      source_ = data[0];
+      typeList_ = (data[1] & 1) != 0;
+      types_.clear();
+      for (int i = 2; i < 5; ++i) {
+        if (data[i] != XCB_NONE) types_.push_back(data[i]);
+      }
+      dropped_ = false;
+    } else if (e->type == atoms_[1] && data[0] == source_) {
+      dropped_ = true;
+      time_ = data[2];
+    } else if (e->type == atoms_[2] && data[0] == source_) {
+      source_ = XCB_NONE;
+      dropped_ = false;
+    }
+    return false;
+  }
+
+  // The drop being handled: what its source offers (from its XdndTypeList when it has more than
+  // three types, a round trip to the server) and its time; false when there is none.
+  bool Drop(xcb_connection_t* c, std::vector<xcb_atom_t>& types, xcb_timestamp_t& time) {
+    if (!dropped_ || source_ == XCB_NONE) return false;
+    types = types_;
+    time = time_;
+    if (typeList_) {
+      const std::vector<xcb_atom_t> list = Intern(c, {"XdndTypeList"});
+      const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+          c, xcb_get_property(c, 0, source_, list[0], XCB_ATOM_ATOM, 0, kMaxTargets), nullptr));
+      if (reply != nullptr && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        types.assign(atoms, atoms + xcb_get_property_value_length(reply.get()) / 4);
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::vector<xcb_atom_t> atoms_;
+  xcb_window_t source_ = XCB_NONE;
+  bool typeList_ = false;
+  std::vector<xcb_atom_t> types_;
+  bool dropped_ = false;
+  xcb_timestamp_t time_ = XCB_CURRENT_TIME;
+};
+
+DropFollower* dropFollower = nullptr;
+
 }  // namespace
+
+void FollowDropsOnX11() {
+  if (dropFollower != nullptr || X11Connection() == nullptr) return;
+  // Lives as long as the application, whose filter list holds it.
+  dropFollower = new DropFollower;
+  qGuiApp->installNativeEventFilter(dropFollower);
+  QObject::connect(qGuiApp, &QObject::destroyed, [] {
+    delete dropFollower;
+    dropFollower = nullptr;
+  });
+}
+
+std::optional<TClipboardRead> ReadX11Drop(const std::vector<std::string_view>& formats,
+                                          std::size_t maxBytes, std::chrono::milliseconds wait) {
+  xcb_connection_t* c = X11Connection();
+  if (c == nullptr || dropFollower == nullptr) return std::nullopt;
+  std::vector<xcb_atom_t> offered;
+  xcb_timestamp_t time = XCB_CURRENT_TIME;
+  if (!dropFollower->Drop(c, offered, time)) return std::nullopt;
+  SelectionRead drop(c, "XdndSelection", time, formats, wait);
+  return drop.ReadOffered(offered, maxBytes);
+}
 
 std::optional<TClipboardRead> ReadX11Clipboard(const std::vector<std::string_view>& formats,
                                                std::size_t maxBytes,

@@ -727,6 +727,36 @@ TEST(SceneFileDrops, AFileDroppedOpensAsCtrlOAndTextDroppedIsPasted) {
   EXPECT_EQ(p.Files().Reads, 1);
 }
 
+// A text that did not come from the program it was dragged from is explained as a paste's is,
+// and changes nothing.
+TEST(SceneFileDrops, ATextThatDidNotComeIsExplained) {
+  struct Case {
+    const char* name;
+    TDropData::TTextRead read;
+    std::size_t size;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"no answer", TDropData::TTextRead::NoAnswer, 0,
+       "The program the text was dragged from did not answer"},
+      {"too long", TDropData::TTextRead::TooLong, 209715200,
+       "The text is too long for a pose (209715200 bytes; a pose has at most 1048576)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    const std::string start = p.Text();
+    TDropData drop;
+    drop.TextRead = c.read;
+    drop.TextSize = c.size;
+    EXPECT_TRUE(NullPeer(p.Form()).Drop(drop));
+    ASSERT_EQ(p.Warnings().size(), 1u);
+    EXPECT_EQ(p.Warnings()[0], c.warning);
+    EXPECT_EQ(p.Text(), start);
+    EXPECT_EQ(p.Form().DropTextLimit, kMaxPoseTextBytes);
+  }
+}
+
 // A drop that comes while a paste waits for the program that holds the clipboard is taken once
 // the paste is done: two steps, paste first, never one inside the other.
 TEST(SceneFileDrops, ADropWhileAPasteWaitsIsTakenAfterIt) {
