@@ -2,7 +2,8 @@
 // in by what it offers without asking the source for anything, a drop is always a copy (a source
 // that proposes a move is told copy, so it keeps its text), a source that never answers or goes
 // away ends the drop within the paste's wait and a box says so, the window paints meanwhile, and
-// a huge text is refused having read little more than a pose may hold.
+// a huge text is refused having read little more than a pose may hold. A plain Qt text editor
+// (text_editor_source.cpp), dragged from with the real mouse, keeps the text dragged from it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProgramUnderX.h"
@@ -240,6 +242,45 @@ TEST_F(Drops, ADropIsACopyEvenWhenTheSourceProposesAMove) {
   const Expected back[] = {{"where the moved root was", 30, 290, kWhite}};
   ExpectPixels(back);
   EXPECT_TRUE(Boxes().empty()) << "a box after a sound drop";
+}
+
+// Text dragged with the mouse from a plain Qt editor, which proposes a move: the window takes it
+// (a box says it is not a pose), and the editor keeps it.
+TEST_F(Drops, TextDraggedFromAQtEditorStaysInIt) {
+  const std::string log = Log("editor");
+  std::remove(log.c_str());
+  Child editor({STICKPOSE_TEXT_EDITOR_SOURCE, "700", "20", "hello world"},
+               ProgramEnvironment(display_), log);
+  auto said = [&](const std::string& what) {
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().find(what) != std::string::npos;
+  };
+  std::vector<Window> windows;
+  ASSERT_TRUE(WaitUntil([&] {
+    return said("ready\n") && !(windows = xsession::WindowsOfPid(dpy_, editor.Pid())).empty();
+  }, kStartTimeout)) << "the editor did not start; see " << log;
+  int ex = 0, ey = 0, tx = 0, ty = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy_, windows.front(), DefaultRootWindow(dpy_), 0, 0, &ex, &ey, &child);
+  XTranslateCoordinates(dpy_, win_, DefaultRootWindow(dpy_), 170, 100, &tx, &ty, &child);
+  // On the selected text, then by small steps, as a hand drags, onto the surface.
+  MoveToRoot(ex + 15, ey + 10);
+  Button(1, true);
+  constexpr int kSteps = 30;
+  for (int i = 1; i <= kSteps; ++i) {
+    MoveToRoot(ex + 15 + (tx - ex - 15) * i / kSteps, ey + 10 + (ty - ey - 10) * i / kSteps);
+    std::this_thread::sleep_for(20ms);
+  }
+  std::this_thread::sleep_for(200ms);
+  Button(1, false);
+  const Window box = AwaitBox(kDropWait + kMargin);
+  ASSERT_NE(box, 0u) << "the drop was not taken";
+  // The editor acts on the drop's end at once; a moment more for a change to show.
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(said("text: ")) << "the editor deleted the text it gave";
+  CloseBox(box);
 }
 
 }  // namespace
