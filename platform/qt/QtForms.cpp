@@ -425,6 +425,9 @@ class FormWidget : public QWidget {
   }
   void dropEvent(QDropEvent* event) override {
     if (!form_.TakesDrops()) return;
+    // What the user does while the drop is read is carried out once the form has taken it, after
+    // the box that says why nothing came, as after a paste.
+    auto hold = std::make_shared<TInputHold>();
     TDropData drop = DropOf(*event->mimeData(), form_.DropTextLimit);
     if (!form_.AcceptsDrop(drop)) return;
     event->setDropAction(Qt::CopyAction);
@@ -432,7 +435,8 @@ class FormWidget : public QWidget {
     // Once the drop is over: a warning box shown inside it would keep the other program waiting
     // for the drop's end.
     QMetaObject::invokeMethod(
-        this, [this, drop = std::move(drop)] { form_.DragDrop(drop); }, Qt::QueuedConnection);
+        this, [this, drop = std::move(drop), hold = std::move(hold)] { form_.DragDrop(drop); },
+        Qt::QueuedConnection);
   }
   void changeEvent(QEvent* event) override {
     // The releases of keys held while the window loses the keyboard go to another window.

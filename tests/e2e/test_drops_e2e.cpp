@@ -209,6 +209,28 @@ TEST_F(Drops, ADropWhoseSourceDoesNotAnswerEndsInABox) {
   ExpectPixels(moved);
 }
 
+// Ctrl+W while a drop waits for a source that never answers: the box that says so comes first,
+// and once it is answered the window closes.
+TEST_F(Drops, ACloseDuringADropThatFailsIsCarriedOutAfterItsBox) {
+  MoveTo(300, 20);
+  DragSource& source = Drag({"silent"});
+  ASSERT_EQ(source.Await("asked", 1, kMargin).size(), 1u) << "the drop asked for nothing";
+  Chord({XK_Control_L, XK_w});
+  const Window box = AwaitBox(kDropWait + kMargin);
+  ASSERT_NE(box, 0u) << "no box said why nothing came";
+  EXPECT_TRUE(program_->Running()) << "closed before the box";
+  WaitUntil([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy_, &focus, &revert);
+    return focus == box;
+  }, 2s);
+  Chord({XK_Return});
+  expectRunning_ = false;
+  EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); })) << "the close was lost";
+  EXPECT_EQ(program_->ExitCode(), 0);
+}
+
 TEST_F(Drops, AHugeTextIsRefusedHavingReadLittleMoreThanAPoseMayHold) {
   const long peakBefore = PeakResidentKb();
   DragSource& source = Drag({"huge", std::to_string(200u << 20)});
