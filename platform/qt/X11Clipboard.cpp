@@ -54,17 +54,10 @@ enum AtomName {
   kPasteProperty,
   kFixedAtoms
 };
-constexpr const char* kAtomNames[kFixedAtoms] = {"CLIPBOARD",
-                                                 "TARGETS",
-                                                 "INCR",
-                                                 "ATOM",
-                                                 "UTF8_STRING",
-                                                 "text/plain;charset=utf-8",
-                                                 "text/plain",
-                                                 "STRING",
-                                                 "TEXT",
-                                                 "COMPOUND_TEXT",
-                                                 "STICKPOSE_PASTE"};
+constexpr const char* kAtomNames[kFixedAtoms] = {
+    "CLIPBOARD",  "TARGETS", "INCR", "ATOM",          "UTF8_STRING",     "text/plain;charset=utf-8",
+    "text/plain", "STRING",  "TEXT", "COMPOUND_TEXT", "STICKPOSE_PASTE",
+};
 // Every name programs offer plain text under, the most exact first.
 constexpr AtomName kTextTargets[] = {kUtf8String, kTextPlainUtf8, kTextPlain,
                                      kString,     kText,          kCompoundText};
@@ -456,8 +449,8 @@ class DropFollower : public QAbstractNativeEventFilter {
     auto* e = static_cast<xcb_client_message_event_t*>(message);
     if (e->format != 32) return false;
     if (atoms_.empty()) {
-      atoms_ = Intern(X11Connection(), {"XdndEnter", "XdndDrop", "XdndLeave", "XdndPosition",
-                                        "XdndActionCopy"});
+      atoms_ = Intern(X11Connection(),
+                      {"XdndEnter", "XdndDrop", "XdndLeave", "XdndPosition", "XdndActionCopy"});
     }
     std::uint32_t* data = e->data.data32;
     if (e->type == atoms_[3]) {

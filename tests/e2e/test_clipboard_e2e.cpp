@@ -337,12 +337,14 @@ TEST_F(Clipboard, FigureKeysWorkAtOnceAfterABoxOrADialog) {
     ASSERT_TRUE(WaitUntil([&] { return !(boxes = OtherWindows()).empty(); }))
         << "no box or dialog came";
     // The box takes the keyboard once it is mapped; a key before that would reach the window.
-    WaitUntil([&] {
-      Window focus = 0;
-      int revert = 0;
-      XGetInputFocus(dpy_, &focus, &revert);
-      return std::find(boxes.begin(), boxes.end(), focus) != boxes.end();
-    }, 2s);
+    WaitUntil(
+        [&] {
+          Window focus = 0;
+          int revert = 0;
+          XGetInputFocus(dpy_, &focus, &revert);
+          return std::find(boxes.begin(), boxes.end(), focus) != boxes.end();
+        },
+        2s);
     Chord({c.close});
     ASSERT_TRUE(WaitUntil([&] { return OtherWindows().empty(); })) << "it did not close";
     Chord({XK_Control_L, XK_d});

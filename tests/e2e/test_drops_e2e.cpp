@@ -180,9 +180,9 @@ TEST_F(Drops, ADropWhoseSourceDoesNotAnswerEndsInABox) {
       XSetWindowAttributes attributes{};
       attributes.override_redirect = True;
       attributes.background_pixel = BlackPixel(dpy_, DefaultScreen(dpy_));
-      const Window cover = XCreateWindow(dpy_, DefaultRootWindow(dpy_), x, y, 340, 340, 0,
-                                         CopyFromParent, InputOutput, CopyFromParent,
-                                         CWOverrideRedirect | CWBackPixel, &attributes);
+      const Window cover =
+          XCreateWindow(dpy_, DefaultRootWindow(dpy_), x, y, 340, 340, 0, CopyFromParent,
+                        InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
       XMapRaised(dpy_, cover);
       XSync(dpy_, False);
       ASSERT_TRUE(WaitUntil([&] { return Grab().At(63, 310) == 0; })) << "the cover did not show";
@@ -219,12 +219,14 @@ TEST_F(Drops, ACloseDuringADropThatFailsIsCarriedOutAfterItsBox) {
   const Window box = AwaitBox(kDropWait + kMargin);
   ASSERT_NE(box, 0u) << "no box said why nothing came";
   EXPECT_TRUE(program_->Running()) << "closed before the box";
-  WaitUntil([&] {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(dpy_, &focus, &revert);
-    return focus == box;
-  }, 2s);
+  WaitUntil(
+      [&] {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(dpy_, &focus, &revert);
+        return focus == box;
+      },
+      2s);
   Chord({XK_Return});
   expectRunning_ = false;
   EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); })) << "the close was lost";
@@ -280,9 +282,12 @@ TEST_F(Drops, TextDraggedFromAQtEditorStaysInIt) {
     return text.str().find(what) != std::string::npos;
   };
   std::vector<Window> windows;
-  ASSERT_TRUE(WaitUntil([&] {
-    return said("ready\n") && !(windows = xsession::WindowsOfPid(dpy_, editor.Pid())).empty();
-  }, kStartTimeout)) << "the editor did not start; see " << log;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return said("ready\n") && !(windows = xsession::WindowsOfPid(dpy_, editor.Pid())).empty();
+      },
+      kStartTimeout))
+      << "the editor did not start; see " << log;
   int ex = 0, ey = 0, tx = 0, ty = 0;
   Window child = 0;
   XTranslateCoordinates(dpy_, windows.front(), DefaultRootWindow(dpy_), 0, 0, &ex, &ey, &child);

@@ -163,8 +163,7 @@ TEST_F(X11Clipboard, TextIsTakenUnderEveryNameProgramsOfferItUnder) {
       {"STRING, Latin-1", "STRING", &latin1, nullptr, utf8},
       {"TEXT sent as STRING", "TEXT", &latin1, "STRING", utf8},
       {"TEXT sent as UTF8_STRING", "TEXT", &utf8, "UTF8_STRING", utf8},
-      {"COMPOUND_TEXT, its ASCII", "COMPOUND_TEXT", &compound, nullptr,
-       "{\"name\": \"caf\"}"},
+      {"COMPOUND_TEXT, its ASCII", "COMPOUND_TEXT", &compound, nullptr, "{\"name\": \"caf\"}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

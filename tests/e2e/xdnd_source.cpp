@@ -102,8 +102,8 @@ class Source {
   // Enters, sends one position and waits for the answer to it.
   void Enter() {
     const auto start = Clock::now();
-    long data[5] = {static_cast<long>(self_), (kVersion << 24) | (types_.size() > 3 ? 1 : 0), 0,
-                    0, 0};
+    long data[5] = {static_cast<long>(self_), (kVersion << 24) | (types_.size() > 3 ? 1 : 0), 0, 0,
+                    0};
     for (std::size_t i = 0; i < 3 && i < types_.size(); ++i) {
       data[2 + i] = static_cast<long>(types_[i]);
     }
