@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ class TImagePeer {
   virtual void Invalidate() = 0;
   /// Shows that pointer over the control.
   virtual void SetCursor(TCursor cursor) = 0;
+  /// Where the window system says the pointer is now, in surface pixels of the control (beyond
+  /// its edges too), asked of it on the spot; nothing when it cannot tell.
+  virtual std::optional<TPoint> PointerPosition() = 0;
 };
 
 /// The backend's side of a form.

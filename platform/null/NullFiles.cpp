@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "NullForms.h"
+
 namespace {
 
 template <class Answer>
@@ -26,17 +28,22 @@ const std::string* TNullFiles::Content(std::string_view path) const {
   return &it->second.Bytes;
 }
 
-TFileAnswer TNullFiles::AskSavePath(TForm*, const TFileQuestion& question) {
+// Each dialog is a window of its own over the form, which the surface leaves
+// (TNullFormPeer::Covered).
+TFileAnswer TNullFiles::AskSavePath(TForm* owner, const TFileQuestion& question) {
+  if (owner != nullptr) NullPeer(*owner).Covered();
   Asked.push_back({"save", question, {}});
   return Next(SaveAnswers, TFileAnswer{});
 }
 
-TFileAnswer TNullFiles::AskOpenPath(TForm*, const TFileQuestion& question) {
+TFileAnswer TNullFiles::AskOpenPath(TForm* owner, const TFileQuestion& question) {
+  if (owner != nullptr) NullPeer(*owner).Covered();
   Asked.push_back({"open", question, {}});
   return Next(OpenAnswers, TFileAnswer{});
 }
 
-TSaveChangesAnswer TNullFiles::AskSaveChanges(TForm*, const std::string& question) {
+TSaveChangesAnswer TNullFiles::AskSaveChanges(TForm* owner, const std::string& question) {
+  if (owner != nullptr) NullPeer(*owner).Covered();
   Asked.push_back({"question", {}, question});
   return Next(SaveChangesAnswers, TSaveChangesAnswer::kCancel);
 }

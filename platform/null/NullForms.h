@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -53,7 +54,7 @@ class TNullClipboard : public TClipboard {
   /// Another program holds the clipboard and answers no read.
   void SetSilentOwner();
   /// Runs inside every read from now on, standing for what the window takes in while a read
-  /// waits for another program (on X11, all but the user's input).
+  /// waits for another program; the user's input it makes is held (TInputHold) as on X11.
   std::function<void()> WhileReading;
   /// Empties the clipboard.
   void Clear();
@@ -138,6 +139,9 @@ class TNullImagePeer : public TImagePeer {
   TCanvas& CreateCanvas(int width, int height) override;
   void Invalidate() override { dirty_ = true; }
   void SetCursor(TCursor cursor) override { cursor_ = cursor; }
+  /// Where the last press, move, release or wheel put the pointer, or SetServerPointer did; after
+  /// Leave, nothing.
+  std::optional<TPoint> PointerPosition() override { return server_pointer_; }
 
   /// A press of `button` at (x, y); `shift` names the modifier keys (ssShift, ssCtrl, ssAlt).
   void Press(int x, int y, TMouseButton button = mbLeft, TShiftState shift = 0);
@@ -149,6 +153,12 @@ class TNullImagePeer : public TImagePeer {
   void Wheel(int x, int y, int delta, TShiftState shift = 0);
   /// The pointer leaves the image.
   void Leave();
+  /// A window (a dialog, a box) comes over the image and takes the pointer from it: the image gets
+  /// a leave, while the pointer stays where it was, as the window system then reports it.
+  void Covered();
+  /// Where the window system reports the pointer from now on, as another program's move of it
+  /// would leave it; nothing: off every window of the program.
+  void SetServerPointer(std::optional<TPoint> at) { server_pointer_ = at; }
 
   /// The buttons held now.
   bool ButtonHeld() const { return !held_.empty(); }
@@ -174,6 +184,7 @@ class TNullImagePeer : public TImagePeer {
   std::multiset<TMouseButton> held_;
   TRect bounds_;
   TCursor cursor_ = crArrow;
+  std::optional<TPoint> server_pointer_;
   bool dirty_ = false;
   int paints_ = 0;
 };
@@ -206,6 +217,8 @@ class TNullFormPeer : public TFormPeer {
                   int usLetter = kUsLayout);
   /// The window loses the keyboard.
   void LoseFocus();
+  /// A dialog or a box of the program comes over the window (TNullImagePeer::Covered).
+  void Covered();
   /// The window is asked to close, as by its close button: if the form's close query lets it,
   /// hides it and counts the close. Returns whether it closed.
   bool RequestClose();

@@ -232,6 +232,42 @@ TEST_F(Scenes, TheWheelLikeTheKeysActsOnlyOnTheSurface) {
   }
 }
 
+// A box or a dialog takes the pointer from the surface and gives it back with no event; the
+// window asks where the pointer is, so keys work at once after the box, and a pointer that went
+// away meanwhile counts as away.
+TEST_F(Scenes, KeysWorkAtOnceAfterABoxOrADialogCloses) {
+  struct Case {
+    const char* name;
+    int key;
+    TShiftState shift;
+  };
+  const Case cases[] = {
+      {"the warning of a bad paste", 'V', ssCtrl},
+      {"the open dialog, cancelled", 'O', ssCtrl},
+  };
+  program.Clipboard().SetData("text/plain", "hello");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t figures = Figures().size();
+    KeyAt(100, 311, c.key, c.shift);  // on the chain
+    Key('D', ssCtrl);
+    EXPECT_EQ(Figures().size(), figures + 1) << "Ctrl+D at once after the box";
+    for (int i = 0; i < 5; ++i) Key('N', ssCtrl);
+    EXPECT_EQ(Figures().size(), figures + 6) << "Ctrl+N again and again";
+  }
+  EXPECT_EQ(program.Warnings().size(), 1u);
+
+  Key('V', ssCtrl);
+  program.Image().SetServerPointer(std::nullopt);  // moved off the window while the box was up
+  const std::size_t figures = Figures().size();
+  const Snapshot before = Now();
+  Key('N', ssCtrl);
+  EXPECT_EQ(Now(), before) << "the pointer went away under the box";
+  program.Image().SetServerPointer(Point(100, 311));
+  Key('N', ssCtrl);
+  EXPECT_EQ(Figures().size(), figures + 1) << "and came back";
+}
+
 // Any figure may go, the built-in two included; the empty surface is white, and a press or a key
 // there finds nothing.
 TEST_F(Scenes, EveryFigureMayGo) {

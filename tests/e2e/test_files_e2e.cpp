@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "ClipboardOwner.h"
 #include "ProgramUnderX.h"
 
 namespace {
@@ -168,6 +169,51 @@ TEST_F(Files, ClosingWithChangesAsksAndSaveIsTheDefault) {
   EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); })) << "Save did not close the window";
   EXPECT_EQ(program_->ExitCode(), 0);
   EXPECT_EQ(Root(Slurp(scene_), 1), std::make_pair(30.0, 290.0));
+}
+
+// Ctrl+W while a paste waits for a program that never answers: the paste's warning comes first,
+// and once it is answered the close is carried out (with changes, as the question it asks).
+TEST_F(Files, ACloseDuringAPasteThatFailsIsCarriedOutAfterItsWarning) {
+  struct Case {
+    const char* name;
+    bool changed;
+  };
+  for (const Case c : {Case{"with changes", true}, Case{"nothing changed", false}}) {
+    SCOPED_TRACE(c.name);
+    ExpectPixels(kOpened);
+    if (c.changed) {
+      Drag(10, 310, 30, 290);
+      ExpectPixels(kChainMoved);
+    }
+    ClipboardOwner owner(display_, {"silent"}, Log("owner"));
+    ASSERT_TRUE(owner.Ready());
+    CtrlKey(XK_v);
+    ASSERT_TRUE(WaitUntil([&] { return owner.Asked() == "TARGETS\n"; })) << "no paste began";
+    Key(XK_Control_L, true);
+    Press(XK_w);
+    Key(XK_Control_L, false);
+    const Window warning = Box();
+    ASSERT_NE(warning, 0u) << "no warning after the paste";
+    EXPECT_TRUE(program_->Running()) << "closed inside the paste";
+    Press(XK_Return);
+    if (c.changed) {
+      ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<Window> boxes = Boxes();
+        return boxes.size() == 1 && boxes[0] != warning;
+      })) << "no question after the warning";
+      Box();
+      Press(XK_Escape);
+      EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); })) << "Esc did not close the box";
+      EXPECT_TRUE(program_->Running()) << "Cancel closed the window";
+      Chord({XK_Control_L, XK_z});
+      ExpectPixels(kOpened);
+    } else {
+      expectRunning_ = false;
+      EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); }))
+          << "the close was lost after the warning";
+      EXPECT_EQ(program_->ExitCode(), 0);
+    }
+  }
 }
 
 // The folder is bound read-only onto itself in a mount namespace of the program's own.
