@@ -162,79 +162,26 @@ void TPngWriter::End() { Chunk("IEND", {}); }
 
 namespace {
 
-/// zlib's level and strategy for PNG data, chosen on drawings of figures: filtered data of flat
-/// areas and thin strokes, where Z_RLE loses little and costs less.
-constexpr int kPngLevel = 6;
-constexpr int kPngStrategy = Z_FILTERED;
-
-std::uint8_t Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a);
-  const int pb = std::abs(p - b);
-  const int pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-  if (pb <= pc) return static_cast<std::uint8_t>(b);
-  return static_cast<std::uint8_t>(c);
-}
-
-/// Sum of the filtered bytes read as signed, the usual measure of how well a row compresses.
-unsigned Cost(const std::uint8_t* row, std::size_t n) {
-  unsigned sum = 0;
-  for (std::size_t i = 0; i < n; ++i) sum += static_cast<unsigned>(std::abs(static_cast<std::int8_t>(row[i])));
-  return sum;
-}
-
-/// Filters one row of `n` bytes (`bpp` a pixel) against the row above (`up`, or null for the
-/// first), choosing per row the filter of least cost; writes the filter byte and the row to `out`.
-void FilterRow(const std::uint8_t* row, const std::uint8_t* up, std::size_t n, std::size_t bpp,
-               std::uint8_t* out, std::uint8_t* scratch) {
-  // Candidates: 0 none, 1 sub, 2 up, 4 Paeth; average rarely wins on flat drawings.
-  std::uint8_t* best = out + 1;
-  unsigned best_cost = 0;
-  std::uint8_t best_type = 0;
-  std::memcpy(best, row, n);
-  best_cost = Cost(best, n);
-  auto consider = [&](std::uint8_t type) {
-    std::uint8_t* trial = scratch;
-    for (std::size_t i = 0; i < n; ++i) {
-      const int a = i >= bpp ? row[i - bpp] : 0;
-      const int b = up != nullptr ? up[i] : 0;
-      const int c = (up != nullptr && i >= bpp) ? up[i - bpp] : 0;
-      int pred = 0;
-      switch (type) {
-        case 1: pred = a; break;
-        case 2: pred = b; break;
-        default: pred = Paeth(a, b, c); break;
-      }
-      trial[i] = static_cast<std::uint8_t>(row[i] - pred);
-    }
-    const unsigned cost = Cost(trial, n);
-    if (cost < best_cost) {
-      best_cost = cost;
-      best_type = type;
-      std::memcpy(best, trial, n);
-    }
-  };
-  if (best_cost != 0) consider(1);
-  if (best_cost != 0 && up != nullptr) consider(2);
-  if (best_cost != 0 && up != nullptr) consider(4);
-  out[0] = best_type;
-}
+/// zlib's level and strategy for PNG data, chosen on drawings of figures (the export benchmark):
+/// level 7 is 2 % smaller than 6 there for a quarter more time, 8 another 7 % for twice the time.
+/// The rows go unfiltered: flat colours with antialiased edges repeat the rows and runs before
+/// them byte for byte, and every predicting filter turns those repeats into differences that
+/// match less (the adaptive choice of the least sum made that animation 7 % larger, Paeth alone
+/// 22 %).
+constexpr int kPngLevel = 7;
+constexpr int kPngStrategy = Z_DEFAULT_STRATEGY;
+/// The largest IDAT or fdAT chunk written: the compressed data goes out in pieces of this size.
+constexpr std::size_t kChunkBytes = 1 << 16;
 
 }  // namespace
-
-constexpr std::size_t kChunkBytes = 1 << 16;
 
 void TPngWriter::BeginImage(int width, bool alpha, std::uint32_t* sequence) {
   alpha_ = alpha;
   bpp_ = alpha ? 4 : 3;
   row_bytes_ = static_cast<std::size_t>(width) * bpp_;
-  for (auto& row : rows_) row.assign(row_bytes_, 0);
-  scratch_.resize(row_bytes_);
   filtered_.resize(row_bytes_ + 1);
   compressed_.resize(kChunkBytes);
   sequence_ = sequence;
-  row_ = 0;
   auto* z = new z_stream{};
   z_ = z;
   if (deflateInit2(z, kPngLevel, Z_DEFLATED, 15, 8, kPngStrategy) != Z_OK) {
@@ -261,7 +208,8 @@ void TPngWriter::Emit(bool last) {
 void TPngWriter::AddRow(const std::uint8_t* src) {
   if (!ok_) return;
   auto* z = static_cast<z_stream*>(z_);
-  std::uint8_t* row = rows_[row_ & 1].data();
+  std::uint8_t* row = filtered_.data() + 1;
+  filtered_[0] = 0;  // filter: none
   if (alpha_) {
     std::memcpy(row, src, row_bytes_);
   } else {
@@ -272,9 +220,6 @@ void TPngWriter::AddRow(const std::uint8_t* src) {
       row[3 * x + 2] = src[4 * x + 2];
     }
   }
-  FilterRow(row, row_ > 0 ? rows_[(row_ + 1) & 1].data() : nullptr, row_bytes_, bpp_,
-            filtered_.data(), scratch_.data());
-  ++row_;
   z->next_in = filtered_.data();
   z->avail_in = static_cast<uInt>(row_bytes_ + 1);
   while (z->avail_in != 0 && ok_) {

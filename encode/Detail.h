@@ -61,7 +61,7 @@ class TPngWriter {
   /// IHDR of an 8-bit RGBA (alpha) or RGB picture.
   void Header(int width, int height, bool alpha);
   void End();
-  /// Compresses the rows of `box` in the RGBA frame `rgba` of that width, filtered, into IDAT
+  /// Compresses the rows of `box` in the RGBA frame `rgba` of that width into IDAT
   /// chunks, or into fdAT chunks numbered from `*sequence` (which moves on) if that is given.
   void ImageData(std::span<const std::uint8_t> rgba, int frameWidth, TBox box, bool alpha,
                  std::uint32_t* sequence);
@@ -85,12 +85,9 @@ class TPngWriter {
   void Emit(bool last);
 
   std::vector<std::uint8_t> filtered_;
-  std::vector<std::uint8_t> rows_[2];
-  std::vector<std::uint8_t> scratch_;
   std::size_t row_bytes_ = 0;
   std::size_t bpp_ = 4;
   bool alpha_ = true;
-  int row_ = 0;
   std::uint32_t* sequence_ = nullptr;
   void* z_ = nullptr;
   std::vector<std::uint8_t> compressed_;

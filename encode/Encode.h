@@ -78,10 +78,11 @@ std::vector<int> GifShownFrames(int count, int rate);
 TError EncodeApng(TFrameSource& frames, const TAnimationOptions& options, TByteSink& out);
 
 /// How hard libwebp works on each frame of a lossless WebP: method 0 to 6, quality 0 to 100
-/// (for lossless both trade time for size).
+/// (for lossless both trade time for size). The default is the least effort that made the
+/// export benchmark's animation no larger than libwebp's own default (method 4, quality 75).
 struct TWebPEffort {
-  int Method = 1;
-  int Quality = 10;
+  int Method = 3;
+  int Quality = 70;
 };
 
 /// A lossless animated WebP looping forever, delays in milliseconds spread as the GIF's are.

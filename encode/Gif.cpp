@@ -73,6 +73,11 @@ class TColourTable {
 
   void SetIndex(std::uint32_t rgb, std::uint8_t index) { indices_[Find(rgb | kUsed)] = index; }
   std::uint8_t Index(std::uint32_t rgb) const { return indices_[Find(rgb | kUsed)]; }
+  /// The palette index of `rgb`, or -1 where it was not added.
+  int IndexIfAdded(std::uint32_t rgb) const {
+    const std::size_t slot = Find(rgb | kUsed);
+    return keys_[slot] == 0 ? -1 : indices_[slot];
+  }
 
  private:
   static constexpr std::uint32_t kUsed = 0xFF000000;
@@ -324,19 +329,27 @@ TError EncodeGif(TFrameSource& frames, const TAnimationOptions& options, TByteSi
     for (int y = box.Y; y < box.Y + box.Height; ++y) {
       std::uint32_t last_rgb = 0xFFFFFFFF;
       GifPixelType last_index = 0;
+      int previous = -1;
       for (int x = box.X; x < box.X + box.Width; ++x) {
-        GifPixelType value;
+        int value;
+        const std::uint32_t rgb = Rgb(pixel(now, x, y));
         if (clear_pixels && is_clear(x, y)) {
-          value = static_cast<GifPixelType>(clear_index);
+          // An unchanged pixel may as well be drawn again where its colour has the index of the
+          // pixel before: the run goes on, which LZW codes more cheaply than a change.
+          value = clear_index;
+          if (keep_unchanged && previous >= 0 && previous != clear_index &&
+              table.IndexIfAdded(rgb) == previous) {
+            value = previous;
+          }
         } else {
-          const std::uint32_t rgb = Rgb(pixel(now, x, y));
           if (rgb != last_rgb) {
             last_rgb = rgb;
             last_index = table.Index(rgb);
           }
           value = last_index;
         }
-        line[static_cast<std::size_t>(x - box.X)] = value;
+        line[static_cast<std::size_t>(x - box.X)] = static_cast<GifPixelType>(value);
+        previous = value;
       }
       if (EGifPutLine(gif, line.data(), box.Width) == GIF_ERROR) return fail();
     }

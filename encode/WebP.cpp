@@ -3,6 +3,8 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <future>
+
 #include "Detail.h"
 #include "Encode.h"
 #include "Timing.h"
@@ -40,7 +42,6 @@ TError EncodeWebP(TFrameSource& frames, const TAnimationOptions& options, TByteS
   }
   const int width = frames.Width();
   const int height = frames.Height();
-  std::vector<std::uint8_t> rgba(detail::FrameBytes(width, height));
 
   TAnimEncoder webp;
   WebPAnimEncoderOptions anim;
@@ -65,19 +66,26 @@ TError EncodeWebP(TFrameSource& frames, const TAnimationOptions& options, TByteS
   if (!WebPPictureAlloc(&webp.Picture)) return "the WebP encoder is out of memory";
   webp.PictureReady = true;
 
+  // Each frame is encoded on a thread of its own while the caller's thread draws the next one
+  // into the other buffer: drawing stays where the caller called from, one frame at a time.
+  std::vector<std::uint8_t> drawn[2] = {std::vector<std::uint8_t>(detail::FrameBytes(width, height)),
+                                         std::vector<std::uint8_t>(detail::FrameBytes(width, height))};
+  std::future<bool> encoding;
+  auto finish = [&]() { return !encoding.valid() || encoding.get(); };
   for (int index = 0; index < frames.Count(); ++index) {
-    frames.Render(index, rgba);
-    if (!options.Transparent && !detail::AllOpaque(rgba)) {
-      return detail::TransparentPixelError(index);
-    }
-    if (!WebPPictureImportRGBA(&webp.Picture, rgba.data(), width * 4)) {
-      return "the WebP encoder is out of memory";
-    }
-    const auto start = static_cast<int>(FrameStart(index, options.FrameRate, kMillisecondsPerSecond));
-    if (!WebPAnimEncoderAdd(webp.Encoder, &webp.Picture, start, &config)) {
-      return EncoderError(webp.Encoder);
-    }
+    std::vector<std::uint8_t>& frame = drawn[index & 1];
+    frames.Render(index, frame);
+    const bool opaque_ok = options.Transparent || detail::AllOpaque(frame);
+    if (!finish()) return EncoderError(webp.Encoder);
+    if (!opaque_ok) return detail::TransparentPixelError(index);
+    const auto start =
+        static_cast<int>(FrameStart(index, options.FrameRate, kMillisecondsPerSecond));
+    encoding = std::async(std::launch::async, [&webp, &frame, &config, width, start]() {
+      return WebPPictureImportRGBA(&webp.Picture, frame.data(), width * 4) &&
+             WebPAnimEncoderAdd(webp.Encoder, &webp.Picture, start, &config);
+    });
   }
+  if (!finish()) return EncoderError(webp.Encoder);
   const auto end =
       static_cast<int>(FrameStart(frames.Count(), options.FrameRate, kMillisecondsPerSecond));
   if (!WebPAnimEncoderAdd(webp.Encoder, nullptr, end, nullptr) ||
