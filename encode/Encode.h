@@ -3,6 +3,7 @@
 // Plain C++; no call throws. At most a few frames' bitmaps are held at once, whatever the count.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,12 @@ class TByteSink {
   virtual ~TByteSink() = default;
   /// Appends `bytes`; false if they could not be written, which ends the encoding with an error.
   virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
+  /// Whether Overwrite works: a file can go back, a pipe cannot.
+  virtual bool CanOverwrite() const { return false; }
+  /// Replaces bytes already written, from `offset` on; false if that failed.
+  virtual bool Overwrite(std::uint64_t /*offset*/, std::span<const std::uint8_t> /*bytes*/) {
+    return false;
+  }
 };
 
 /// A sink that keeps everything in memory.
@@ -41,6 +48,12 @@ class TMemorySink : public TByteSink {
   std::vector<std::uint8_t> Bytes;
   bool Write(std::span<const std::uint8_t> bytes) override {
     Bytes.insert(Bytes.end(), bytes.begin(), bytes.end());
+    return true;
+  }
+  bool CanOverwrite() const override { return true; }
+  bool Overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    if (offset + bytes.size() > Bytes.size()) return false;
+    std::copy(bytes.begin(), bytes.end(), Bytes.begin() + static_cast<std::ptrdiff_t>(offset));
     return true;
   }
 };
@@ -83,9 +96,14 @@ TError EncodeApng(TFrameSource& frames, const TAnimationOptions& options, TByteS
 struct TWebPEffort {
   int Method = 3;
   int Quality = 70;
+  /// Where the sink can overwrite, the frames go through the encoder in segments, of this many
+  /// frames first and then of about SegmentBytes encoded bytes each, which bounds what is held.
+  int FirstSegmentFrames = 128;
+  std::size_t SegmentBytes = std::size_t{32} << 20;
 };
 
 /// A lossless animated WebP looping forever, delays in milliseconds spread as the GIF's are.
+/// Held in memory at once where `out` cannot overwrite; else about TWebPEffort::SegmentBytes.
 TError EncodeWebP(TFrameSource& frames, const TAnimationOptions& options, TByteSink& out,
                   TWebPEffort effort = {});
 

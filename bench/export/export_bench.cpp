@@ -104,6 +104,12 @@ class TFileSink : public encode::TByteSink {
   bool Write(std::span<const std::uint8_t> bytes) override {
     return file_ != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
   }
+  bool CanOverwrite() const override { return true; }
+  bool Overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    return file_ != nullptr && std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 &&
+           std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() &&
+           std::fseek(file_, 0, SEEK_END) == 0;
+  }
   bool Close() {
     const bool ok = file_ != nullptr && std::fclose(file_) == 0;
     file_ = nullptr;

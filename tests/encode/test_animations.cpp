@@ -65,6 +65,16 @@ std::string Compare(const std::vector<std::uint8_t>& source, const encode_test::
   return "";
 }
 
+/// A sink that cannot go back, as a pipe.
+class TStreamSink : public encode::TByteSink {
+ public:
+  explicit TStreamSink(encode::TByteSink& to) : to_(to) {}
+  bool Write(std::span<const std::uint8_t> bytes) override { return to_.Write(bytes); }
+
+ private:
+  encode::TByteSink& to_;
+};
+
 struct TFormat {
   const char* name;
   encode::TError (*encode)(TSyntheticFrames&, const encode::TAnimationOptions&,
@@ -94,6 +104,24 @@ const TFormat kFormats[] = {
      [](TSyntheticFrames& f, const encode::TAnimationOptions& o, encode::TByteSink& s, int& tol) {
        tol = 0;
        return encode::EncodeWebP(f, o, s);
+     },
+     encode_test::DecodeWebP, true, false},
+    {"WebP in segments of two frames",
+     [](TSyntheticFrames& f, const encode::TAnimationOptions& o, encode::TByteSink& s, int& tol) {
+       tol = 0;
+       encode::TWebPEffort effort;
+       effort.FirstSegmentFrames = 2;
+       effort.SegmentBytes = 1;
+       return encode::EncodeWebP(f, o, s, effort);
+     },
+     encode_test::DecodeWebP, true, false},
+    {"WebP to a sink that cannot go back",
+     [](TSyntheticFrames& f, const encode::TAnimationOptions& o, encode::TByteSink& s, int& tol) {
+       tol = 0;
+       TStreamSink stream(s);
+       encode::TWebPEffort effort;
+       effort.FirstSegmentFrames = 2;
+       return encode::EncodeWebP(f, o, stream, effort);
      },
      encode_test::DecodeWebP, true, false},
 };
