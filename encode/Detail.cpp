@@ -35,8 +35,8 @@ TError CheckSize(std::int64_t width, std::int64_t height, std::int64_t maxSide,
            std::to_string(height);
   }
   if (width > maxSide || height > maxSide) {
-    return std::string(format) + " is at most " + Thousands(maxSide) + " pixels wide and high, not " +
-           Thousands(width) + " x " + Thousands(height);
+    return std::string(format) + " is at most " + Thousands(maxSide) +
+           " pixels wide and high, not " + Thousands(width) + " x " + Thousands(height);
   }
   if (width * height > kMaxPixels) {
     return "a picture of " + Thousands(width) + " x " + Thousands(height) +
@@ -142,8 +142,8 @@ void TPngWriter::Chunk(const char type[4], std::span<const std::uint8_t> data) {
   PutU32(chunk_, static_cast<std::uint32_t>(data.size()));
   chunk_.insert(chunk_.end(), type, type + 4);
   chunk_.insert(chunk_.end(), data.begin(), data.end());
-  const uLong crc = crc32(crc32(0, nullptr, 0), chunk_.data() + 4,
-                          static_cast<uInt>(chunk_.size() - 4));
+  const uLong crc =
+      crc32(crc32(0, nullptr, 0), chunk_.data() + 4, static_cast<uInt>(chunk_.size() - 4));
   PutU32(chunk_, static_cast<std::uint32_t>(crc));
   Put(chunk_);
 }
@@ -152,9 +152,9 @@ void TPngWriter::Header(int width, int height, bool alpha) {
   std::vector<std::uint8_t> ihdr;
   PutU32(ihdr, static_cast<std::uint32_t>(width));
   PutU32(ihdr, static_cast<std::uint32_t>(height));
-  ihdr.push_back(8);                       // bits per channel
-  ihdr.push_back(alpha ? 6 : 2);           // RGBA or RGB
-  ihdr.insert(ihdr.end(), {0, 0, 0});      // deflate, adaptive filters, no interlace
+  ihdr.push_back(8);                   // bits per channel
+  ihdr.push_back(alpha ? 6 : 2);       // RGBA or RGB
+  ihdr.insert(ihdr.end(), {0, 0, 0});  // deflate, adaptive filters, no interlace
   Chunk("IHDR", ihdr);
 }
 
@@ -241,8 +241,8 @@ void TPngWriter::EndImage() {
   z_ = nullptr;
 }
 
-void TPngWriter::ImageData(std::span<const std::uint8_t> rgba, int frameWidth, TBox box,
-                           bool alpha, std::uint32_t* sequence) {
+void TPngWriter::ImageData(std::span<const std::uint8_t> rgba, int frameWidth, TBox box, bool alpha,
+                           std::uint32_t* sequence) {
   BeginImage(box.Width, alpha, sequence);
   for (int y = 0; y < box.Height && ok_; ++y) {
     AddRow(rgba.data() + (static_cast<std::size_t>(box.Y + y) * frameWidth + box.X) * 4);

@@ -17,8 +17,7 @@ TError CheckAnimation(const TFrameSource& frames, const TAnimationOptions& optio
                       std::int64_t maxSide, const char* format);
 
 /// An empty error if a picture of that size fits `format`'s sides and this program's memory.
-TError CheckSize(std::int64_t width, std::int64_t height, std::int64_t maxSide,
-                 const char* format);
+TError CheckSize(std::int64_t width, std::int64_t height, std::int64_t maxSide, const char* format);
 
 /// Number of bytes of one RGBA frame.
 inline std::size_t FrameBytes(int width, int height) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "Detail.h"
@@ -114,8 +115,7 @@ class TColourTable {
 /// returns the entries and raises `largestError` to the largest channel difference of a colour
 /// from its entry.
 std::vector<GifColorType> ChoosePalette(std::vector<TColourTable::TColour> colours,
-                                        std::size_t limit, TColourTable& table,
-                                        int& largestError) {
+                                        std::size_t limit, TColourTable& table, int& largestError) {
   std::vector<GifColorType> palette;
   auto entry = [](std::uint32_t rgb) {
     return GifColorType{static_cast<GifByteType>(Channel(rgb, 0)),
@@ -152,10 +152,9 @@ std::vector<GifColorType> ChoosePalette(std::vector<TColourTable::TColour> colou
   std::vector<TBoxRange> boxes{measure(0, colours.size())};
   while (boxes.size() < limit) {
     // The box of the widest range is split, which is what bounds the largest error.
-    auto widest = std::max_element(boxes.begin(), boxes.end(),
-                                   [](const TBoxRange& a, const TBoxRange& b) {
-                                     return a.Range < b.Range;
-                                   });
+    auto widest =
+        std::max_element(boxes.begin(), boxes.end(),
+                         [](const TBoxRange& a, const TBoxRange& b) { return a.Range < b.Range; });
     if (widest->Range == 0) break;
     const TBoxRange box = *widest;
     const int c = box.Widest;
@@ -165,7 +164,8 @@ std::vector<GifColorType> ChoosePalette(std::vector<TColourTable::TColour> colou
                        return Channel(a.Rgb, c) < Channel(b.Rgb, c);
                      });
     // Split at the middle of the range, moved to a change of value so both halves keep colours.
-    const int middle = (Channel(colours[box.Begin].Rgb, c) + Channel(colours[box.End - 1].Rgb, c)) / 2;
+    const int middle =
+        (Channel(colours[box.Begin].Rgb, c) + Channel(colours[box.End - 1].Rgb, c)) / 2;
     std::size_t cut = box.Begin;
     while (cut < box.End && Channel(colours[cut].Rgb, c) <= middle) ++cut;
     *widest = measure(box.Begin, cut);
@@ -177,7 +177,8 @@ std::vector<GifColorType> ChoosePalette(std::vector<TColourTable::TColour> colou
     std::array<std::uint64_t, 3> sum{0, 0, 0};
     std::uint64_t weight = 0;
     for (std::size_t i = box.Begin; i < box.End; ++i) {
-      for (int c = 0; c < 3; ++c) sum[c] += std::uint64_t(Channel(colours[i].Rgb, c)) * colours[i].Count;
+      for (int c = 0; c < 3; ++c)
+        sum[c] += std::uint64_t(Channel(colours[i].Rgb, c)) * colours[i].Count;
       weight += colours[i].Count;
     }
     std::array<int, 3> mean{};
@@ -222,9 +223,9 @@ std::vector<int> GifShownFrames(int count, int rate) {
              FrameStart(index, rate, kGifUnitsPerSecond) - start < kGifShortestDelay);
   }
   // A last frame too short to be shown as it is goes into the one before.
-  if (shown.size() > 1 &&
-      FrameStart(count, rate, kGifUnitsPerSecond) -
-              FrameStart(shown.back(), rate, kGifUnitsPerSecond) < kGifShortestDelay) {
+  if (shown.size() > 1 && FrameStart(count, rate, kGifUnitsPerSecond) -
+                                  FrameStart(shown.back(), rate, kGifUnitsPerSecond) <
+                              kGifShortestDelay) {
     shown.pop_back();
   }
   return shown;
@@ -312,9 +313,8 @@ TError EncodeGif(TFrameSource& frames, const TAnimationOptions& options, TByteSi
     GraphicsControlBlock control{};
     control.DisposalMode = transparent ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
     control.UserInputFlag = false;
-    control.DelayTime =
-        static_cast<int>(FrameStart(next, options.FrameRate, kGifUnitsPerSecond) -
-                         FrameStart(index, options.FrameRate, kGifUnitsPerSecond));
+    control.DelayTime = static_cast<int>(FrameStart(next, options.FrameRate, kGifUnitsPerSecond) -
+                                         FrameStart(index, options.FrameRate, kGifUnitsPerSecond));
     control.TransparentColor = clear_index;
     GifByteType extension[4];
     const size_t extension_size = EGifGCBToExtension(&control, extension);

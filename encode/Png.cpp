@@ -85,15 +85,15 @@ TError EncodeApng(TFrameSource& frames, const TAnimationOptions& options, TByteS
 std::string SequenceName(std::string_view stem, int index, int count) {
   const int digits = std::max<int>(4, static_cast<int>(std::to_string(count).size()));
   std::string number = std::to_string(index + 1);
-  number.insert(0, static_cast<std::size_t>(std::max<int>(0, digits - static_cast<int>(number.size()))),
-                '0');
+  number.insert(
+      0, static_cast<std::size_t>(std::max<int>(0, digits - static_cast<int>(number.size()))), '0');
   return std::string(stem) + "-" + number + ".png";
 }
 
-TError EncodePngSequence(
-    TFrameSource& frames, const TAnimationOptions& options, std::string_view stem,
-    const std::function<TError(const std::string& name, std::span<const std::uint8_t> png)>&
-        write) {
+TError EncodePngSequence(TFrameSource& frames, const TAnimationOptions& options,
+                         std::string_view stem,
+                         const std::function<TError(const std::string& name,
+                                                    std::span<const std::uint8_t> png)>& write) {
   if (TError e = detail::CheckAnimation(frames, options, kPngMaxSide, "a PNG"); !e.empty()) {
     return e;
   }
@@ -147,8 +147,8 @@ void JsonString(std::string& json, std::string_view text) {
 }
 
 std::string Rect(int x, int y, int w, int h) {
-  return "{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) + ",\"w\":" +
-         std::to_string(w) + ",\"h\":" + std::to_string(h) + "}";
+  return "{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) +
+         ",\"w\":" + std::to_string(w) + ",\"h\":" + std::to_string(h) + "}";
 }
 
 }  // namespace
@@ -170,7 +170,8 @@ TError EncodeSpriteSheet(TFrameSource& frames, const TAnimationOptions& options,
       static_cast<std::size_t>(sheet_width) * static_cast<std::size_t>(height) * 4 >
           kMaxSheetRowBytes) {
     return "a sprite sheet of " + std::to_string(count) + " frames of " + std::to_string(width) +
-           " x " + std::to_string(height) + " pixels is too large: export fewer frames or a "
+           " x " + std::to_string(height) +
+           " pixels is too large: export fewer frames or a "
            "smaller size";
   }
   const bool alpha = options.Transparent;
@@ -192,7 +193,8 @@ TError EncodeSpriteSheet(TFrameSource& frames, const TAnimationOptions& options,
       if (!alpha && !detail::AllOpaque(frame)) return detail::TransparentPixelError(index);
       for (int y = 0; y < height; ++y) {
         std::memcpy(band.data() + (static_cast<std::size_t>(y) * row_pixels +
-                                   static_cast<std::size_t>(column) * width) * 4,
+                                   static_cast<std::size_t>(column) * width) *
+                                      4,
                     frame.data() + static_cast<std::size_t>(y) * width * 4,
                     static_cast<std::size_t>(width) * 4);
       }
@@ -211,11 +213,12 @@ TError EncodeSpriteSheet(TFrameSource& frames, const TAnimationOptions& options,
     const int y = index / grid.Columns * height;
     text += "{\"filename\":";
     JsonString(text, SequenceName(stem, index, count));
-    text += ",\"frame\":" + Rect(x, y, width, height) +
-            ",\"rotated\":false,\"trimmed\":false,\"spriteSourceSize\":" +
-            Rect(0, 0, width, height) + ",\"sourceSize\":{\"w\":" + std::to_string(width) +
-            ",\"h\":" + std::to_string(height) + "},\"duration\":" +
-            std::to_string(FrameDelay(index, options.FrameRate, kMillisecondsPerSecond)) + "}";
+    text +=
+        ",\"frame\":" + Rect(x, y, width, height) +
+        ",\"rotated\":false,\"trimmed\":false,\"spriteSourceSize\":" + Rect(0, 0, width, height) +
+        ",\"sourceSize\":{\"w\":" + std::to_string(width) + ",\"h\":" + std::to_string(height) +
+        "},\"duration\":" +
+        std::to_string(FrameDelay(index, options.FrameRate, kMillisecondsPerSecond)) + "}";
     text += index + 1 < count ? ",\n" : "\n";
   }
   text += "],\n\"meta\":{\"app\":\"stickpose\",\"version\":";
@@ -223,8 +226,8 @@ TError EncodeSpriteSheet(TFrameSource& frames, const TAnimationOptions& options,
   text += ",\"image\":";
   JsonString(text, imageName);
   text += alpha ? ",\"format\":\"RGBA8888\"" : ",\"format\":\"RGB888\"";
-  text += ",\"size\":{\"w\":" + std::to_string(sheet_width) + ",\"h\":" +
-          std::to_string(sheet_height) + "},\"scale\":\"1\"}\n}\n";
+  text += ",\"size\":{\"w\":" + std::to_string(sheet_width) +
+          ",\"h\":" + std::to_string(sheet_height) + "},\"scale\":\"1\"}\n}\n";
   if (!json.Write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})) {
     return detail::kWriteFailed;
   }

@@ -177,8 +177,7 @@ TError EncodeWebP(TFrameSource& frames, const TAnimationOptions& options, TByteS
       });
     }
     if (!finish()) return EncoderError(webp.Encoder);
-    const auto stop =
-        static_cast<int>(FrameStart(end, options.FrameRate, kMillisecondsPerSecond));
+    const auto stop = static_cast<int>(FrameStart(end, options.FrameRate, kMillisecondsPerSecond));
     if (!WebPAnimEncoderAdd(webp.Encoder, nullptr, stop, nullptr) ||
         !WebPAnimEncoderAssemble(webp.Encoder, &webp.Data)) {
       return EncoderError(webp.Encoder);
@@ -227,8 +226,8 @@ TError EncodeWebP(TFrameSource& frames, const TAnimationOptions& options, TByteS
         whole_picture.Picture.height = height;
         whole_picture.Picture.writer = WebPMemoryWrite;
         whole_picture.Picture.custom_ptr = &memory;
-        whole_picture.Ready = WebPPictureImportRGBA(&whole_picture.Picture,
-                                                    first_of_segment.data(), width * 4) != 0;
+        whole_picture.Ready =
+            WebPPictureImportRGBA(&whole_picture.Picture, first_of_segment.data(), width * 4) != 0;
         const bool encoded = whole_picture.Ready && WebPEncode(&still, &whole_picture.Picture);
         const WebPData file{memory.mem, memory.size};
         const std::vector<TChunk> image = encoded ? ImageChunks(file) : std::vector<TChunk>{};
@@ -246,16 +245,17 @@ TError EncodeWebP(TFrameSource& frames, const TAnimationOptions& options, TByteS
     }
     if (!any) {
       // Frames all alike are assembled as one still picture.
-      const std::vector<std::uint8_t> frame =
-          WholeFrame(width, height,
-                     static_cast<int>(stop - FrameStart(begin, options.FrameRate,
-                                                        kMillisecondsPerSecond)),
-                     false, ImageChunks(webp.Data));
+      const std::vector<std::uint8_t> frame = WholeFrame(
+          width, height,
+          static_cast<int>(stop - FrameStart(begin, options.FrameRate, kMillisecondsPerSecond)),
+          false, ImageChunks(webp.Data));
       if (!write(frame)) return detail::kWriteFailed;
     }
     // The next segment holds about as many encoded bytes as the sink may have to wait for.
-    const std::size_t per_frame = std::max<std::size_t>(1, webp.Data.size / static_cast<std::size_t>(end - begin));
-    segment_frames = static_cast<int>(std::clamp<std::size_t>(effort.SegmentBytes / per_frame, 2, 1 << 20));
+    const std::size_t per_frame =
+        std::max<std::size_t>(1, webp.Data.size / static_cast<std::size_t>(end - begin));
+    segment_frames =
+        static_cast<int>(std::clamp<std::size_t>(effort.SegmentBytes / per_frame, 2, 1 << 20));
     begin = end;
   }
   std::vector<std::uint8_t> size;

@@ -48,8 +48,7 @@ constexpr int kRate = 12;
 /// swung a little about their start-up pose, each figure in its own phase.
 class TManikinFrames : public encode::TFrameSource {
  public:
-  TManikinFrames(int count, double ratio)
-      : count_(count), canvas_(kSurface, kSurface, ratio) {
+  TManikinFrames(int count, double ratio) : count_(count), canvas_(kSurface, kSurface, ratio) {
     BuildFigureTypes();
   }
   int Count() const override { return count_; }
@@ -257,15 +256,15 @@ int main(int argc, char** argv) {
       ours_stats[format].Add(Run(ours(format, dir + "/ours." + format)));
       if (format == "gif") {
         const TRun first = Run(ff({"-vf", "palettegen", dir + "/palette.png"}));
-        const TRun second = Run(ff({"-i", dir + "/palette.png", "-lavfi", "paletteuse",
-                                    "-loop", "0", dir + "/ffmpeg.gif"}));
-        ffmpeg_stats[format].Add({first.Seconds + second.Seconds,
-                                  std::max(first.PeakMiB, second.PeakMiB)});
+        const TRun second = Run(ff({"-i", dir + "/palette.png", "-lavfi", "paletteuse", "-loop",
+                                    "0", dir + "/ffmpeg.gif"}));
+        ffmpeg_stats[format].Add(
+            {first.Seconds + second.Seconds, std::max(first.PeakMiB, second.PeakMiB)});
       } else if (format == "apng") {
         ffmpeg_stats[format].Add(Run(ff({"-plays", "0", "-f", "apng", dir + "/ffmpeg.apng"})));
       } else {
-        ffmpeg_stats[format].Add(Run(ff({"-c:v", "libwebp_anim", "-lossless", "1", "-loop", "0",
-                                         dir + "/ffmpeg.webp"})));
+        ffmpeg_stats[format].Add(Run(
+            ff({"-c:v", "libwebp_anim", "-lossless", "1", "-loop", "0", dir + "/ffmpeg.webp"})));
       }
     }
   }
@@ -275,7 +274,8 @@ int main(int argc, char** argv) {
   std::snprintf(line, sizeof line,
                 "%d frames of %d manikins at %s x the %d x %d surface, %d rounds; times in seconds "
                 "(least / median), rendering included for stickpose; peak resident memory.\n\n",
-                frames, kFigures, Arg(argc, argv, "ratio", "2").c_str(), kSurface, kSurface, rounds);
+                frames, kFigures, Arg(argc, argv, "ratio", "2").c_str(), kSurface, kSurface,
+                rounds);
   table << line;
   table << "| Format | stickpose | ffmpeg | time, median | size stickpose | size ffmpeg | "
            "peak stickpose | peak ffmpeg | target |\n";

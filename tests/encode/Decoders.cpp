@@ -10,6 +10,8 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
 
 namespace encode_test {
 
@@ -29,7 +31,8 @@ TDecodedFrame FromImage(const QImage& image) {
 }
 
 QByteArray Bytes(std::span<const std::uint8_t> bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<qsizetype>(bytes.size()));
 }
 
 }  // namespace
@@ -76,7 +79,8 @@ TDecoded DecodeApng(std::span<const std::uint8_t> bytes) {
   const QString path = dir.filePath("animation.png");
   {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Bytes(bytes)) != static_cast<qint64>(bytes.size())) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(Bytes(bytes)) != static_cast<qint64>(bytes.size())) {
       out.Error = "cannot write the file for apngdis";
       return out;
     }

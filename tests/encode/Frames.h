@@ -22,15 +22,19 @@ inline constexpr TRgb kBlue{0, 0x78, 0xC8};
 
 /// What the frames show besides the figures.
 enum class TBackdrop {
-  White,        ///< opaque white
-  Clear,        ///< fully transparent
-  Gradient,     ///< white with a band of smooth colours: far more than 256 of them
+  White,     ///< opaque white
+  Clear,     ///< fully transparent
+  Gradient,  ///< white with a band of smooth colours: far more than 256 of them
 };
 
 class TSyntheticFrames : public encode::TFrameSource {
  public:
   TSyntheticFrames(int width, int height, int count, TBackdrop backdrop, int stillFrom = 1 << 30)
-      : width_(width), height_(height), count_(count), backdrop_(backdrop), still_from_(stillFrom) {}
+      : width_(width),
+        height_(height),
+        count_(count),
+        backdrop_(backdrop),
+        still_from_(stillFrom) {}
 
   int Count() const override { return count_; }
   int Width() const override { return width_; }
@@ -62,14 +66,14 @@ class TSyntheticFrames : public encode::TFrameSource {
     // A limb: a stroke from a fixed shoulder to a swinging hand, and a dot on the hand.
     const double sx = w * 0.3, sy = h * 0.3;
     const double hx = sx + w * 0.35 * std::cos(swing), hy = sy + h * 0.45 * std::sin(swing + 0.6);
-    Paint(rgba, kBlack, [&](double px, double py) { return Segment(px, py, sx, sy, hx, hy) - 1.25; });
+    Paint(rgba, kBlack,
+          [&](double px, double py) { return Segment(px, py, sx, sy, hx, hy) - 1.25; });
     Paint(rgba, kRed, [&](double px, double py) { return std::hypot(px - hx, py - hy) - 2.5; });
     // A root dot that stays, and a ring that drifts to the right.
     Paint(rgba, kOrange, [&](double px, double py) { return std::hypot(px - sx, py - sy) - 3.0; });
     const double rx = w * 0.7 + t * 0.8, ry = h * 0.6;
-    Paint(rgba, kBlue, [&](double px, double py) {
-      return std::abs(std::hypot(px - rx, py - ry) - 5.0) - 0.8;
-    });
+    Paint(rgba, kBlue,
+          [&](double px, double py) { return std::abs(std::hypot(px - rx, py - ry) - 5.0) - 0.8; });
   }
 
  private:

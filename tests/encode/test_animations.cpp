@@ -36,8 +36,9 @@ const TScene kScenes[] = {
 
 /// "" if `decoded` shows `source` within `tolerance` a channel; else where it does not. With
 /// `gifAlpha`, alpha is kept only from 128 up and then opaque.
-std::string Compare(const std::vector<std::uint8_t>& source, const encode_test::TDecodedFrame& decoded,
-                    int width, int height, int tolerance, bool gifAlpha) {
+std::string Compare(const std::vector<std::uint8_t>& source,
+                    const encode_test::TDecodedFrame& decoded, int width, int height, int tolerance,
+                    bool gifAlpha) {
   if (decoded.Width != width || decoded.Height != height) {
     return "size " + std::to_string(decoded.Width) + " x " + std::to_string(decoded.Height);
   }
@@ -77,8 +78,8 @@ class TStreamSink : public encode::TByteSink {
 
 struct TFormat {
   const char* name;
-  encode::TError (*encode)(TSyntheticFrames&, const encode::TAnimationOptions&,
-                           encode::TByteSink&, int& tolerance);
+  encode::TError (*encode)(TSyntheticFrames&, const encode::TAnimationOptions&, encode::TByteSink&,
+                           int& tolerance);
   TDecoded (*decode)(std::span<const std::uint8_t>);
   bool merges;  // may show a repeated frame as one longer frame
   bool gif;

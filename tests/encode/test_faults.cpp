@@ -80,7 +80,8 @@ TEST(EncodeLimits, AreRefusedWithAPhrase) {
     }
   }
   // The largest sizes themselves are fine.
-  for (const auto& [format, width] : {std::pair{kFormats[0], 65535}, std::pair{kFormats[2], 16383}}) {
+  for (const auto& [format, width] :
+       {std::pair{kFormats[0], 65535}, std::pair{kFormats[2], 16383}}) {
     SCOPED_TRACE(format.name);
     TBlankFrames frames(width, 1, 2);
     encode::TMemorySink sink;

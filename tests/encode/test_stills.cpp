@@ -32,12 +32,13 @@ TEST(PngSequence, EveryFrameDecodesIdentical) {
     encode::TAnimationOptions options;
     options.Transparent = backdrop == TBackdrop::Clear;
     std::map<std::string, std::vector<std::uint8_t>> files;
-    ASSERT_EQ(encode::EncodePngSequence(frames, options, "walk",
-                                        [&](const std::string& name, std::span<const std::uint8_t> png) {
-                                          files[name].assign(png.begin(), png.end());
-                                          return encode::TError{};
-                                        }),
-              "");
+    ASSERT_EQ(
+        encode::EncodePngSequence(frames, options, "walk",
+                                  [&](const std::string& name, std::span<const std::uint8_t> png) {
+                                    files[name].assign(png.begin(), png.end());
+                                    return encode::TError{};
+                                  }),
+        "");
     ASSERT_EQ(files.size(), 5u);
     for (int k = 0; k < 5; ++k) {
       SCOPED_TRACE(k);
@@ -85,7 +86,8 @@ TEST(SpriteSheet, LaysOutEveryFrameAndDescribesIt) {
     options.FrameRate = c.rate;
     options.Transparent = c.backdrop == TBackdrop::Clear;
     encode::TMemorySink sheet, json;
-    ASSERT_EQ(encode::EncodeSpriteSheet(frames, options, "walk \"sheet\".png", "walk", sheet, json), "");
+    ASSERT_EQ(encode::EncodeSpriteSheet(frames, options, "walk \"sheet\".png", "walk", sheet, json),
+              "");
     const auto decoded = encode_test::DecodePng(sheet.Bytes);
     ASSERT_EQ(decoded.Error, "");
     const auto& image = decoded.Frames[0];
@@ -93,9 +95,10 @@ TEST(SpriteSheet, LaysOutEveryFrameAndDescribesIt) {
     ASSERT_EQ(image.Height, c.rows * h);
 
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(
-        QByteArray(reinterpret_cast<const char*>(json.Bytes.data()), static_cast<qsizetype>(json.Bytes.size())),
-        &error);
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(json.Bytes.data()),
+                                           static_cast<qsizetype>(json.Bytes.size())),
+                                &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     const QJsonObject meta = doc["meta"].toObject();
     EXPECT_EQ(meta["app"].toString(), "stickpose");
@@ -128,7 +131,8 @@ TEST(SpriteSheet, LaysOutEveryFrameAndDescribesIt) {
       bool same = true;
       for (int y = 0; y < h && same; ++y) {
         same = std::memcmp(&image.Rgba[(static_cast<std::size_t>(y0 + y) * image.Width + x0) * 4],
-                           &frame[static_cast<std::size_t>(y) * w * 4], static_cast<std::size_t>(w) * 4) == 0;
+                           &frame[static_cast<std::size_t>(y) * w * 4],
+                           static_cast<std::size_t>(w) * 4) == 0;
       }
       EXPECT_TRUE(same);
       EXPECT_EQ(x0, k % c.columns * w);

@@ -134,7 +134,8 @@ TEST(FrameTiming, DecodedStartsStayWithinOneUnitOverAThousandFramesAtEveryRate) 
         if (-drift == worst) worst_rate = rate;
       }
       EXPECT_EQ(indices, expected);
-      EXPECT_NEAR(static_cast<double>(shown.End), 1000.0 / rate, static_cast<double>(c.unit) + 1e-9);
+      EXPECT_NEAR(static_cast<double>(shown.End), 1000.0 / rate,
+                  static_cast<double>(c.unit) + 1e-9);
     }
     std::printf("%s: worst drift over 1,000 frames %.6Lf s (at %d fps)\n", c.name, worst,
                 worst_rate);
@@ -152,11 +153,13 @@ TEST(FrameTiming, GifLeavesOutOnlyFramesShorterThanPlayersShow) {
     }
     for (std::size_t k = 0; k < shown.size(); ++k) {
       const int next = k + 1 < shown.size() ? shown[k + 1] : 1000;
-      const std::int64_t delay = encode::FrameStart(next, rate, 100) - encode::FrameStart(shown[k], rate, 100);
+      const std::int64_t delay =
+          encode::FrameStart(next, rate, 100) - encode::FrameStart(shown[k], rate, 100);
       EXPECT_GE(delay, 2);
       // A frame is left out only where the one before it has not had its 2/100 s.
       if (next > shown[k] + 1 && next < 1000) {
-        EXPECT_LT(encode::FrameStart(next - 1, rate, 100) - encode::FrameStart(shown[k], rate, 100), 2);
+        EXPECT_LT(encode::FrameStart(next - 1, rate, 100) - encode::FrameStart(shown[k], rate, 100),
+                  2);
       }
     }
   }
