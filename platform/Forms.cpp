@@ -173,7 +173,22 @@ void TForm::KeyUp(int key, TShiftState shift, bool autoRepeat, int usLetter) {
 
 void TForm::Deactivate() { ReleaseAllKeys(); }
 
+namespace {
+
+int questions_up = 0;
+
+}  // namespace
+
+TModalQuestion::TModalQuestion() { ++questions_up; }
+
+TModalQuestion::~TModalQuestion() { --questions_up; }
+
+bool TModalQuestion::Up() { return questions_up > 0; }
+
 bool TForm::CloseQuery() {
+  // A close by the window manager, a task bar or a logout can come while the program waits for
+  // an answer; closing then would end the program inside the question, with nothing saved.
+  if (TModalQuestion::Up()) return false;
   bool canClose = true;
   if (!OnCloseQuery) return canClose;
   try {

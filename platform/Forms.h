@@ -119,6 +119,20 @@ void GuardedCall(TObject* sender, const Handler& handler, const Args&... args) {
 
 class TForm;
 
+/// Marks a modal question of the program (a dialog, a message box) as up while it lives; backends
+/// make one around every question they ask. While any is up, every form refuses a request to
+/// close without asking the program: the question stays until it is answered.
+class TModalQuestion {
+ public:
+  TModalQuestion();
+  ~TModalQuestion();
+  TModalQuestion(const TModalQuestion&) = delete;
+  TModalQuestion& operator=(const TModalQuestion&) = delete;
+
+  /// Whether a question is up now.
+  static bool Up();
+};
+
 /// The image control: a retained bitmap that the program draws into through Canvas. Pixels of the
 /// bitmap, of the canvas and of the mouse events are the same surface pixels: origin at the top
 /// left of the image, y downwards.
@@ -247,7 +261,8 @@ class TForm : public TObject, public TCustomForm {
   bool KeyRepeated() const { return key_repeated_; }
   void Deactivate();
   /// What the backend calls when the window is asked to close: whether it may. OnCloseQuery runs
-  /// inside the guard; one that throws keeps the window open.
+  /// inside the guard; one that throws keeps the window open. While a question is up
+  /// (TModalQuestion) the answer is no, and OnCloseQuery is not asked.
   bool CloseQuery();
   /// Whether the window takes that drop: with OnDragDrop, one local file, or text and no file.
   bool AcceptsDrop(const TDropData& data) const;

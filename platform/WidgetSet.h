@@ -48,7 +48,8 @@ class TFormPeer {
   virtual void Close() = 0;
 };
 
-/// A backend: the window system the forms are shown on.
+/// A backend: the window system the forms are shown on. Its message boxes, like the dialogs of
+/// its files, are modal questions (TModalQuestion, Forms.h) while they are up.
 class TWidgetSet {
  public:
   virtual ~TWidgetSet() = default;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "Forms.h"
+
 namespace {
 
 template <class Answer>
@@ -27,17 +29,23 @@ const std::string* TNullFiles::Content(std::string_view path) const {
 }
 
 TFileAnswer TNullFiles::AskSavePath(TForm*, const TFileQuestion& question) {
+  const TModalQuestion up;
   Asked.push_back({"save", question, {}});
+  if (WhileAsking) WhileAsking();
   return Next(SaveAnswers, TFileAnswer{});
 }
 
 TFileAnswer TNullFiles::AskOpenPath(TForm*, const TFileQuestion& question) {
+  const TModalQuestion up;
   Asked.push_back({"open", question, {}});
+  if (WhileAsking) WhileAsking();
   return Next(OpenAnswers, TFileAnswer{});
 }
 
 TSaveChangesAnswer TNullFiles::AskSaveChanges(TForm*, const std::string& question) {
+  const TModalQuestion up;
   Asked.push_back({"question", {}, question});
+  if (WhileAsking) WhileAsking();
   return Next(SaveChangesAnswers, TSaveChangesAnswer::kCancel);
 }
 

@@ -21,10 +21,16 @@ void TNullWidgetSet::RunQueuedCalls() {
   for (const std::function<void()>& call : calls) GuardedCall(nullptr, call);
 }
 
-void TNullWidgetSet::ShowError(TForm*, const std::string& message) { Errors.push_back(message); }
+void TNullWidgetSet::ShowError(TForm*, const std::string& message) {
+  const TModalQuestion up;
+  Errors.push_back(message);
+  if (WhileShowingBox) WhileShowingBox();
+}
 
 void TNullWidgetSet::ShowWarning(TForm*, const std::string& message) {
+  const TModalQuestion up;
   Warnings.push_back(message);
+  if (WhileShowingBox) WhileShowingBox();
 }
 
 void TNullClipboard::Assign(TImage* picture, const std::vector<TClipboardData>& data) {

@@ -42,6 +42,7 @@ QStringList FilterNames(const TFileQuestion& question) {
 // Asks through one of QFileDialog's static functions, which share their arguments.
 template <class Dialog>
 TFileAnswer Ask(Dialog dialog, TForm* owner, const TFileQuestion& question) {
+  const TModalQuestion up;
   const QStringList filters = FilterNames(question);
   QString selected = filters.value(0);
   const QString chosen =
@@ -95,6 +96,7 @@ TFileAnswer TQtFiles::AskOpenPath(TForm* owner, const TFileQuestion& question) {
 }
 
 TSaveChangesAnswer TQtFiles::AskSaveChanges(TForm* owner, const std::string& question) {
+  const TModalQuestion up;
   // Closing the box answers with its escape button, Cancel.
   switch (QMessageBox::question(
       Parent(owner), QGuiApplication::applicationDisplayName(), QString::fromStdString(question),

@@ -317,6 +317,8 @@ class FormWidget : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);
+    // The native window exists from the first show on; watching it twice is harmless.
+    if (QWindow* w = windowHandle()) w->installEventFilter(this);
     if (placed_ || event->spontaneous()) return;
     placed_ = true;
     // A window manager keeps the window within the bound that the X11 guard enforces on clients
@@ -348,6 +350,17 @@ class FormWidget : public QWidget {
       form_.KeyUp(key, ModifiersOf(e->modifiers()), e->isAutoRepeat(), usLetter);
     }
     QWidget::keyReleaseEvent(e);
+  }
+  // A close that comes while a question is up, above all one asked inside the close query
+  // itself, is refused before it reaches the widget: Qt takes a second close of a widget whose
+  // close event is still being handled as accepted, and would end the program inside the
+  // question.
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Close && watched == windowHandle() && TModalQuestion::Up()) {
+      e->ignore();
+      return true;
+    }
+    return QWidget::eventFilter(watched, e);
   }
   // The close button, the window manager and QWidget::close all come here.
   void closeEvent(QCloseEvent* event) override {
@@ -446,11 +459,13 @@ void TQtWidgetSet::QueueCall(std::function<void()> call) {
 }
 
 void TQtWidgetSet::ShowError(TForm* owner, const std::string& message) {
+  const TModalQuestion up;
   QMessageBox::critical(owner != nullptr ? &Widget(*owner) : nullptr,
                         QGuiApplication::applicationDisplayName(), QString::fromStdString(message));
 }
 
 void TQtWidgetSet::ShowWarning(TForm* owner, const std::string& message) {
+  const TModalQuestion up;
   QMessageBox::warning(owner != nullptr ? &Widget(*owner) : nullptr,
                        QGuiApplication::applicationDisplayName(), QString::fromStdString(message));
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -134,7 +135,14 @@ class ProgramUnderX : public ::testing::Test {
           << wm << " did not start; see " << Log("wm");
     }
 
-    program_.emplace(ProgramCommand(), ProgramEnvironment(display_), Log("stickpose"));
+    // A state folder of its own, so that nothing an earlier run left there reaches this one.
+    std::vector<std::string> env = ProgramEnvironment(display_);
+    const std::string state = std::string(STICKPOSE_E2E_OUTPUT_DIR) + "/" + name_ + ".state";
+    std::filesystem::remove_all(state);
+    std::filesystem::create_directories(state);
+    std::erase_if(env, [](const std::string& e) { return e.rfind("XDG_STATE_HOME=", 0) == 0; });
+    env.push_back("XDG_STATE_HOME=" + state);
+    program_.emplace(ProgramCommand(), env, Log("stickpose"));
     ASSERT_TRUE(program_->Started());
     WaitUntil([&] { return FindWindow() || !program_->Running(); }, kStartTimeout);
     ASSERT_NE(win_, 0u) << (program_->Running() ? "no mapped window of the program"
