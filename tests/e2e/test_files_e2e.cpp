@@ -171,6 +171,31 @@ TEST_F(Files, ClosingWithChangesAsksAndSaveIsTheDefault) {
   EXPECT_EQ(Root(Slurp(scene_), 1), std::make_pair(30.0, 290.0));
 }
 
+// A name in Latin-1, as older systems and archives leave them: no UTF-8 at all.
+class Latin1Name : public Files {
+ protected:
+  void Prepare() override {
+    scene_ = dir_ + "/caf\xe9.stickpose";
+    WriteMovedScene();
+  }
+};
+
+TEST_F(Latin1Name, CtrlSWritesTheFileThatWasOpenedByteForByte) {
+  ExpectPixels(kOpened);
+  const std::string opened = Slurp(scene_);
+  Drag(10, 310, 30, 290);
+  ExpectPixels(kChainMoved);
+  CtrlKey(XK_s);
+  const std::string saved = ChangedFrom(opened);
+  EXPECT_EQ(Root(saved, 1), std::make_pair(30.0, 290.0)) << saved;
+  EXPECT_TRUE(Boxes().empty()) << "a box after a sound save";
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
+    names.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"caf\xe9.stickpose"});
+}
+
 #ifdef STICKPOSE_OPENBOX
 class FilesUnderOpenbox : public Files {
  protected:
