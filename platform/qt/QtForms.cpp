@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "Keyboard.h"
@@ -323,8 +324,9 @@ class FormWidget : public QWidget {
     placed_ = true;
     // A window manager keeps the window within the bound that the X11 guard enforces on clients
     // that resize it themselves; the bound is in device pixels, the widget's size in logical ones.
+    // A window of a fixed size is within it already.
     const int largest = static_cast<int>(kLargestWindowSide / devicePixelRatioF());
-    setMaximumSize(largest, largest);
+    setMaximumSize(std::min(maximumWidth(), largest), std::min(maximumHeight(), largest));
     if (form_.Position != poScreenCenter) return;
     // Without a window manager nobody else would place the window. The frame is not known before
     // the first show, so the client area is centred; a frame adds only its few pixels.
@@ -411,7 +413,9 @@ class QtFormPeer : public TFormPeer {
     widget_->setWindowTitle(
         QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
   }
-  void SetClientSize(int width, int height) override { widget_->resize(width, height); }
+  // The window is as large as what it shows: its minimum and maximum are that size, which tells
+  // a window manager that it can be neither resized nor maximised.
+  void SetClientSize(int width, int height) override { widget_->setFixedSize(width, height); }
   void Show() override { widget_->show(); }
   // QWidget::close() sends the close event that the window manager's close button sends.
   void Close() override { widget_->close(); }

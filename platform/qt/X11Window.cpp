@@ -12,6 +12,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "X11Connection.h"
 
@@ -49,6 +51,46 @@ void Dismiss(QWidget* widget) {
   if (alive && widget->isVisible()) widget->hide();
 }
 
+// Requests in a row that put the main window back to its size, after which a window manager that
+// keeps refusing them is left alone rather than asked for ever.
+constexpr int kMostSizeRequests = 3;
+
+xcb_atom_t AtomNamed(xcb_connection_t* connection, const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection,
+      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+      nullptr);
+  const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
+}
+
+// Asks the window manager to take the window out of full screen and maximised, as a pager would.
+void LeaveLargeStates(xcb_connection_t* connection, xcb_window_t window) {
+  const xcb_atom_t states = AtomNamed(connection, "_NET_WM_STATE");
+  constexpr std::uint32_t kRemove = 0, kFromAPager = 2;
+  const xcb_atom_t pairs[][2] = {
+      {AtomNamed(connection, "_NET_WM_STATE_FULLSCREEN"), XCB_ATOM_NONE},
+      {AtomNamed(connection, "_NET_WM_STATE_MAXIMIZED_VERT"),
+       AtomNamed(connection, "_NET_WM_STATE_MAXIMIZED_HORZ")},
+  };
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  for (const auto& pair : pairs) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = states;
+    message.data.data32[0] = kRemove;
+    message.data.data32[1] = pair[0];
+    message.data.data32[2] = pair[1];
+    message.data.data32[3] = kFromAPager;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+  }
+}
+
 // The server tells a window's own client of its destruction through DestroyNotify, and of its
 // size through ConfigureNotify; Qt selects both (structure notify) on every top-level.
 class WindowGuard : public QAbstractNativeEventFilter {
@@ -62,14 +104,44 @@ class WindowGuard : public QAbstractNativeEventFilter {
       case XCB_DESTROY_NOTIFY:
         Destroyed(static_cast<const xcb_destroy_notify_event_t*>(message)->window);
         return false;
-      case XCB_CONFIGURE_NOTIFY:
-        return Oversized(*static_cast<const xcb_configure_notify_event_t*>(message));
+      case XCB_CONFIGURE_NOTIFY: {
+        const auto& configure = *static_cast<const xcb_configure_notify_event_t*>(message);
+        if (Oversized(configure)) return true;
+        KeepFixedSize(configure);
+        return false;
+      }
       default:
         return false;
     }
   }
 
  private:
+  // The main window has the size of what it shows (its minimum and maximum are equal). Window
+  // managers that take no notice of that (IceWM resizes it on request, and puts it full screen)
+  // are asked to give it back.
+  void KeepFixedSize(const xcb_configure_notify_event_t& event) {
+    if (event.window != MainWindow || event.event != event.window) return;
+    QWindow* window = TopLevelOf(event.window);
+    const QWidget* widget = window != nullptr ? WidgetOf(window) : nullptr;
+    if (widget == nullptr || widget->minimumSize() != widget->maximumSize()) return;
+    const QSize fixed = widget->minimumSize() * window->devicePixelRatio();
+    if (event.width == fixed.width() && event.height == fixed.height()) {
+      size_requests_ = 0;
+      return;
+    }
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr || size_requests_ >= kMostSizeRequests) return;
+    ++size_requests_;
+    LeaveLargeStates(connection, event.window);
+    const std::uint32_t size[] = {static_cast<std::uint32_t>(fixed.width()),
+                                  static_cast<std::uint32_t>(fixed.height())};
+    xcb_configure_window(connection, event.window,
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(connection);
+  }
+
+  int size_requests_ = 0;  // asked in a row without the window coming back to its size
+
   void Destroyed(xcb_window_t id) {
     if (id == 0) return;
     if (id == MainWindow) {

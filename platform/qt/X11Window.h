@@ -19,6 +19,9 @@ inline constexpr int kLargestWindowSide = 8192;
 ///   not end it; anything else is closed (Qt itself gives it a new native window when it is shown
 ///   again);
 /// - a top-level window resized beyond kLargestWindowSide is resized back within it before Qt
-///   learns of the size.
+///   learns of the size;
+/// - the main window, while its size is fixed (minimum and maximum equal), is asked back to that
+///   size out of full screen or maximised when a window manager gives it another, a few times in a
+///   row at most.
 /// Does nothing elsewhere. Call once, after the main window is shown.
 void GuardWindowsOnX11(QWidget& mainWindow);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProgramUnderX.h"
@@ -164,5 +165,79 @@ TEST_P(OtherClient, ResizingTheWindowHugeIsBounded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, OtherClient, ::testing::ValuesIn(kWindowManagers), CaseName);
+
+const WindowManagerCase kManagers[] = {
+#ifdef STICKPOSE_OPENBOX
+    {"Openbox", STICKPOSE_OPENBOX},
+#endif
+#ifdef STICKPOSE_ICEWM
+    {"IceWM", STICKPOSE_ICEWM},
+#endif
+};
+
+class ManagedWindow : public ProgramUnderX, public ::testing::WithParamInterface<WindowManagerCase> {
+ protected:
+  const char* WindowManager() const override { return GetParam().Path; }
+
+  // A request to the window manager about the program's window, as a pager or a task bar sends.
+  void AskTheWindowManager(const char* message, std::initializer_list<long> data) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = win_;
+    e.xclient.message_type = XInternAtom(dpy_, message, False);
+    e.xclient.format = 32;
+    int i = 0;
+    for (const long d : data) e.xclient.data.l[i++] = d;
+    XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(dpy_, False);
+  }
+
+  std::string Size() {
+    XWindowAttributes a{};
+    XGetWindowAttributes(dpy_, win_, &a);
+    return std::to_string(a.width) + " x " + std::to_string(a.height);
+  }
+
+  // The size the window settles at once the window manager and the program are done.
+  std::string SizeOverASecond() {
+    std::this_thread::sleep_for(500ms);
+    std::string size;
+    WaitUntil([&] { return (size = Size()) == "340 x 340"; }, 2s);
+    return size;
+  }
+};
+
+// The window is as large as the surface it shows: it tells the window manager so, and neither a
+// maximise nor a resize asked of the window manager changes it.
+TEST_P(ManagedWindow, IsAsLargeAsItsSurfaceWhateverTheWindowManagerIsAsked) {
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(dpy_, win_, &hints, &supplied));
+  EXPECT_TRUE((hints.flags & PMinSize) != 0 && (hints.flags & PMaxSize) != 0);
+  EXPECT_EQ(std::to_string(hints.min_width) + " x " + std::to_string(hints.min_height), "340 x 340");
+  EXPECT_EQ(std::to_string(hints.max_width) + " x " + std::to_string(hints.max_height), "340 x 340");
+  ASSERT_EQ(Size(), "340 x 340");
+
+  constexpr long kAdd = 1, kFromAPager = 2;
+  AskTheWindowManager("_NET_WM_STATE",
+                      {kAdd, static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                       static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)),
+                       kFromAPager});
+  EXPECT_EQ(SizeOverASecond(), "340 x 340") << "after a maximise";
+  AskTheWindowManager("_NET_WM_STATE",
+                      {kAdd, static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_FULLSCREEN", False)), 0,
+                       kFromAPager});
+  EXPECT_EQ(SizeOverASecond(), "340 x 340") << "after a change to full screen";
+  // Width and height given (bits 10 and 11), from a pager (bits 12 and 13).
+  AskTheWindowManager("_NET_MOVERESIZE_WINDOW", {(1 << 10) | (1 << 11) | (kFromAPager << 12), 0, 0, 600, 500});
+  EXPECT_EQ(SizeOverASecond(), "340 x 340") << "after a resize asked of the window manager";
+  XResizeWindow(dpy_, win_, 640, 480);
+  XSync(dpy_, False);
+  EXPECT_EQ(SizeOverASecond(), "340 x 340") << "after a resize request of another client";
+  ExpectPixels(kStartUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ManagedWindow, ::testing::ValuesIn(kManagers), CaseName);
 
 }  // namespace
