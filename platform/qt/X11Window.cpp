@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "X11Connection.h"
 
@@ -51,6 +52,10 @@ void Dismiss(QWidget* widget) {
   if (alive && widget->isVisible()) widget->hide();
 }
 
+// What another client's unmap of a window is given before it counts: a window manager that
+// iconifies a window unmaps it first and says so in its WM_STATE right after, and one that
+// reparents a mapped window unmaps and maps it again.
+constexpr int kUnmapSettleMs = 250;
 // Requests in a row that put the main window back to its size, after which a window manager that
 // keeps refusing them is left alone rather than asked for ever.
 constexpr int kMostSizeRequests = 3;
@@ -63,6 +68,41 @@ xcb_atom_t AtomNamed(xcb_connection_t* connection, const char* name) {
   const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   std::free(reply);
   return atom;
+}
+
+// The 32-bit values of a window's property, none when it has none.
+std::vector<std::uint32_t> Property(xcb_connection_t* connection, xcb_window_t window,
+                                    xcb_atom_t property) {
+  std::vector<std::uint32_t> values;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ANY, 0, 64),
+      nullptr);
+  if (reply != nullptr && reply->format == 32) {
+    const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+  }
+  std::free(reply);
+  return values;
+}
+
+// Whether the window is unmapped now and no window manager holds it iconified (WM_STATE Iconic)
+// or hidden: put away for a while, not dismissed.
+bool UnmappedForGood(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+      connection, xcb_get_window_attributes(connection, window), nullptr);
+  const bool unmapped =
+      attributes != nullptr && attributes->map_state == XCB_MAP_STATE_UNMAPPED;
+  std::free(attributes);
+  if (!unmapped) return false;
+  constexpr std::uint32_t kIconic = 3;
+  const std::vector<std::uint32_t> state =
+      Property(connection, window, AtomNamed(connection, "WM_STATE"));
+  if (!state.empty() && state.front() == kIconic) return false;
+  const xcb_atom_t hidden = AtomNamed(connection, "_NET_WM_STATE_HIDDEN");
+  for (const std::uint32_t s : Property(connection, window, AtomNamed(connection, "_NET_WM_STATE"))) {
+    if (s == hidden) return false;
+  }
+  return true;
 }
 
 // Asks the window manager to take the window out of full screen and maximised, as a pager would.
@@ -91,8 +131,9 @@ void LeaveLargeStates(xcb_connection_t* connection, xcb_window_t window) {
   }
 }
 
-// The server tells a window's own client of its destruction through DestroyNotify, and of its
-// size through ConfigureNotify; Qt selects both (structure notify) on every top-level.
+// The server tells a window's own client of its destruction through DestroyNotify, of its unmap
+// through UnmapNotify and of its size through ConfigureNotify; Qt selects all three (structure
+// notify) on every top-level.
 class WindowGuard : public QAbstractNativeEventFilter {
  public:
   xcb_window_t MainWindow = 0;
@@ -103,6 +144,9 @@ class WindowGuard : public QAbstractNativeEventFilter {
     switch (event->response_type & 0x7F) {
       case XCB_DESTROY_NOTIFY:
         Destroyed(static_cast<const xcb_destroy_notify_event_t*>(message)->window);
+        return false;
+      case XCB_UNMAP_NOTIFY:
+        Unmapped(*static_cast<const xcb_unmap_notify_event_t*>(message));
         return false;
       case XCB_CONFIGURE_NOTIFY: {
         const auto& configure = *static_cast<const xcb_configure_notify_event_t*>(message);
@@ -116,6 +160,28 @@ class WindowGuard : public QAbstractNativeEventFilter {
   }
 
  private:
+  // A dialog unmapped by another client stays shown as far as Qt knows, and a modal one blocks
+  // every other window as a destroyed one does; unless a window manager put it away, it is
+  // dismissed the same way.
+  void Unmapped(const xcb_unmap_notify_event_t& event) {
+    if (event.event != event.window || event.window == MainWindow) return;
+    QWindow* window = TopLevelOf(event.window);
+    if (window == nullptr || !window->isVisible()) return;  // Qt's own hide
+    const xcb_window_t id = event.window;
+    QTimer::singleShot(kUnmapSettleMs, window, [window, id] {
+      xcb_connection_t* connection = X11Connection();
+      if (connection == nullptr || !window->isVisible() || window->handle() == nullptr ||
+          static_cast<xcb_window_t>(window->winId()) != id || !UnmappedForGood(connection, id)) {
+        return;
+      }
+      if (QWidget* widget = WidgetOf(window)) {
+        Dismiss(widget);
+      } else {
+        window->close();
+      }
+    });
+  }
+
   // The main window has the size of what it shows (its minimum and maximum are equal). Window
   // managers that take no notice of that (IceWM resizes it on request, and puts it full screen)
   // are asked to give it back.
@@ -185,4 +251,6 @@ void GuardWindowsOnX11(QWidget& mainWindow) {
   if (X11Connection() == nullptr || guard.MainWindow != 0) return;
   guard.MainWindow = static_cast<xcb_window_t>(mainWindow.winId());
   qGuiApp->installNativeEventFilter(&guard);
+  // A later application object in the same process (tests make one each) is guarded anew.
+  QObject::connect(qGuiApp, &QObject::destroyed, [] { guard.MainWindow = 0; });
 }

@@ -133,6 +133,56 @@ TEST_P(OtherClient, DestroyingTheWarningBoxDismissesIt) {
   EXPECT_EQ(program_->ExitCode(), 0);
 }
 
+// Unmapped by another client (`xdotool windowunmap`), the box counts as dismissed as a destroyed
+// one does; a window manager's iconify of it only puts it out of sight.
+TEST_P(OtherClient, UnmappingTheWarningBoxDismissesItButAnIconifyDoesNot) {
+  MoveTo(300, 20);
+  ASSERT_TRUE(WaitUntil([&] { return !CursorImage().empty(); }));
+  const std::vector<unsigned long> arrow = CursorImage();
+  MoveTo(10, 310);
+  std::vector<unsigned long> openHand;
+  ASSERT_TRUE(WaitUntil([&] { return (openHand = CursorImage()) != arrow; }));
+
+  const Window box = ShowBox();
+  ASSERT_NE(box, 0u);
+  XUnmapWindow(dpy_, box);
+  XSync(dpy_, False);
+  ASSERT_TRUE(TakesTheMouse(openHand, 10, 310)) << "the window is still blocked";
+  EXPECT_TRUE(Boxes().empty());
+  if (WindowManager() == nullptr) return;
+
+  const Window second = ShowBox();
+  ASSERT_NE(second, 0u);
+  const Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
+  const auto state = [&] {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char* data = nullptr;
+    long value = -1;
+    if (XGetWindowProperty(dpy_, second, wmState, 0, 2, False, wmState, &type, &format, &n, &left,
+                           &data) == Success &&
+        data != nullptr && n > 0) {
+      value = reinterpret_cast<long*>(data)[0];
+    }
+    if (data != nullptr) XFree(data);
+    return value;
+  };
+  constexpr long kIconic = 3, kNormal = 1;
+  XIconifyWindow(dpy_, second, DefaultScreen(dpy_));
+  XSync(dpy_, False);
+  ASSERT_TRUE(WaitUntil([&] { return state() == kIconic; })) << "the box was not iconified";
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(state(), kIconic) << "the iconified box went";
+  XMapWindow(dpy_, second);
+  XSync(dpy_, False);
+  EXPECT_TRUE(WaitUntil([&] { return state() == kNormal && Boxes().size() == 1; }))
+      << "the box did not come back";
+  Close(second);
+  EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); })) << "the box did not close";
+  ASSERT_TRUE(TakesTheMouse(openHand, 10, 310)) << "the window is still blocked";
+}
+
 // Resized to the largest size X allows (32767 x 32767), the window would need 4 GiB of backing
 // store; it is resized back within the bound and goes on.
 TEST_P(OtherClient, ResizingTheWindowHugeIsBounded) {
