@@ -100,8 +100,8 @@ void RemoveLeftovers(const std::string& folder, std::string_view prefix) {
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (!IsAsideName(name, prefix)) continue;
-    const Descriptor fd(openat(dirFd, entry->d_name,
-                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const Descriptor fd(
+        openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
     if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_uid != geteuid()) {
@@ -125,7 +125,8 @@ std::string RandomLetters() {
   unsigned char random[kRandomLetters] = {};
   if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
     // Without the kernel's randomness, the clock's; a name taken already is tried again anyway.
-    auto t = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    auto t =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (unsigned char& r : random) {
       r = static_cast<unsigned char>(t);
       t = t * 6364136223846793005ULL + 1442695040888963407ULL;

@@ -12,13 +12,13 @@
 // (press, move, release, any button, with modifiers; the wheel; leaving the image), key presses,
 // releases and repeats, losing the keyboard; a recording canvas or any other the test makes (a
 // raster one paints pixels); repaints, counted; the clipboard in memory, with other programs' text
-// or picture; error and warning boxes, kept as their messages, with a hook that runs while one is up; files in memory with the file
-// dialogs answered from scripts and failures scripted (NullFiles.h); closing, by the program or a
-// request, through the form's close query, counted; drops; queued calls, run by Run and
-// RunQueuedCalls. Not supported: an event loop (Run shows the main form and returns at once),
-// screens, device pixel ratios and their changes, keys held while another window had the keyboard,
-// timers, and anything a real window system adds by itself (exposes, a window manager, other
-// clients).
+// or picture; error and warning boxes, kept as their messages, with a hook that runs while one is
+// up; files in memory with the file dialogs answered from scripts and failures scripted
+// (NullFiles.h); closing, by the program or a request, through the form's close query, counted;
+// drops; queued calls, run by Run and RunQueuedCalls. Not supported: an event loop (Run shows the
+// main form and returns at once), screens, device pixel ratios and their changes, keys held while
+// another window had the keyboard, timers, and anything a real window system adds by itself
+// (exposes, a window manager, other clients).
 #pragma once
 
 #include <functional>

@@ -63,8 +63,7 @@ constexpr int kMostSizeRequests = 3;
 xcb_atom_t AtomNamed(xcb_connection_t* connection, const char* name) {
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
       connection,
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-      nullptr);
+      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
   const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   std::free(reply);
   return atom;
@@ -75,8 +74,7 @@ std::vector<std::uint32_t> Property(xcb_connection_t* connection, xcb_window_t w
                                     xcb_atom_t property) {
   std::vector<std::uint32_t> values;
   xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ANY, 0, 64),
-      nullptr);
+      connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ANY, 0, 64), nullptr);
   if (reply != nullptr && reply->format == 32) {
     const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
     values.assign(data, data + xcb_get_property_value_length(reply) / 4);
@@ -90,8 +88,7 @@ std::vector<std::uint32_t> Property(xcb_connection_t* connection, xcb_window_t w
 bool UnmappedForGood(xcb_connection_t* connection, xcb_window_t window) {
   xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
       connection, xcb_get_window_attributes(connection, window), nullptr);
-  const bool unmapped =
-      attributes != nullptr && attributes->map_state == XCB_MAP_STATE_UNMAPPED;
+  const bool unmapped = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_UNMAPPED;
   std::free(attributes);
   if (!unmapped) return false;
   constexpr std::uint32_t kIconic = 3;
@@ -99,7 +96,8 @@ bool UnmappedForGood(xcb_connection_t* connection, xcb_window_t window) {
       Property(connection, window, AtomNamed(connection, "WM_STATE"));
   if (!state.empty() && state.front() == kIconic) return false;
   const xcb_atom_t hidden = AtomNamed(connection, "_NET_WM_STATE_HIDDEN");
-  for (const std::uint32_t s : Property(connection, window, AtomNamed(connection, "_NET_WM_STATE"))) {
+  for (const std::uint32_t s :
+       Property(connection, window, AtomNamed(connection, "_NET_WM_STATE"))) {
     if (s == hidden) return false;
   }
   return true;

@@ -1,7 +1,7 @@
 // What other X clients may do to the program's windows, and how the program stands up to it: any
-// client can destroy, unmap or resize any window, whatever the window manager allows. Qt selects the
-// structure events of its top-level windows but does not act on a destruction it did not ask for,
-// and takes any size it is given.
+// client can destroy, unmap or resize any window, whatever the window manager allows. Qt selects
+// the structure events of its top-level windows but does not act on a destruction it did not ask
+// for, and takes any size it is given.
 #pragma once
 
 class QWidget;

@@ -144,9 +144,9 @@ TEST_F(DialogUnderX, AnUnmappedDialogCountsAsDismissedUnlessAWindowManagerIconif
 
   {
     SCOPED_TRACE("a warning box");
-    EXPECT_NE(DestroyedWhileShown([&] { QMessageBox::warning(&main, "stickpose", "Refused"); },
-                                  unmap),
-              0u);
+    EXPECT_NE(
+        DestroyedWhileShown([&] { QMessageBox::warning(&main, "stickpose", "Refused"); }, unmap),
+        0u);
   }
   {
     SCOPED_TRACE("the close question: the answer is Cancel, as Esc gives");
@@ -192,8 +192,8 @@ TEST_F(DialogUnderX, AnUnmappedDialogCountsAsDismissedUnlessAWindowManagerIconif
     });
     EXPECT_NE(DestroyedWhileShown(
                   [&] {
-                    QMessageBox box(QMessageBox::Warning, "stickpose", "Refused",
-                                    QMessageBox::Ok, &main);
+                    QMessageBox box(QMessageBox::Warning, "stickpose", "Refused", QMessageBox::Ok,
+                                    &main);
                     QObject::connect(&box, &QDialog::finished, [&] { later.stop(); });
                     QTimer::singleShot(0, [&] { later.start(1500); });
                     box.exec();

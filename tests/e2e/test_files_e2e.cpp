@@ -259,7 +259,8 @@ TEST_F(FilesUnderOpenbox, ACloseWhileAQuestionIsUpIsIgnoredAndTheQuestionStays) 
   const Case cases[] = {
       {"the close question of Ctrl+Q", [&] { CtrlKey(XK_q); }},
       {"the close question of the close button", [&] { CloseWindow(); }},
-      {"the save dialog of Ctrl+Shift+S", [&] {
+      {"the save dialog of Ctrl+Shift+S",
+       [&] {
          MoveTo(300, 20);
          Key(XK_Control_L, true);
          Key(XK_Shift_L, true);

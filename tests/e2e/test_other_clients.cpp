@@ -225,7 +225,8 @@ const WindowManagerCase kManagers[] = {
 #endif
 };
 
-class ManagedWindow : public ProgramUnderX, public ::testing::WithParamInterface<WindowManagerCase> {
+class ManagedWindow : public ProgramUnderX,
+                      public ::testing::WithParamInterface<WindowManagerCase> {
  protected:
   const char* WindowManager() const override { return GetParam().Path; }
 
@@ -265,22 +266,26 @@ TEST_P(ManagedWindow, IsAsLargeAsItsSurfaceWhateverTheWindowManagerIsAsked) {
   long supplied = 0;
   ASSERT_TRUE(XGetWMNormalHints(dpy_, win_, &hints, &supplied));
   EXPECT_TRUE((hints.flags & PMinSize) != 0 && (hints.flags & PMaxSize) != 0);
-  EXPECT_EQ(std::to_string(hints.min_width) + " x " + std::to_string(hints.min_height), "340 x 340");
-  EXPECT_EQ(std::to_string(hints.max_width) + " x " + std::to_string(hints.max_height), "340 x 340");
+  EXPECT_EQ(std::to_string(hints.min_width) + " x " + std::to_string(hints.min_height),
+            "340 x 340");
+  EXPECT_EQ(std::to_string(hints.max_width) + " x " + std::to_string(hints.max_height),
+            "340 x 340");
   ASSERT_EQ(Size(), "340 x 340");
 
   constexpr long kAdd = 1, kFromAPager = 2;
-  AskTheWindowManager("_NET_WM_STATE",
-                      {kAdd, static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
-                       static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)),
-                       kFromAPager});
+  AskTheWindowManager(
+      "_NET_WM_STATE",
+      {kAdd, static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+       static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), kFromAPager});
   EXPECT_EQ(SizeOverASecond(), "340 x 340") << "after a maximise";
-  AskTheWindowManager("_NET_WM_STATE",
-                      {kAdd, static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_FULLSCREEN", False)), 0,
-                       kFromAPager});
+  AskTheWindowManager(
+      "_NET_WM_STATE",
+      {kAdd, static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_FULLSCREEN", False)), 0,
+       kFromAPager});
   EXPECT_EQ(SizeOverASecond(), "340 x 340") << "after a change to full screen";
   // Width and height given (bits 10 and 11), from a pager (bits 12 and 13).
-  AskTheWindowManager("_NET_MOVERESIZE_WINDOW", {(1 << 10) | (1 << 11) | (kFromAPager << 12), 0, 0, 600, 500});
+  AskTheWindowManager("_NET_MOVERESIZE_WINDOW",
+                      {(1 << 10) | (1 << 11) | (kFromAPager << 12), 0, 0, 600, 500});
   EXPECT_EQ(SizeOverASecond(), "340 x 340") << "after a resize asked of the window manager";
   XResizeWindow(dpy_, win_, 640, 480);
   XSync(dpy_, False);
