@@ -83,15 +83,17 @@ std::vector<std::uint32_t> Property(xcb_connection_t* connection, xcb_window_t w
   return values;
 }
 
-// Whether the window is unmapped now and no window manager holds it iconified (WM_STATE Iconic)
-// or hidden: put away for a while, not dismissed.
+// Whether the window is unmapped now and no window manager keeps it: one that iconifies a window
+// marks it so (WM_STATE Iconic, or hidden), and one that shows another desktop keeps the windows
+// of the others unmapped in their normal state (IceWM); one that learns of another client's unmap
+// withdraws the window, and without one nobody marks it at all.
 bool UnmappedForGood(xcb_connection_t* connection, xcb_window_t window) {
   xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
       connection, xcb_get_window_attributes(connection, window), nullptr);
   const bool unmapped = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_UNMAPPED;
   std::free(attributes);
   if (!unmapped) return false;
-  constexpr std::uint32_t kIconic = 3;
+  constexpr std::uint32_t kNormal = 1, kIconic = 3, kAllDesktops = 0xFFFFFFFF;
   const std::vector<std::uint32_t> state =
       Property(connection, window, AtomNamed(connection, "WM_STATE"));
   if (!state.empty() && state.front() == kIconic) return false;
@@ -99,6 +101,17 @@ bool UnmappedForGood(xcb_connection_t* connection, xcb_window_t window) {
   for (const std::uint32_t s :
        Property(connection, window, AtomNamed(connection, "_NET_WM_STATE"))) {
     if (s == hidden) return false;
+  }
+  if (!state.empty() && state.front() == kNormal) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::vector<std::uint32_t> desktop =
+        Property(connection, window, AtomNamed(connection, "_NET_WM_DESKTOP"));
+    const std::vector<std::uint32_t> shown =
+        Property(connection, root, AtomNamed(connection, "_NET_CURRENT_DESKTOP"));
+    if (!desktop.empty() && !shown.empty() && desktop.front() != kAllDesktops &&
+        desktop.front() != shown.front()) {
+      return false;
+    }
   }
   return true;
 }

@@ -19,7 +19,8 @@ inline constexpr int kLargestWindowSide = 8192;
 ///   not end it; anything else is closed (Qt itself gives it a new native window when it is shown
 ///   again);
 /// - any such window unmapped by another client counts as dismissed the same way, once it has
-///   stayed unmapped a moment without a window manager marking it iconified or hidden;
+///   stayed unmapped a moment without a window manager keeping it (iconified, hidden, or on a
+///   desktop not shown);
 /// - a top-level window resized beyond kLargestWindowSide is resized back within it before Qt
 ///   learns of the size;
 /// - the main window, while its size is fixed (minimum and maximum equal), is asked back to that

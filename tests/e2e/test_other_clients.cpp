@@ -1,7 +1,8 @@
 // What another X client can do to the built program's windows, with no window manager and under
-// one: destroy its warning box (what `xdotool windowclose` does), or resize its window to the
-// largest size X allows. The program goes on, and takes no more memory than a bounded window
-// needs.
+// one: destroy or unmap its warning box (what `xdotool windowclose` and `windowunmap` do), or
+// resize its window to the largest size X allows. The program goes on, and takes no more memory
+// than a bounded window needs. And what a window manager is asked to do to the window (maximise
+// it, resize it, show another desktop): the window keeps its size, and its box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@ using namespace e2e;
 struct WindowManagerCase {
   const char* Name;
   const char* Path;  // nullptr: none
+  // Whether it iconifies a modal box on request; IceWM keeps such a box with its window.
+  bool IconifiesBoxes = false;
 };
 
 void PrintTo(const WindowManagerCase& c, std::ostream* os) { *os << c.Name; }
@@ -25,7 +28,10 @@ void PrintTo(const WindowManagerCase& c, std::ostream* os) { *os << c.Name; }
 const WindowManagerCase kWindowManagers[] = {
     {"NoWindowManager", nullptr},
 #ifdef STICKPOSE_OPENBOX
-    {"Openbox", STICKPOSE_OPENBOX},
+    {"Openbox", STICKPOSE_OPENBOX, true},
+#endif
+#ifdef STICKPOSE_ICEWM
+    {"IceWM", STICKPOSE_ICEWM, false},
 #endif
 };
 
@@ -149,7 +155,7 @@ TEST_P(OtherClient, UnmappingTheWarningBoxDismissesItButAnIconifyDoesNot) {
   XSync(dpy_, False);
   ASSERT_TRUE(TakesTheMouse(openHand, 10, 310)) << "the window is still blocked";
   EXPECT_TRUE(Boxes().empty());
-  if (WindowManager() == nullptr) return;
+  if (!GetParam().IconifiesBoxes) return;
 
   const Window second = ShowBox();
   ASSERT_NE(second, 0u);
@@ -291,6 +297,42 @@ TEST_P(ManagedWindow, IsAsLargeAsItsSurfaceWhateverTheWindowManagerIsAsked) {
   XSync(dpy_, False);
   EXPECT_EQ(SizeOverASecond(), "340 x 340") << "after a resize request of another client";
   ExpectPixels(kStartUp);
+}
+
+// Another desktop shown for a while takes the window and its box out of sight (IceWM unmaps
+// them and leaves them in their normal state; Openbox, set to one desktop here, keeps them in
+// sight): the box is not dismissed.
+TEST_P(ManagedWindow, AnotherDesktopShownForAWhileLeavesTheBoxAsItWas) {
+  MoveTo(300, 20);
+  Key(XK_Control_L, true);
+  Key(XK_v, true);
+  Key(XK_v, false);
+  Key(XK_Control_L, false);
+  const auto boxes = [&] {
+    std::vector<Window> all = ProgramWindows();
+    std::erase(all, win_);
+    return all;
+  };
+  std::vector<Window> shown;
+  ASSERT_TRUE(WaitUntil([&] { return (shown = boxes()).size() == 1; })) << "no warning box";
+  const auto showDesktop = [&](long desktop) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = DefaultRootWindow(dpy_);
+    e.xclient.message_type = XInternAtom(dpy_, "_NET_CURRENT_DESKTOP", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = desktop;
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(dpy_, False);
+  };
+  showDesktop(1);
+  std::this_thread::sleep_for(1s);
+  showDesktop(0);
+  EXPECT_TRUE(WaitUntil([&] { return boxes() == shown; })) << "the box did not come back";
+  Close(shown.front());
+  EXPECT_TRUE(WaitUntil([&] { return boxes().empty(); })) << "the box did not close";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ManagedWindow, ::testing::ValuesIn(kManagers), CaseName);
