@@ -175,9 +175,14 @@ TEST_P(OtherClient, UnmappingTheWarningBoxDismissesItButAnIconifyDoesNot) {
     return value;
   };
   constexpr long kIconic = 3, kNormal = 1;
-  XIconifyWindow(dpy_, second, DefaultScreen(dpy_));
-  XSync(dpy_, False);
-  ASSERT_TRUE(WaitUntil([&] { return state() == kIconic; })) << "the box was not iconified";
+  // Asked once the window manager manages the box, and again while it has not done it: a
+  // request it gets before then, on a busy machine, it drops.
+  ASSERT_TRUE(WaitUntil([&] { return state() == kNormal; })) << "the box was never managed";
+  ASSERT_TRUE(WaitUntil([&] {
+    XIconifyWindow(dpy_, second, DefaultScreen(dpy_));
+    XSync(dpy_, False);
+    return WaitUntil([&] { return state() == kIconic; }, 500ms);
+  })) << "the box was not iconified";
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(state(), kIconic) << "the iconified box went";
   XMapWindow(dpy_, second);
