@@ -57,7 +57,8 @@ std::string ReadRefusal(TFileKind kind, std::uint64_t size, std::size_t maxBytes
 /// none yet): renaming over a device or a FIFO would put a plain file in its place.
 std::string WriteRefusal(TFileKind kind);
 
-/// The file system and its dialogs.
+/// The file system and its dialogs. Each dialog is a modal question (TModalQuestion, Forms.h)
+/// while it is up.
 class TFiles {
  public:
   virtual ~TFiles() = default;

@@ -284,7 +284,22 @@ void TForm::Deactivate() {
   ReleaseAllKeys();
 }
 
+namespace {
+
+int questions_up = 0;
+
+}  // namespace
+
+TModalQuestion::TModalQuestion() { ++questions_up; }
+
+TModalQuestion::~TModalQuestion() { --questions_up; }
+
+bool TModalQuestion::Up() { return questions_up > 0; }
+
 bool TForm::CloseQuery() {
+  // A close by the window manager, a task bar or a logout can come while the program waits for
+  // an answer; closing then would end the program inside the question, with nothing saved.
+  if (TModalQuestion::Up()) return false;
   // Asked again by the path every close takes, so that the answer is the one given then.
   if (Hold(this, [this] { peer_->Close(); })) return false;
   bool canClose = true;

@@ -147,6 +147,20 @@ class TInputHold {
   static bool Holding();
 };
 
+/// Marks a modal question of the program (a dialog, a message box) as up while it lives; backends
+/// make one around every question they ask. While any is up, every form refuses a request to
+/// close without asking the program: the question stays until it is answered.
+class TModalQuestion {
+ public:
+  TModalQuestion();
+  ~TModalQuestion();
+  TModalQuestion(const TModalQuestion&) = delete;
+  TModalQuestion& operator=(const TModalQuestion&) = delete;
+
+  /// Whether a question is up now.
+  static bool Up();
+};
+
 /// The image control: a retained bitmap that the program draws into through Canvas. Pixels of the
 /// bitmap, of the canvas and of the mouse events are the same surface pixels: origin at the top
 /// left of the image, y downwards.
@@ -285,6 +299,8 @@ class TForm : public TObject, public TCustomForm {
   /// What the backend calls when the window is asked to close: whether it may. OnCloseQuery runs
   /// inside the guard; one that throws keeps the window open. While input is held (TInputHold)
   /// the window stays open for now and is closed again by its peer once the hold is over.
+  /// While a question is up
+  /// (TModalQuestion) the answer is no, and OnCloseQuery is not asked.
   bool CloseQuery();
   /// Whether the window takes drops at all (it has OnDragDrop): a drag is taken in by what it
   /// offers alone, before anything is fetched.

@@ -62,7 +62,8 @@ class TTimer {
 /// The clock timers and playback go by: steady, in the event loop's thread.
 using TClock = std::chrono::steady_clock;
 
-/// A backend: the window system the forms are shown on.
+/// A backend: the window system the forms are shown on. Its message boxes, like the dialogs of
+/// its files, are modal questions (TModalQuestion, Forms.h) while they are up.
 class TWidgetSet {
  public:
   virtual ~TWidgetSet() = default;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Forms.h"
 #include "NullForms.h"
 
 namespace {
@@ -28,23 +29,27 @@ const std::string* TNullFiles::Content(std::string_view path) const {
   return &it->second.Bytes;
 }
 
-// Each dialog is a window of its own over the form, which the surface leaves
-// (TNullFormPeer::Covered).
 TFileAnswer TNullFiles::AskSavePath(TForm* owner, const TFileQuestion& question) {
+  const TModalQuestion up;
   if (owner != nullptr) NullPeer(*owner).Covered();
   Asked.push_back({"save", question, {}});
+  if (WhileAsking) WhileAsking();
   return Next(SaveAnswers, TFileAnswer{});
 }
 
 TFileAnswer TNullFiles::AskOpenPath(TForm* owner, const TFileQuestion& question) {
+  const TModalQuestion up;
   if (owner != nullptr) NullPeer(*owner).Covered();
   Asked.push_back({"open", question, {}});
+  if (WhileAsking) WhileAsking();
   return Next(OpenAnswers, TFileAnswer{});
 }
 
 TSaveChangesAnswer TNullFiles::AskSaveChanges(TForm* owner, const std::string& question) {
+  const TModalQuestion up;
   if (owner != nullptr) NullPeer(*owner).Covered();
   Asked.push_back({"question", {}, question});
+  if (WhileAsking) WhileAsking();
   return Next(SaveChangesAnswers, TSaveChangesAnswer::kCancel);
 }
 

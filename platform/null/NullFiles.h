@@ -52,6 +52,9 @@ class TNullFiles : public TFiles {
   std::deque<TSaveChangesAnswer> SaveChangesAnswers;
   /// Every dialog shown, in order.
   std::vector<TAsked> Asked;
+  /// Runs inside every dialog, once it is in Asked and before it answers, standing for what the
+  /// user or the window system does while it is up (a close request, ...).
+  std::function<void()> WhileAsking;
   /// Writes and reads tried, failed ones included.
   int Writes = 0;
   int Reads = 0;

@@ -63,13 +63,17 @@ void TNullWidgetSet::AdvanceTime(std::chrono::milliseconds by) {
 
 // A box is a window of its own over the form, as on a real screen, which the surface leaves.
 void TNullWidgetSet::ShowError(TForm* owner, const std::string& message) {
+  const TModalQuestion up;
   if (owner != nullptr) NullPeer(*owner).Covered();
   Errors.push_back(message);
+  if (WhileShowingBox) WhileShowingBox();
 }
 
 void TNullWidgetSet::ShowWarning(TForm* owner, const std::string& message) {
+  const TModalQuestion up;
   if (owner != nullptr) NullPeer(*owner).Covered();
   Warnings.push_back(message);
+  if (WhileShowingBox) WhileShowingBox();
 }
 
 void TNullClipboard::Assign(TImage* picture, const std::vector<TClipboardData>& data) {

@@ -12,13 +12,13 @@
 // (press, move, release, any button, with modifiers; the wheel; leaving the image), key presses,
 // releases and repeats, losing the keyboard; a recording canvas or any other the test makes (a
 // raster one paints pixels); repaints, counted; the clipboard in memory, with other programs' text
-// or picture; error and warning boxes, kept as their messages; files in memory with the file
-// dialogs answered from scripts and failures scripted (NullFiles.h); closing, by the program or a
-// request, through the form's close query, counted; drops; queued calls, run by Run and
-// RunQueuedCalls. Not supported: an event loop (Run shows the main form and returns at once),
-// screens, device pixel ratios and their changes, keys held while another window had the keyboard,
-// timers, and anything a real window system adds by itself (exposes, a window manager, other
-// clients).
+// or picture; error and warning boxes, kept as their messages, with a hook that runs while one is
+// up; files in memory with the file dialogs answered from scripts and failures scripted
+// (NullFiles.h); closing, by the program or a request, through the form's close query, counted;
+// drops; queued calls, run by Run and RunQueuedCalls. Not supported: an event loop (Run shows the
+// main form and returns at once), screens, device pixel ratios and their changes, keys held while
+// another window had the keyboard, timers, and anything a real window system adds by itself
+// (exposes, a window manager, other clients).
 #pragma once
 
 #include <functional>
@@ -90,6 +90,9 @@ class TNullWidgetSet : public TWidgetSet {
   std::vector<std::string> Errors;
   /// Every message shown in the standard warning box, in order.
   std::vector<std::string> Warnings;
+  /// Runs inside every error and warning box, once its message is kept, standing for what the
+  /// user or the window system does while it is up (a close request, ...).
+  std::function<void()> WhileShowingBox;
 
   void Initialize() override {}
   std::unique_ptr<TFormPeer> CreateForm(TForm& form) override;

@@ -1,6 +1,7 @@
 // The file system and the file dialogs of the Qt backend. The dialogs are QFileDialog's static
-// functions, which on a desktop with a portal are the desktop's own; writes go through QSaveFile;
-// reads through POSIX calls that never wait and look at what a name leads to before reading it.
+// functions, which on a desktop with a portal are the desktop's own; writes go through
+// AtomicWrite, reads through POSIX calls that never wait and look at what a name leads to before
+// reading it. Both take the name's bytes as they are, whatever their encoding.
 #pragma once
 
 #include <string>

@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "Keyboard.h"
@@ -372,12 +373,15 @@ class FormWidget : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);
+    // The native window exists from the first show on; watching it twice is harmless.
+    if (QWindow* w = windowHandle()) w->installEventFilter(this);
     if (placed_ || event->spontaneous()) return;
     placed_ = true;
     // A window manager keeps the window within the bound that the X11 guard enforces on clients
     // that resize it themselves; the bound is in device pixels, the widget's size in logical ones.
+    // A window of a fixed size is within it already.
     const int largest = static_cast<int>(kLargestWindowSide / devicePixelRatioF());
-    setMaximumSize(largest, largest);
+    setMaximumSize(std::min(maximumWidth(), largest), std::min(maximumHeight(), largest));
     if (form_.Position != poScreenCenter) return;
     // Without a window manager nobody else would place the window. The frame is not known before
     // the first show, so the client area is centred; a frame adds only its few pixels.
@@ -403,6 +407,17 @@ class FormWidget : public QWidget {
       form_.KeyUp(key, ModifiersOf(e->modifiers()), e->isAutoRepeat(), usLetter);
     }
     QWidget::keyReleaseEvent(e);
+  }
+  // A close that comes while a question is up, above all one asked inside the close query
+  // itself, is refused before it reaches the widget: Qt takes a second close of a widget whose
+  // close event is still being handled as accepted, and would end the program inside the
+  // question.
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Close && watched == windowHandle() && TModalQuestion::Up()) {
+      e->ignore();
+      return true;
+    }
+    return QWidget::eventFilter(watched, e);
   }
   // The close button, the window manager and QWidget::close all come here.
   void closeEvent(QCloseEvent* event) override {
@@ -468,7 +483,9 @@ class QtFormPeer : public TFormPeer {
     widget_->setWindowTitle(
         QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
   }
-  void SetClientSize(int width, int height) override { widget_->resize(width, height); }
+  // The window is as large as what it shows: its minimum and maximum are that size, which tells
+  // a window manager that it can be neither resized nor maximised.
+  void SetClientSize(int width, int height) override { widget_->setFixedSize(width, height); }
   void Show() override { widget_->show(); }
   // QWidget::close() sends the close event that the window manager's close button sends.
   void Close() override { widget_->close(); }
@@ -543,11 +560,13 @@ std::unique_ptr<TTimer> TQtWidgetSet::StartTimer(std::chrono::milliseconds perio
 }
 
 void TQtWidgetSet::ShowError(TForm* owner, const std::string& message) {
+  const TModalQuestion up;
   QMessageBox::critical(owner != nullptr ? &Widget(*owner) : nullptr,
                         QGuiApplication::applicationDisplayName(), QString::fromStdString(message));
 }
 
 void TQtWidgetSet::ShowWarning(TForm* owner, const std::string& message) {
+  const TModalQuestion up;
   QMessageBox::warning(owner != nullptr ? &Widget(*owner) : nullptr,
                        QGuiApplication::applicationDisplayName(), QString::fromStdString(message));
 }

@@ -4,6 +4,7 @@
 // program used without these keys reads and writes nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -479,6 +480,55 @@ TEST(SceneFile, CtrlQAndCtrlWAskAsTheCloseButtonDoes) {
     p.Key(key);
     EXPECT_EQ(NullPeer(p.Form()).Closes(), 1);
     EXPECT_EQ(*p.Files().Content(kScene), p.Text());
+  }
+}
+
+// A close that comes while the program waits for an answer (a window manager's close button, a
+// task bar, a logout) is refused and asks nothing: the question stays, and once it is answered
+// the window closes as ever.
+TEST(SceneFile, ACloseWhileAQuestionIsUpIsRefusedAndTheQuestionStays) {
+  struct Case {
+    const char* name;
+    bool tied;  // the scene belongs to a file and has changes, so closing asks
+    std::function<void(Program&)> ask;
+    std::size_t dialogs;  // the file dialogs and questions it shows
+  };
+  const Case cases[] = {
+      {"the close question of Ctrl+Q", true, [](Program& p) { p.Key('Q'); }, 1},
+      {"the close question of the close button", true, [](Program& p) { p.Close(); }, 1},
+      {"the open dialog of Ctrl+O", true, [](Program& p) { p.Open(); }, 1},
+      {"the save dialog of Ctrl+S", false, [](Program& p) { p.Save(); }, 1},
+      {"the export dialog of Ctrl+E", false, [](Program& p) { p.Export(); }, 1},
+      {"a warning box", false, [](Program& p) { p.Key('V'); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    if (c.tied) {
+      p.SaveAnswer(kScene);
+      p.Save();
+      p.MoveChain(20, 0);
+    }
+    const std::size_t before = p.Files().Asked.size();
+    int closesInside = 0;
+    int questionsInside = 0;
+    // Twice, as an impatient user would; a question the close itself raised does not close again.
+    const auto closeInside = [&] {
+      if (++questionsInside > 1) return;
+      closesInside += NullPeer(p.Form()).RequestClose();
+      closesInside += NullPeer(p.Form()).RequestClose();
+    };
+    p.Files().WhileAsking = closeInside;
+    static_cast<TNullWidgetSet&>(Application->WidgetSet()).WhileShowingBox = closeInside;
+    c.ask(p);
+    p.Files().WhileAsking = nullptr;
+    static_cast<TNullWidgetSet&>(Application->WidgetSet()).WhileShowingBox = nullptr;
+    EXPECT_EQ(questionsInside, 1);
+    EXPECT_EQ(closesInside, 0);
+    EXPECT_EQ(NullPeer(p.Form()).Closes(), 0);
+    EXPECT_EQ(p.Files().Asked.size() - before, c.dialogs);
+    p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kDiscard);
+    EXPECT_TRUE(p.Close()) << "a close once the question is answered";
   }
 }
 

@@ -162,14 +162,34 @@ TEST_F(WindowTest, ShowsTheSurfaceAtTheTopLeftOfA340By340ClientAreaCentredOnTheS
   const QPoint screenCentre = window().screen()->availableGeometry().center();
   EXPECT_LE((window().frameGeometry().center() - screenCentre).manhattanLength(), 1);
 
-  // A larger window keeps the surface as it is and shows the window colour around it.
+  // The window is as large as what it shows, and no larger: a resize changes nothing.
+  EXPECT_EQ(window().minimumSize(), QSize(340, 340));
+  EXPECT_EQ(window().maximumSize(), QSize(340, 340));
   window().resize(400, 380);
   Settle();
+  EXPECT_EQ(window().size(), QSize(340, 340));
+  EXPECT_EQ(surface().geometry(), QRect(0, 0, 340, 340));
+}
+
+// The program grows its window through SetClientSize (a strip below the surface); the fixed size
+// follows, and the surface keeps its place with the window colour below it.
+TEST_F(WindowTest, TheFixedSizeFollowsSetClientSize) {
+  form().SetClientSize(340, 380);
+  Settle();
+  EXPECT_EQ(window().size(), QSize(340, 380));
+  EXPECT_EQ(window().minimumSize(), QSize(340, 380));
+  EXPECT_EQ(window().maximumSize(), QSize(340, 380));
   EXPECT_EQ(surface().geometry(), QRect(0, 0, 340, 340));
   const QImage shot = window().grab().toImage();
-  EXPECT_EQ(shot.pixelColor(380, 100), window().palette().color(QPalette::Window));
   EXPECT_EQ(shot.pixelColor(100, 370), window().palette().color(QPalette::Window));
   EXPECT_EQ(shot.pixelColor(170, 170), kOrange);
+  window().resize(500, 500);
+  Settle();
+  EXPECT_EQ(window().size(), QSize(340, 380));
+  form().SetClientSize(340, 340);
+  Settle();
+  EXPECT_EQ(window().size(), QSize(340, 340));
+  EXPECT_EQ(window().maximumSize(), QSize(340, 340));
 }
 
 TEST_F(WindowTest, PressOnNoHandleThenMovesChangeAndDrawNothing) {

@@ -140,6 +140,7 @@ class ProgramUnderX : public ::testing::Test {
     ASSERT_NE(mkdtemp(stateDir), nullptr);
     state_dir_ = stateDir;
     std::vector<std::string> env = ProgramEnvironment(display_);
+    std::erase_if(env, [](const std::string& e) { return e.rfind("XDG_STATE_HOME=", 0) == 0; });
     env.push_back("XDG_STATE_HOME=" + state_dir_);
     program_.emplace(ProgramCommand(), env, Log("stickpose"));
     ASSERT_TRUE(program_->Started());
