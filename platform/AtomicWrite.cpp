@@ -150,6 +150,30 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+// The file put aside, as the producer of a streamed write sees it.
+class TAsideSink : public TFileSink {
+ public:
+  explicit TAsideSink(int fd) : fd_(fd) {}
+  bool Append(std::string_view bytes) override {
+    if (error_ == 0) error_ = WriteAll(fd_, bytes);
+    if (error_ == 0) written_ += bytes.size();
+    return error_ == 0;
+  }
+  bool Overwrite(std::uint64_t offset, std::string_view bytes) override {
+    if (error_ == 0 && (offset > written_ || bytes.size() > written_ - offset)) error_ = EINVAL;
+    if (error_ == 0 && lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) error_ = errno;
+    if (error_ == 0) error_ = WriteAll(fd_, bytes);
+    if (error_ == 0 && lseek(fd_, 0, SEEK_END) < 0) error_ = errno;
+    return error_ == 0;
+  }
+  int Error() const { return error_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
+  std::uint64_t written_ = 0;
+};
+
 }  // namespace
 
 std::string AsidePrefix(std::string_view name) {
@@ -161,6 +185,14 @@ std::string AsidePrefix(std::string_view name) {
 }
 
 std::string AtomicWrite(const std::string& path, std::string_view bytes) {
+  return AtomicWriteStreamed(path, [&](TFileSink& sink) {
+    sink.Append(bytes);
+    return std::string();
+  });
+}
+
+std::string AtomicWriteStreamed(const std::string& path,
+                                const std::function<std::string(TFileSink&)>& produce) {
   const std::string target = Resolved(path);
   struct stat old {};
   const bool exists = stat(target.c_str(), &old) == 0;
@@ -201,7 +233,13 @@ std::string AtomicWrite(const std::string& path, std::string_view bytes) {
     // A file system without permissions keeps its own; the content matters more.
     (void)!fchmod(file.Get(), old.st_mode & 07777);
   }
-  if (const int error = WriteAll(file.Get(), bytes); error != 0) return fail(error);
+  TAsideSink sink(file.Get());
+  const std::string stopped = produce(sink);
+  if (sink.Error() != 0) return fail(sink.Error());
+  if (!stopped.empty()) {
+    unlink(aside.c_str());
+    return stopped;
+  }
   if (fsync(file.Get()) != 0) return fail(errno);
   if (rename(aside.c_str(), target.c_str()) != 0) return fail(errno);
   // The rename itself reaches the disk with the folder. The file is replaced already; a folder

@@ -4,8 +4,11 @@
 // bytes throughout; a save goes to exactly the file the name leads to, whatever its encoding.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "Files.h"
 
 /// What marks the files a write puts aside: `.NAME` + this + six letters or digits, in the
 /// folder of NAME (the name cut short where the whole would be too long for the file system).
@@ -18,6 +21,12 @@ inline constexpr std::string_view kAsideTag = ".stickpose-save-";
 /// named by kAsideTag for it, owned by this user, unchanged for a few seconds and held by no
 /// running write. Returns "" when done, else why not, in the system's words.
 std::string AtomicWrite(const std::string& path, std::string_view bytes);
+
+/// AtomicWrite of what `produce` writes into the sink it is given, as it writes it, so that a file
+/// larger than memory can be written; when `produce` returns why it stopped, the old file stays
+/// and that is returned.
+std::string AtomicWriteStreamed(const std::string& path,
+                                const std::function<std::string(TFileSink&)>& produce);
 
 /// The name a write of a file called `name` puts its content aside under, before its six random
 /// characters: `.` + `name` (cut short to fit) + kAsideTag.

@@ -14,6 +14,7 @@
 #include "Clipboard.h"
 #include "Files.h"
 #include "Forms.h"
+#include "PixelCanvas.h"
 
 /// The backend's side of an image control.
 class TImagePeer {
@@ -94,4 +95,9 @@ class TWidgetSet {
                                              std::function<void()> tick) = 0;
   /// The time now on the clock the timers go by.
   virtual TClock::time_point Now() = 0;
+  /// A canvas of width x height surface pixels, painted at `ratio` device pixels per surface pixel
+  /// as the screen paints them, white or, with `transparent`, with no background (FillRect
+  /// clears); for pictures that leave the program.
+  virtual std::unique_ptr<TPixelCanvas> MakePixelCanvas(int width, int height, int ratio,
+                                                        bool transparent) = 0;
 };

@@ -39,6 +39,34 @@ std::unique_ptr<TTimer> TNullWidgetSet::StartTimer(std::chrono::milliseconds per
   return std::make_unique<TNullTimer>(*this, period, repeat, std::move(tick));
 }
 
+namespace {
+
+// Paints nothing: every pixel stays as the canvas began, white or transparent.
+class TBlankPixels : public TPixelCanvas {
+ public:
+  TBlankPixels(int width, int height, int ratio, bool transparent)
+      : width_(width * ratio), height_(height * ratio), transparent_(transparent) {}
+  TCanvas& Canvas() override { return canvas_; }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  void Pixels(std::span<std::uint8_t> rgba) override {
+    std::fill(rgba.begin(), rgba.end(), transparent_ ? 0 : 255);
+  }
+
+ private:
+  TRecordingCanvas canvas_;
+  int width_, height_;
+  bool transparent_;
+};
+
+}  // namespace
+
+std::unique_ptr<TPixelCanvas> TNullWidgetSet::MakePixelCanvas(int width, int height, int ratio,
+                                                               bool transparent) {
+  if (MakePixels) return MakePixels(width, height, ratio, transparent);
+  return std::make_unique<TBlankPixels>(width, height, ratio, transparent);
+}
+
 void TNullWidgetSet::AdvanceTime(std::chrono::milliseconds by) {
   const TClock::time_point end = now_ + by;
   for (;;) {

@@ -113,6 +113,12 @@ class TNullWidgetSet : public TWidgetSet {
   /// Moves the clock on by `by`, running every timer tick that falls due on the way, in the order
   /// of their times, with Now() at each tick's own time.
   void AdvanceTime(std::chrono::milliseconds by);
+  /// Makes the canvases of pictures that leave the program: one that paints nothing and gives
+  /// back white (or transparent) pixels unless set.
+  std::function<std::unique_ptr<TPixelCanvas>(int width, int height, int ratio, bool transparent)>
+      MakePixels;
+  std::unique_ptr<TPixelCanvas> MakePixelCanvas(int width, int height, int ratio,
+                                                bool transparent) override;
   /// How many timers are running.
   std::size_t Timers() const { return timers_.size(); }
 

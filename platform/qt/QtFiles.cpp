@@ -114,6 +114,23 @@ std::string TQtFiles::Write(const std::string& path, std::string_view bytes) {
   return AtomicWrite(path, bytes);
 }
 
+std::string TQtFiles::WriteStreamed(const std::string& path,
+                                    const std::function<std::string(TFileSink&)>& produce) {
+  return AtomicWriteStreamed(path, produce);
+}
+
+std::string TQtFiles::MakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return {};
+  const int error = errno;
+  struct stat st {};
+  if (error == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  return SystemError(error);
+}
+
+std::string TQtFiles::Remove(const std::string& path) {
+  return unlink(path.c_str()) == 0 ? std::string() : SystemError(errno);
+}
+
 std::string TQtFiles::WritePng(const std::string& path, TImage& picture) {
   const QByteArray png = BitmapPng(picture);
   return Write(path, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));

@@ -19,5 +19,9 @@ class TQtFiles : public TFiles {
   TSaveChangesAnswer AskSaveChanges(TForm* owner, const std::string& question) override;
   std::string Write(const std::string& path, std::string_view bytes) override;
   std::string WritePng(const std::string& path, TImage& picture) override;
+  std::string WriteStreamed(const std::string& path,
+                            const std::function<std::string(TFileSink&)>& produce) override;
+  std::string MakeFolder(const std::string& path) override;
+  std::string Remove(const std::string& path) override;
   TFileRead Read(const std::string& path, std::size_t maxBytes) override;
 };

@@ -25,6 +25,7 @@
 
 #include "Keyboard.h"
 #include "QtCanvas.h"
+#include "QtPicture.h"
 #include "QtStart.h"
 #include "X11Clipboard.h"
 #include "X11Keys.h"
@@ -557,6 +558,11 @@ std::unique_ptr<TTimer> TQtWidgetSet::StartTimer(std::chrono::milliseconds perio
                                                  std::function<void()> tick) {
   Initialize();
   return std::make_unique<QtTimer>(period, repeat, std::move(tick));
+}
+
+std::unique_ptr<TPixelCanvas> TQtWidgetSet::MakePixelCanvas(int width, int height, int ratio,
+                                                             bool transparent) {
+  return ::MakePixelCanvas(width, height, ratio, transparent);
 }
 
 void TQtWidgetSet::ShowError(TForm* owner, const std::string& message) {

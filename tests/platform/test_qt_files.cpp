@@ -122,6 +122,37 @@ TEST_F(QtFiles, AWriteReplacesTheFileWholeKeepingItsPermissionsAndAReadGivesItBa
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+// A streamed write puts the bytes aside as they come and may go back over them; one that its
+// producer stops, or that goes back beyond what it wrote, leaves the old file and nothing beside.
+TEST_F(QtFiles, AStreamedWriteReplacesTheFileOnlyWhenItsProducerIsDone) {
+  const std::string path = At("walk.gif");
+  ASSERT_EQ(files_.Write(path, "old"), "");
+  EXPECT_EQ(files_.WriteStreamed(path,
+                                 [](TFileSink& sink) {
+                                   EXPECT_TRUE(sink.Append("head-"));
+                                   EXPECT_TRUE(sink.Append("body"));
+                                   EXPECT_TRUE(sink.Overwrite(0, "HEAD"));
+                                   return std::string();
+                                 }),
+            "");
+  EXPECT_EQ(Slurp(path), "HEAD-body");
+  EXPECT_EQ(files_.WriteStreamed(path,
+                                 [](TFileSink& sink) {
+                                   sink.Append("half");
+                                   return std::string("the frames ran out");
+                                 }),
+            "the frames ran out");
+  EXPECT_NE(files_.WriteStreamed(path,
+                                 [](TFileSink& sink) {
+                                   sink.Append("abc");
+                                   EXPECT_FALSE(sink.Overwrite(2, "de"));
+                                   return std::string();
+                                 }),
+            "");
+  EXPECT_EQ(Slurp(path), "HEAD-body");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
 // The name is bytes: Latin-1 here, which no conversion to text and back keeps.
 TEST_F(QtFiles, AWriteGoesToTheFileTheNameLeadsToByteForByte) {
   struct Case {
