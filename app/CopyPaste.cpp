@@ -20,9 +20,7 @@ TPoseRead PastedPose(TClipboard& clipboard) {
     case TClipboardRead::TResult::Read:
       return ReadPose(read.Bytes);
     case TClipboardRead::TResult::TooLong:
-      // In the words of the reader's own refusal, which a text read whole would get.
-      refused.Error = "The text is too long for a pose (" + std::to_string(read.Size) +
-                      " bytes; a pose has at most " + std::to_string(kMaxPoseTextBytes) + ")";
+      refused.Error = TooLongForAPose(read.Size);
       break;
     case TClipboardRead::TResult::NoAnswer:
       refused.Error = "The program that holds the clipboard did not answer";

@@ -104,6 +104,10 @@ void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
     case TCommand::kMirror:
       mirror_.Flip(*at);
       break;
+    case TCommand::kHandles:
+      form_.HandlesShown = !form_.HandlesShown;
+      form_.Redraw();
+      break;
     case TCommand::kSave:
       scene_file_.Save();
       break;

@@ -51,6 +51,23 @@ std::vector<TFileFilter> SceneFilters() {
   return {{"stickpose scene", std::string(kSceneExtension)}};
 }
 
+// The scene in a dropped text, or why there is none: the text that did not come, or was too
+// long to be taken in, is explained in the words of a paste's.
+TPoseRead DroppedPose(const TDropData& drop) {
+  TPoseRead refused;
+  switch (drop.TextRead) {
+    case TDropData::TTextRead::Read:
+      return ReadPose(drop.Text);
+    case TDropData::TTextRead::TooLong:
+      refused.Error = TooLongForAPose(drop.TextSize);
+      break;
+    case TDropData::TTextRead::NoAnswer:
+      refused.Error = "The program the text was dragged from did not answer";
+      break;
+  }
+  return refused;
+}
+
 }  // namespace
 
 std::string_view FileNameOf(std::string_view path) {
@@ -159,7 +176,7 @@ void TSceneFile::DragDrop(TObject*, const TDropData& data) {
   if (!data.Files.empty()) {
     OpenFile(data.Files.front());
   } else {
-    TPoseRead read = ReadPose(data.Text);
+    TPoseRead read = DroppedPose(data);
     if (!read.Error.empty()) {
       Application->ShowWarning(read.Error);
       return;

@@ -15,10 +15,10 @@ void TSceneWindow::DrawScene(TCanvas& canvas) const {
     ghosts_.Follow(Animation);
     canvas.FillRect(Image1->ClientRect());
     ghosts_.DrawOn(canvas);
-    DrawFigures(Figures, canvas, clRed, RootColor);
+    DrawFigures(Figures, canvas, clRed, RootColor, HandlesShown);
     return;
   }
-  ::DrawScene(Figures, canvas, Image1->ClientRect(), clRed, RootColor);
+  ::DrawScene(Figures, canvas, Image1->ClientRect(), clRed, RootColor, HandlesShown);
 }
 
 void TSceneWindow::ShowFrame(std::size_t i) {
@@ -28,5 +28,5 @@ void TSceneWindow::ShowFrame(std::size_t i) {
 }
 
 std::string TSceneWindow::PictureSvg() const {
-  return SceneSvg(Figures, Image1->Width(), Image1->Height(), clRed, RootColor);
+  return SceneSvg(Figures, Image1->Width(), Image1->Height(), clRed, RootColor, HandlesShown);
 }

@@ -36,6 +36,9 @@ class TSceneWindow : public TForm {
   /// Called at the end of every Redraw, for what follows the scene shown (the frame strip). Must
   /// not allocate: a drag's moves redraw.
   std::function<void()> OnRedrawn;
+  /// Whether the surface shows the handles and the rings of pins (H); pictures that leave the
+  /// program show what the surface shows. A hidden handle can still be taken.
+  bool HandlesShown = true;
 
   /// Whether the mouse holds a handle: while it does, no command changes the scene.
   bool Held() const { return Grip != GripNone; }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,18 @@ std::string ReadRefusal(TFileKind kind, std::uint64_t size, std::size_t maxBytes
 /// none yet): renaming over a device or a FIFO would put a plain file in its place.
 std::string WriteRefusal(TFileKind kind);
 
-/// The file system and its dialogs.
+/// Receives a file's bytes in order as they are made, and may go back over what it wrote.
+class TFileSink {
+ public:
+  virtual ~TFileSink() = default;
+  /// Appends `bytes`; false once a write failed, whose reason WriteStreamed gives.
+  virtual bool Append(std::string_view bytes) = 0;
+  /// Replaces bytes already written from `offset` on; false on a failure, as Append.
+  virtual bool Overwrite(std::uint64_t offset, std::string_view bytes) = 0;
+};
+
+/// The file system and its dialogs. Each dialog is a modal question (TModalQuestion, Forms.h)
+/// while it is up.
 class TFiles {
  public:
   virtual ~TFiles() = default;
@@ -77,6 +89,16 @@ class TFiles {
   /// same folder, flushed, and renamed over the old, so a failure leaves the old file as it was.
   /// Returns "" when done, else why not.
   virtual std::string Write(const std::string& path, std::string_view bytes) = 0;
+  /// Replaces the file at `path` with what `produce` writes into the sink it is given, atomically
+  /// as Write does, the bytes going to the disk as they come, so that a file larger than memory
+  /// can be written. `produce` returns "" when it is done, else why it stopped, and then the old
+  /// file stays as it was. Returns "" when done, else why not.
+  virtual std::string WriteStreamed(const std::string& path,
+                                    const std::function<std::string(TFileSink&)>& produce) = 0;
+  /// Makes the folder at `path` unless it is there; "" when done or there, else why not.
+  virtual std::string MakeFolder(const std::string& path) = 0;
+  /// Removes the file at `path`; "" when done, else why not.
+  virtual std::string Remove(const std::string& path) = 0;
   /// Write, with the bitmap of `picture` as a PNG exactly as the clipboard offers it.
   virtual std::string WritePng(const std::string& path, TImage& picture) = 0;
   /// The whole file at `path` if it is a regular file of at most `maxBytes` bytes.

@@ -420,11 +420,13 @@ std::string AnimationText(const std::vector<TScene>& frames, int rate) {
                          [&](std::size_t i) -> const TScene& { return frames[i]; });
 }
 
+std::string TooLongForAPose(std::size_t size, std::size_t limit) {
+  return "The text is too long for a pose (" + std::to_string(size) + " bytes; a pose has at most " +
+         std::to_string(limit) + ")";
+}
+
 TPoseRead ParsePoseText(std::string_view text, std::size_t limit) {
-  if (text.size() > limit) {
-    return Refused("The text is too long for a pose (" + std::to_string(text.size()) +
-                   " bytes; a pose has at most " + std::to_string(limit) + ")");
-  }
+  if (text.size() > limit) return Refused(TooLongForAPose(text.size(), limit));
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     return Refused(std::string(kNotAPose) + ": the text is empty");
   }

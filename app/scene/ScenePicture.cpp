@@ -24,21 +24,23 @@ void DrawPins(const TSceneFigure& f, TCanvas& canvas) {
 }
 
 void DrawScene(const TScene& scene, TCanvas& canvas, const TRect& surface, TColor joint,
-               TColor root) {
+               TColor root, bool handles) {
   canvas.FillRect(surface);
-  DrawFigures(scene, canvas, joint, root);
+  DrawFigures(scene, canvas, joint, root, handles);
 }
 
-void DrawFigures(const TScene& scene, TCanvas& canvas, TColor joint, TColor root) {
+void DrawFigures(const TScene& scene, TCanvas& canvas, TColor joint, TColor root, bool handles) {
   for (const TSceneFigure& f : scene) {
     f.Draw(canvas, 1.0f);
+    if (!handles) continue;
     f.DrawHandles(canvas, joint, root);
     DrawPins(f, canvas);
   }
 }
 
-std::string SceneSvg(const TScene& scene, int width, int height, TColor joint, TColor root) {
+std::string SceneSvg(const TScene& scene, int width, int height, TColor joint, TColor root,
+                     bool handles) {
   TSvgCanvas canvas(width, height);
-  DrawScene(scene, canvas, Rect(0, 0, width, height), joint, root);
+  DrawScene(scene, canvas, Rect(0, 0, width, height), joint, root, handles);
   return canvas.Document();
 }

@@ -19,13 +19,16 @@ inline constexpr std::int32_t kPinRingGap = 2;
 /// PinColor; draws nothing for a figure without pins.
 void DrawPins(const TSceneFigure& f, TCanvas& canvas);
 
-/// Draws figure 0, then figure 1 and so on, each with its handles and the rings of its pins.
-void DrawFigures(const TScene& scene, TCanvas& canvas, TColor joint, TColor root);
+/// Draws figure 0, then figure 1 and so on, each with its handles and the rings of its pins
+/// unless `handles` is false.
+void DrawFigures(const TScene& scene, TCanvas& canvas, TColor joint, TColor root, bool handles);
 
 /// Clears `surface` with the canvas's brush and draws figure 0, then figure 1 and so on, each
-/// with its handles (joints in `joint`, the root in `root`) and the rings of its pins.
+/// with its handles (joints in `joint`, the root in `root`) and the rings of its pins; without
+/// `handles`, the figures alone.
 void DrawScene(const TScene& scene, TCanvas& canvas, const TRect& surface, TColor joint,
-               TColor root);
+               TColor root, bool handles = true);
 
 /// The scene as an SVG document of width x height surface pixels, drawn as DrawScene draws it.
-std::string SceneSvg(const TScene& scene, int width, int height, TColor joint, TColor root);
+std::string SceneSvg(const TScene& scene, int width, int height, TColor joint, TColor root,
+                     bool handles = true);

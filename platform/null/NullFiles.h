@@ -52,6 +52,9 @@ class TNullFiles : public TFiles {
   std::deque<TSaveChangesAnswer> SaveChangesAnswers;
   /// Every dialog shown, in order.
   std::vector<TAsked> Asked;
+  /// Runs inside every dialog, once it is in Asked and before it answers, standing for what the
+  /// user or the window system does while it is up (a close request, ...).
+  std::function<void()> WhileAsking;
   /// Writes and reads tried, failed ones included.
   int Writes = 0;
   int Reads = 0;
@@ -67,6 +70,12 @@ class TNullFiles : public TFiles {
   TSaveChangesAnswer AskSaveChanges(TForm* owner, const std::string& question) override;
   std::string Write(const std::string& path, std::string_view bytes) override;
   std::string WritePng(const std::string& path, TImage& picture) override;
+  /// In memory as a whole, replacing the file only once `produce` is done; a scripted write
+  /// failure or the free bytes running out stop it where it is.
+  std::string WriteStreamed(const std::string& path,
+                            const std::function<std::string(TFileSink&)>& produce) override;
+  std::string MakeFolder(const std::string& path) override;
+  std::string Remove(const std::string& path) override;
   TFileRead Read(const std::string& path, std::size_t maxBytes) override;
 
  private:

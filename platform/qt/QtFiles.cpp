@@ -10,13 +10,13 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "AtomicWrite.h"
 #include "QtPicture.h"
 #include "QtForms.h"
 
@@ -42,6 +42,7 @@ QStringList FilterNames(const TFileQuestion& question) {
 // Asks through one of QFileDialog's static functions, which share their arguments.
 template <class Dialog>
 TFileAnswer Ask(Dialog dialog, TForm* owner, const TFileQuestion& question) {
+  const TModalQuestion up;
   const QStringList filters = FilterNames(question);
   QString selected = filters.value(0);
   const QString chosen =
@@ -63,11 +64,6 @@ TFileKind KindOf(const struct stat& st) {
 }
 
 std::string SystemError(int error) { return std::strerror(error); }
-
-std::string Reason(const QSaveFile& file) {
-  const std::string why = file.errorString().toStdString();
-  return why.empty() ? "the file could not be written" : why;
-}
 
 // Closes the descriptor when it goes.
 class Descriptor {
@@ -100,6 +96,7 @@ TFileAnswer TQtFiles::AskOpenPath(TForm* owner, const TFileQuestion& question) {
 }
 
 TSaveChangesAnswer TQtFiles::AskSaveChanges(TForm* owner, const std::string& question) {
+  const TModalQuestion up;
   // Closing the box answers with its escape button, Cancel.
   switch (QMessageBox::question(
       Parent(owner), QGuiApplication::applicationDisplayName(), QString::fromStdString(question),
@@ -114,34 +111,24 @@ TSaveChangesAnswer TQtFiles::AskSaveChanges(TForm* owner, const std::string& que
 }
 
 std::string TQtFiles::Write(const std::string& path, std::string_view bytes) {
-  // QSaveFile renames over whatever the name leads to: a device or a FIFO would be replaced by a
-  // plain file.
+  return AtomicWrite(path, bytes);
+}
+
+std::string TQtFiles::WriteStreamed(const std::string& path,
+                                    const std::function<std::string(TFileSink&)>& produce) {
+  return AtomicWriteStreamed(path, produce);
+}
+
+std::string TQtFiles::MakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return {};
+  const int error = errno;
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0) {
-    if (std::string refusal = WriteRefusal(KindOf(st)); !refusal.empty()) return refusal;
-    // QSaveFile refuses a file it may not write with a sentence of its own that names the file
-    // again; the system's words say why.
-    if (access(path.c_str(), W_OK) != 0) return SystemError(errno);
-  }
-  QSaveFile file(PathName(path));
-  // Unbuffered, so that every failed write is seen: buffered, Qt 6.4 commits a file that the disk
-  // filled up while the buffer was flushed, holding only its first part, and reports success.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return Reason(file);
-  const char* data = bytes.data();
-  auto left = static_cast<qint64>(bytes.size());
-  while (left > 0) {
-    // A short write says nothing of why; the next one fails with the reason.
-    const qint64 written = file.write(data, left);
-    if (written <= 0) {
-      std::string why = Reason(file);
-      file.cancelWriting();
-      return why;
-    }
-    data += written;
-    left -= written;
-  }
-  if (!file.commit()) return Reason(file);
-  return {};
+  if (error == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  return SystemError(error);
+}
+
+std::string TQtFiles::Remove(const std::string& path) {
+  return unlink(path.c_str()) == 0 ? std::string() : SystemError(errno);
 }
 
 std::string TQtFiles::WritePng(const std::string& path, TImage& picture) {

@@ -44,6 +44,8 @@ class TQtWidgetSet : public TWidgetSet {
   std::unique_ptr<TTimer> StartTimer(std::chrono::milliseconds period, bool repeat,
                                      std::function<void()> tick) override;
   TClock::time_point Now() override { return TClock::now(); }
+  std::unique_ptr<TPixelCanvas> MakePixelCanvas(int width, int height, int ratio,
+                                                bool transparent) override;
 
  private:
   int& argc_;

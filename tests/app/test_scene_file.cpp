@@ -4,6 +4,7 @@
 // program used without these keys reads and writes nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -482,6 +483,121 @@ TEST(SceneFile, CtrlQAndCtrlWAskAsTheCloseButtonDoes) {
   }
 }
 
+// A close that comes while the program waits for an answer (a window manager's close button, a
+// task bar, a logout) is refused and asks nothing: the question stays, and once it is answered
+// the window closes as ever.
+TEST(SceneFile, ACloseWhileAQuestionIsUpIsRefusedAndTheQuestionStays) {
+  struct Case {
+    const char* name;
+    bool tied;  // the scene belongs to a file and has changes, so closing asks
+    std::function<void(Program&)> ask;
+    std::size_t dialogs;  // the file dialogs and questions it shows
+  };
+  const Case cases[] = {
+      {"the close question of Ctrl+Q", true, [](Program& p) { p.Key('Q'); }, 1},
+      {"the close question of the close button", true, [](Program& p) { p.Close(); }, 1},
+      {"the open dialog of Ctrl+O", true, [](Program& p) { p.Open(); }, 1},
+      {"the save dialog of Ctrl+S", false, [](Program& p) { p.Save(); }, 1},
+      {"the export dialog of Ctrl+E", false, [](Program& p) { p.Export(); }, 1},
+      {"a warning box", false, [](Program& p) { p.Key('V'); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    if (c.tied) {
+      p.SaveAnswer(kScene);
+      p.Save();
+      p.MoveChain(20, 0);
+    }
+    const std::size_t before = p.Files().Asked.size();
+    int closesInside = 0;
+    int questionsInside = 0;
+    // Twice, as an impatient user would; a question the close itself raised does not close again.
+    const auto closeInside = [&] {
+      if (++questionsInside > 1) return;
+      closesInside += NullPeer(p.Form()).RequestClose();
+      closesInside += NullPeer(p.Form()).RequestClose();
+    };
+    p.Files().WhileAsking = closeInside;
+    static_cast<TNullWidgetSet&>(Application->WidgetSet()).WhileShowingBox = closeInside;
+    c.ask(p);
+    p.Files().WhileAsking = nullptr;
+    static_cast<TNullWidgetSet&>(Application->WidgetSet()).WhileShowingBox = nullptr;
+    EXPECT_EQ(questionsInside, 1);
+    EXPECT_EQ(closesInside, 0);
+    EXPECT_EQ(NullPeer(p.Form()).Closes(), 0);
+    EXPECT_EQ(p.Files().Asked.size() - before, c.dialogs);
+    p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kDiscard);
+    EXPECT_TRUE(p.Close()) << "a close once the question is answered";
+  }
+}
+
+// What the user does while a paste waits for another program is carried out once the paste is
+// done, the warning of a failed one answered: a close closes (or asks first), keys act.
+TEST(SceneFile, InputDuringAPasteWaitIsCarriedOutAfterIt) {
+  struct Case {
+    const char* name;
+    bool unsaved;
+    bool closeButton;  // the window manager's close rather than Ctrl+W
+  };
+  const Case cases[] = {
+      {"Ctrl+W, nothing unsaved", false, false},
+      {"Ctrl+W, unsaved changes", true, false},
+      {"the close button, nothing unsaved", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    if (c.unsaved) {
+      p.SaveAnswer(kScene);
+      p.Save();
+      p.MoveChain(20, 0);
+    }
+    TNullClipboard& clipboard = (*p).Clipboard();
+    clipboard.SetSilentOwner();
+    std::size_t warningsDuring = 0;
+    clipboard.WhileReading = [&] {
+      if (c.closeButton) {
+        EXPECT_FALSE(p.Close()) << "closed inside the paste";
+      } else {
+        (*p).Window().KeyPress('W', ssCtrl);
+        (*p).Window().KeyRelease('W', ssCtrl);
+      }
+      warningsDuring = p.Warnings().size();
+    };
+    p.Key('V');
+    clipboard.WhileReading = nullptr;
+    EXPECT_EQ(warningsDuring, 0u) << "the close came before the paste's warning";
+    ASSERT_EQ(p.Warnings().size(), 1u);
+    EXPECT_EQ(p.Warnings()[0], "The program that holds the clipboard did not answer");
+    if (c.unsaved) {
+      EXPECT_EQ(NullPeer(p.Form()).Closes(), 0);
+      ASSERT_EQ(p.Files().Asked.size(), 2u);
+      EXPECT_EQ(p.Files().Asked[1].Text, "Save the changes to dance.stickpose before closing?");
+    } else {
+      EXPECT_EQ(NullPeer(p.Form()).Closes(), 1);
+    }
+  }
+
+  // Keys and the mouse too, in the order they came: a duplicate of the chain, then its removal.
+  Program p;
+  TNullClipboard& clipboard = (*p).Clipboard();
+  clipboard.SetSilentOwner();
+  (*p).Image().Move(100, 311);
+  clipboard.WhileReading = [&] {
+    (*p).Image().Move(100, 311);
+    p.Key('D');
+    (*p).Image().Move(30, 330);  // the copy's root
+    p.Key(VK_DELETE, 0);
+  };
+  const std::string start = p.Text();
+  p.Key('V');
+  clipboard.WhileReading = nullptr;
+  EXPECT_EQ(p.Form().Figures.size(), 2u);
+  EXPECT_EQ(p.Text(), start);
+  EXPECT_EQ(p.Form().Editing->History().History().UndoCount(), 2u);
+}
+
 TEST(SceneFile, DiscardClosesWithoutWriting) {
   Program p;
   p.SaveAnswer(kScene);
@@ -660,6 +776,36 @@ TEST(SceneFileDrops, AFileDroppedOpensAsCtrlOAndTextDroppedIsPasted) {
   EXPECT_FALSE(NullPeer(p.Form()).Drop({{kScene, "/tmp/b.stickpose"}, {}}));
   EXPECT_FALSE(NullPeer(p.Form()).Drop({{}, {}}));
   EXPECT_EQ(p.Files().Reads, 1);
+}
+
+// A text that did not come from the program it was dragged from is explained as a paste's is,
+// and changes nothing.
+TEST(SceneFileDrops, ATextThatDidNotComeIsExplained) {
+  struct Case {
+    const char* name;
+    TDropData::TTextRead read;
+    std::size_t size;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"no answer", TDropData::TTextRead::NoAnswer, 0,
+       "The program the text was dragged from did not answer"},
+      {"too long", TDropData::TTextRead::TooLong, 209715200,
+       "The text is too long for a pose (209715200 bytes; a pose has at most 1048576)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    const std::string start = p.Text();
+    TDropData drop;
+    drop.TextRead = c.read;
+    drop.TextSize = c.size;
+    EXPECT_TRUE(NullPeer(p.Form()).Drop(drop));
+    ASSERT_EQ(p.Warnings().size(), 1u);
+    EXPECT_EQ(p.Warnings()[0], c.warning);
+    EXPECT_EQ(p.Text(), start);
+    EXPECT_EQ(p.Form().DropTextLimit, kMaxPoseTextBytes);
+  }
 }
 
 // A drop that comes while a paste waits for the program that holds the clipboard is taken once

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -134,7 +135,14 @@ class ProgramUnderX : public ::testing::Test {
           << wm << " did not start; see " << Log("wm");
     }
 
-    program_.emplace(ProgramCommand(), ProgramEnvironment(display_), Log("stickpose"));
+    // A state folder of its own, so that nothing one run leaves reaches the next.
+    char stateDir[] = "/tmp/stickpose-e2e-state-XXXXXX";
+    ASSERT_NE(mkdtemp(stateDir), nullptr);
+    state_dir_ = stateDir;
+    std::vector<std::string> env = ProgramEnvironment(display_);
+    std::erase_if(env, [](const std::string& e) { return e.rfind("XDG_STATE_HOME=", 0) == 0; });
+    env.push_back("XDG_STATE_HOME=" + state_dir_);
+    program_.emplace(ProgramCommand(), env, Log("stickpose"));
     ASSERT_TRUE(program_->Started());
     WaitUntil([&] { return FindWindow() || !program_->Running(); }, kStartTimeout);
     ASSERT_NE(win_, 0u) << (program_->Running() ? "no mapped window of the program"
@@ -160,6 +168,7 @@ class ProgramUnderX : public ::testing::Test {
     if (dpy_ != nullptr) XCloseDisplay(dpy_);
     dpy_ = nullptr;
     server_.reset();
+    if (!state_dir_.empty()) std::filesystem::remove_all(state_dir_);
   }
 
   // What a failed test leaves behind, in the build tree wherever the tests are run from.
@@ -395,6 +404,7 @@ class ProgramUnderX : public ::testing::Test {
   std::optional<Child> server_;
   std::optional<Child> wm_;
   std::string display_;
+  std::string state_dir_;  // the program's XDG_STATE_HOME, removed at the end
   Display* dpy_ = nullptr;
   std::optional<Child> program_;
   Window win_ = 0;
