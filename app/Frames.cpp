@@ -79,8 +79,9 @@ bool TFrames::Run(TCommand what) {
 }
 
 void TFrames::ChangeRate(int steps) {
-  if (Playing() || form_.Held()) return;
   TAnimation& animation = form_.Animation;
+  // With one frame there is no strip to show the rate, and a scene's text stays as it was.
+  if (Playing() || form_.Held() || animation.Count() < 2) return;
   const int before = animation.FrameRate();
   const long long wanted = static_cast<long long>(before) + steps;
   animation.SetFrameRate(static_cast<int>(

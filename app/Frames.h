@@ -32,7 +32,7 @@ class TFrames {
   bool Run(TCommand what);
   /// Goes to frame i, as a click on its picture asks; stops playback there first.
   void Pick(std::size_t i);
-  /// The frame rate by `steps` frames a second, within its range.
+  /// The frame rate by `steps` frames a second, within its range; nothing with one frame.
   void ChangeRate(int steps);
 
   /// Whether the frames are playing.

@@ -74,6 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (read.Figures.size() > kMaxFigures || (read.Version == 1 && read.Figures.size() != 2)) {
     std::abort();
   }
+  if (read.Version == 3) {
+    // An animation: its frames written again read back as as many frames of as many figures.
+    if (read.Frames.empty() || read.Frames.size() > kMaxFrames) std::abort();
+    const int rate = read.FrameRate;
+    std::vector<std::size_t> sizes;
+    for (const auto& frame : read.Frames) sizes.push_back(frame.size());
+    const std::vector<TScene> frames = FramesOf(std::move(read));
+    const TPoseRead back = ReadPose(AnimationText(frames, rate), kMaxAnimationFileBytes);
+    if (!back.Error.empty() || (frames.size() == 1 && rate == kFirstFrameRate
+                                    ? back.Figures.size() != sizes[0]
+                                    : back.Frames.size() != sizes.size())) {
+      std::abort();
+    }
+    return 0;
+  }
 
   // Taken as the paste takes it, then written and read again.
   const TScene figures = SceneOf(std::move(read.Figures));
