@@ -11,6 +11,7 @@
 #include "QtCanvas.h"
 
 #include <QFont>
+#include <QGuiApplication>
 
 #include <QLineF>
 #include <QRectF>
@@ -428,6 +429,9 @@ TPoint TBitmapCanvas::DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, st
 }
 
 void TBitmapCanvas::DoTextOut(std::int32_t x, std::int32_t y, std::string_view text) {
+  // Fonts come with the window system: a canvas used without one (tests of the raster alone)
+  // writes nothing.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return;
   Settle();
   // A kept frame is painted as it would have been; the text then lies over it.
   if (record_.Keeping()) Finish();

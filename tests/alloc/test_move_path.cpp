@@ -163,6 +163,26 @@ class MovePathAllocations : public testing::TestWithParam<CanvasKind> {
     };
   }
 
+  // `drag` in a frame after the first, the strip shown and the onion skin on (made once,
+  // uncounted, before the press): the ghosts are drawn from their kept calls, and the strip's
+  // picture waits for its timer.
+  std::function<void()> InFrames(std::function<void()> drag) {
+    auto made = std::make_shared<bool>(false);
+    return [this, made, drag] {
+      if (!*made) {
+        TNullImagePeer& image = program_->Image();
+        if (image.ButtonHeld()) image.Release(0, 0);
+        program_->Window().KeyPress('D', ssCtrl | ssShift);
+        if (!program_->Form().OnionSkin) program_->Window().KeyPress('O');
+        ASSERT_GE(program_->Form().Animation.Count(), 2u);
+        ASSERT_TRUE(program_->Form().Editing->Strip().Shown());
+        ASSERT_TRUE(program_->Form().OnionSkin);
+        *made = true;
+      }
+      drag();
+    };
+  }
+
   // The root of figure `figure` taken with a press, then moved round where it was and far off, as
   // WindowDrag moves a handle.
   std::function<void()> RootDrag(int figure) {
@@ -295,6 +315,10 @@ TEST_P(MovePathAllocations, EveryOperationOfAMoveAllocatesNothing) {
        Pinned(0, 5, RightForearm, WindowDrag(0, Torso))},
       {"full move through the window: the chain's root with two links pinned", false, false,
        Pinned(1, 2, 4, RootDrag(1))},
+      {"full move through the window in a second frame, strip and onion skin shown: torso turn",
+       false, false, InFrames(WindowDrag(0, Torso))},
+      {"full move through the window in a second frame, strip and onion skin shown: the root",
+       false, false, InFrames(RootDrag(0))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
