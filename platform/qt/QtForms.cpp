@@ -349,7 +349,11 @@ class ImageWidget : public QWidget {
 
 class QtImagePeer : public TImagePeer {
  public:
-  QtImagePeer(TImage& image, QWidget* parent) : widget_(new ImageWidget(image, parent)) {}
+  QtImagePeer(TImage& image, QWidget* parent) : widget_(new ImageWidget(image, parent)) {
+    // A control made once the window is on the screen (the frame strip) shows with it only when
+    // asked; one made before shows with the window.
+    if (parent != nullptr && parent->isVisible()) widget_->show();
+  }
   ~QtImagePeer() override { delete widget_; }
 
   void SetBounds(int left, int top, int width, int height) override {
