@@ -167,6 +167,21 @@ class Table {
     }
   }
 
+  // `measured` against a time it must stay within, in seconds.
+  void Within(const std::string& item, const std::string& what, const std::string& measured,
+              double seconds) {
+    const auto t = results_.Nanoseconds(measured);
+    const double bound = seconds * 1e9;
+    const Target target{1.0};
+    if (!t) {
+      Row(item, what, "not run", "", "", "", target.Text(), "");
+      return;
+    }
+    Row(item, what, Durations(*t), Fixed(seconds, 0) + " s", Duration(bound),
+        Fixed(t->least / bound, 2) + "x / " + Fixed(t->median / bound, 2) + "x", target.Text(),
+        target.Met(t->median / bound) ? "yes" : "no");
+  }
+
   std::string Markdown() const { return out_.str(); }
 
  private:
@@ -258,6 +273,14 @@ std::string BuildTable(const CollectingReporter& r) {
           "pins/unpainted/root/two_feet", "no pins", "pins/unpainted/root/none", std::nullopt);
   t.Ratio("22", "the torso turned, both hands pinned, before the repaint",
           "pins/unpainted/torso/two_hands", "no pins", "pins/unpainted/torso/none", std::nullopt);
+  // Frames: the current one is the window's scene, the others wait aside; the onion skin's
+  // ghosts are replayed from kept calls.
+  t.Ratio("29", "the torso turned in frame 500 of 1,000 frames of 10 manikins, strip shown",
+          "frames/move/1000", "one frame of 10 manikins", "frames/move/1", Target{1.1});
+  t.Ratio("29", "the torso turned, the onion skin on (the frames before and after)",
+          "frames/onion/1", "the onion skin off", "frames/onion/0", Target{1.5});
+  t.Within("29", "reading the largest file allowed: 10,000 frames of two figures",
+           "frames/read_largest", 1.0);
   return t.Markdown();
 }
 

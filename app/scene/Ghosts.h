@@ -17,10 +17,17 @@ inline constexpr TColor kGhostBeforeColor = 0xB4B4FF;
 /// The tint of the frame after it: a light blue.
 inline constexpr TColor kGhostAfterColor = 0xFFC8B4;
 
+/// The pen width of a ghost's strokes, whatever the figure's own: an outline of the pose, light to
+/// paint again where a drag repaints over it.
+inline constexpr std::int32_t kGhostPenWidth = 1;
+
 /// Drawing calls kept, to be made again on any canvas as they were made.
 class TKeptDrawing {
  public:
-  /// A canvas that keeps every call made on it (text is none of them).
+  /// A canvas that keeps every call made on it (text is none of them), each stroke with a pen of
+  /// at most `widest` pixels and a circle as its outline alone, not filled.
+  explicit TKeptDrawing(std::int32_t widest = kGhostPenWidth) { recorder_.Widest = widest; }
+  /// That canvas.
   TCanvas& Recorder() { return recorder_; }
   void Clear() { recorder_.Calls.clear(); }
   bool Empty() const { return recorder_.Calls.empty(); }
@@ -32,8 +39,10 @@ class TKeptDrawing {
   class TRecorder : public TCanvas {
    public:
     std::vector<TDrawCall> Calls;
+    std::int32_t Widest = kGhostPenWidth;
 
    protected:
+    TPen Kept() const { return TPen{Pen.Color, Pen.Width < Widest ? Pen.Width : Widest}; }
     void DoFillRect(const TRect& rect) override;
     void DoLineTo(TPoint from, TPoint to) override;
     void DoEllipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;

@@ -39,7 +39,9 @@ inline constexpr int kSceneFormatVersion = 2;
 /// the clipboard and drops carry.
 inline constexpr std::size_t kMaxPoseTextBytes = std::size_t{1} << 20;
 /// Longer files are refused before they are read: 10,000 frames of the manikin and the chain,
-/// posed and bent, every number at its longest, with pins, are some 35 MiB.
+/// posed and bent, every number at full length, are some 20 MiB; pins and coordinates far off the
+/// surface take more. Reading that many frames peaks some 70 MiB above the text (the JSON tree of
+/// it, then the frames, which keep some 12 MiB).
 inline constexpr std::size_t kMaxAnimationFileBytes = std::size_t{48} << 20;
 /// Arrays and objects nested deeper are refused; a pose needs 5 levels.
 inline constexpr int kMaxPoseNesting = 16;
