@@ -12,7 +12,8 @@ TEditing::TEditing(TForm1& form)
       mirror_(form, history_),
       scene_(form, history_),
       scene_file_(form, history_),
-      copy_paste_(form, history_, scene_file_) {}
+      copy_paste_(form, history_, scene_file_),
+      export_(form, history_) {}
 
 void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   form_.Image1MouseDown(sender, button, shift, x, y);
@@ -93,7 +94,7 @@ void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
       scene_file_.Open();
       break;
     case TCommand::kExport:
-      scene_file_.Export();
+      export_.Export();
       break;
     case TCommand::kClose:
       // Through the window's own close path, which the close button takes as well.

@@ -13,6 +13,7 @@
 #include "Reach.h"
 #include "SceneEditing.h"
 #include "SceneFile.h"
+#include "WindowExport.h"
 
 class TForm1;
 
@@ -54,4 +55,5 @@ class TEditing {
   TSceneEditing scene_;
   TSceneFile scene_file_;
   TCopyPaste copy_paste_;
+  TWindowExport export_;
 };
