@@ -48,6 +48,12 @@ struct TExportChoices {
   int Width = 340, Height = 340;  ///< the surface's size, for the sizes the dialog names
 };
 
+/// How many frames to put between two, and how they are timed, as Ctrl+T's dialog asks it.
+struct TInbetweenChoices {
+  int Count = 3;      ///< 1 to 100
+  bool Ease = false;  ///< slow near both keys, rather than even
+};
+
 /// The three answers to "Save the changes ... before closing?".
 enum class TSaveChangesAnswer { kSave, kDiscard, kCancel };
 
@@ -97,6 +103,10 @@ class TFiles {
   /// Asks an export's choices in a modal dialog over `owner` (or none), starting from `choices`;
   /// false when it is cancelled, `choices` then as it was.
   virtual bool AskExportChoices(TForm* owner, TExportChoices& choices) = 0;
+
+  /// Asks how many in-betweens and their timing in a modal dialog over `owner` (or none),
+  /// starting from `choices`; false when it is cancelled, `choices` then as it was.
+  virtual bool AskInbetweens(TForm* owner, TInbetweenChoices& choices) = 0;
 
   /// Replaces the file at `path` with `bytes`, atomically: the new content is written aside in the
   /// same folder, flushed, and renamed over the old, so a failure leaves the old file as it was.

@@ -67,6 +67,19 @@ bool TNullFiles::AskExportChoices(TForm* owner, TExportChoices& choices) {
   return true;
 }
 
+bool TNullFiles::AskInbetweens(TForm* owner, TInbetweenChoices& choices) {
+  const TModalQuestion up;
+  if (owner != nullptr) NullPeer(*owner).Covered();
+  Asked.push_back({"inbetweens", {}, {}});
+  if (WhileAsking) WhileAsking();
+  if (InbetweenAnswers.empty()) return true;
+  const std::optional<TInbetweenChoices> answer = InbetweenAnswers.front();
+  InbetweenAnswers.pop_front();
+  if (!answer) return false;
+  choices = *answer;
+  return true;
+}
+
 std::string TNullFiles::Write(const std::string& path, std::string_view bytes) {
   return Replace(path, TEntry{TFileKind::kRegular, std::string(bytes), nullptr});
 }

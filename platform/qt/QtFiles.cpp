@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -141,6 +142,30 @@ bool TQtFiles::AskExportChoices(TForm* owner, TExportChoices& choices) {
   if (dialog.exec() != QDialog::Accepted) return false;
   choices.Scale = size->currentIndex() + 1;
   choices.Transparent = transparent->isChecked();
+  return true;
+}
+
+bool TQtFiles::AskInbetweens(TForm* owner, TInbetweenChoices& choices) {
+  const TModalQuestion up;
+  QDialog dialog(Parent(owner));
+  dialog.setWindowTitle(QStringLiteral("In-betweens"));
+  auto* form = new QFormLayout(&dialog);
+  auto* count = new QSpinBox(&dialog);
+  count->setRange(1, 100);
+  count->setValue(std::clamp(choices.Count, 1, 100));
+  form->addRow(QStringLiteral("Frames between:"), count);
+  auto* timing = new QComboBox(&dialog);
+  timing->addItem(QStringLiteral("Even"));
+  timing->addItem(QStringLiteral("Ease in and out"));
+  timing->setCurrentIndex(choices.Ease ? 1 : 0);
+  form->addRow(QStringLiteral("Timing:"), timing);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  choices.Count = count->value();
+  choices.Ease = timing->currentIndex() == 1;
   return true;
 }
 
