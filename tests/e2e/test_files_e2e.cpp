@@ -279,9 +279,15 @@ TEST_F(FilesUnderOpenbox, ACloseWhileAQuestionIsUpIsIgnoredAndTheQuestionStays) 
     CloseEveryWay();
     EXPECT_FALSE(WaitUntil([&] { return !program_->Running(); }, 1500ms)) << "the close ended it";
     ASSERT_TRUE(program_->Running());
-    EXPECT_EQ(Boxes(), boxes) << "the question went";
-    ASSERT_EQ(Box(), boxes.front());
-    Press(XK_Escape);
+    // The question stays. A click of the close button's place may land on a dialog larger than the
+    // window and open a popup of its own over it (a list of folders, say), which Esc closes first.
+    const std::vector<Window> now = Boxes();
+    EXPECT_NE(std::find(now.begin(), now.end(), boxes.front()), now.end()) << "the question went";
+    for (int i = 0; i < 3 && !Boxes().empty(); ++i) {
+      ASSERT_NE(Box(), 0u);
+      Press(XK_Escape);
+      WaitUntil([&] { return Boxes().size() < now.size(); }, 1000ms);
+    }
     ASSERT_TRUE(WaitUntil([&] { return Boxes().empty(); })) << "Esc did not end the question";
     EXPECT_EQ(Slurp(scene_), opened);
   }
