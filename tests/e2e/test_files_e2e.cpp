@@ -284,9 +284,11 @@ TEST_F(FilesUnderOpenbox, ACloseWhileAQuestionIsUpIsIgnoredAndTheQuestionStays) 
     const std::vector<Window> now = Boxes();
     EXPECT_NE(std::find(now.begin(), now.end(), boxes.front()), now.end()) << "the question went";
     for (int i = 0; i < 3 && !Boxes().empty(); ++i) {
-      ASSERT_NE(Box(), 0u);
+      // A popup has the keyboard while it is up; the question alone is pointed at first.
+      const std::size_t up = Boxes().size();
+      if (up == 1) Box();
       Press(XK_Escape);
-      WaitUntil([&] { return Boxes().size() < now.size(); }, 1000ms);
+      WaitUntil([&] { return Boxes().size() < up; }, 1000ms);
     }
     ASSERT_TRUE(WaitUntil([&] { return Boxes().empty(); })) << "Esc did not end the question";
     EXPECT_EQ(Slurp(scene_), opened);
