@@ -14,6 +14,7 @@ TEditing::TEditing(TForm1& form)
       scene_(form, history_),
       scene_file_(form, history_),
       copy_paste_(form, history_, scene_file_),
+      export_(form, history_),
       frames_(form, history_),
       strip_(form) {
   form_.OnRedrawn = std::bind_front(&TFrameStrip::Follow, &strip_);
@@ -118,7 +119,8 @@ void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
       scene_file_.Open();
       break;
     case TCommand::kExport:
-      form_.WithoutGhosts([&] { scene_file_.Export(); });
+      // The export draws the frames themselves, never the onion skin.
+      export_.Export();
       break;
     case TCommand::kClose:
       // Through the window's own close path, which the close button takes as well.

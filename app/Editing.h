@@ -15,6 +15,7 @@
 #include "Reach.h"
 #include "SceneEditing.h"
 #include "SceneFile.h"
+#include "WindowExport.h"
 
 class TForm1;
 
@@ -61,6 +62,7 @@ class TEditing {
   TSceneEditing scene_;
   TSceneFile scene_file_;
   TCopyPaste copy_paste_;
+  TWindowExport export_;
   TFrames frames_;
   TFrameStrip strip_;
 };

@@ -22,23 +22,6 @@ std::string_view FolderOf(std::string_view path) {
   return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
-// The extension of a file's name, lower case and without the dot; empty when it has none.
-std::string ExtensionOf(std::string_view path) {
-  const std::string_view name = FileNameOf(path);
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return {};
-  std::string extension(name.substr(dot + 1));
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension;
-}
-
-// A file's name without its extension.
-std::string_view StemOf(std::string_view path) {
-  const std::string_view name = FileNameOf(path);
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 // A name in a folder; a bare name for no folder, which the dialogs take as the current one.
 std::string Joined(std::string_view folder, std::string_view name) {
   std::string path(folder);
@@ -102,24 +85,6 @@ void TSceneFile::Open() {
   const TFileAnswer answer = Files().AskOpenPath(
       &form_, {"Open a scene", folder, {SceneFilters().front(), {"All files", ""}}});
   if (!answer.Path.empty()) OpenFile(answer.Path);
-}
-
-void TSceneFile::Export() {
-  const std::vector<TFileFilter> filters = {{"PNG image", "png"}, {"SVG drawing", "svg"}};
-  const std::string& path = Path();
-  const std::string suggested = path.empty()
-                                    ? Joined(Files().DocumentsFolder(), "Untitled.png")
-                                    : Joined(FolderOf(path), std::string(StemOf(path)) + ".png");
-  const TFileAnswer answer =
-      Files().AskSavePath(&form_, {"Export the picture", suggested, filters});
-  if (answer.Path.empty()) return;
-  std::string extension = ExtensionOf(answer.Path);
-  if (extension != "png" && extension != "svg") {
-    extension = answer.Filter < filters.size() ? filters[answer.Filter].Extension : "png";
-  }
-  const std::string why = extension == "svg" ? Files().Write(answer.Path, form_.PictureSvg())
-                                             : Files().WritePng(answer.Path, *form_.Image1);
-  if (!why.empty()) Application->ShowWarning("Could not save " + answer.Path + ": " + why);
 }
 
 bool TSceneFile::OpenFile(const std::string& path) {

@@ -41,9 +41,6 @@ class TSceneFile {
   bool SaveAs();
   /// Asks for a scene file and opens it.
   void Open();
-  /// Asks for a picture file and writes the surface there as Ctrl+C offers it: PNG at the screen's
-  /// pixel density or SVG, by the extension typed, else by the type chosen.
-  void Export();
   /// Makes the scene in that file the window's, as one step of undo, tied to the file. A file that
   /// cannot be read or holds no sound pose is refused in a warning box and changes nothing.
   bool OpenFile(const std::string& path);

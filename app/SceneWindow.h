@@ -14,9 +14,10 @@
 #include "Ghosts.h"
 #include "Graphics.h"
 #include "Scene.h"
+#include "ScenePicture.h"
 
 /// Colour of the root handles, $00BBGGRR: red FF, green 88, blue 00, an orange.
-inline constexpr TColor RootColor = 0x0088FF;
+inline constexpr TColor RootColor = kRootHandleColor;
 
 class TSceneWindow : public TForm {
  public:

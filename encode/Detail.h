@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -93,6 +95,21 @@ class TPngWriter {
   std::vector<std::uint8_t> chunk_;
   std::vector<std::uint8_t> chunk_data_;
 };
+
+/// What `encode` returns, or the phrase of an exception thrown through it (memory that ran out, a
+/// frame source or sink that threw), so that none leaves the encoders.
+template <typename Encode>
+TError Guarded(Encode encode) {
+  try {
+    return encode();
+  } catch (const std::bad_alloc&) {
+    return "there is not enough memory to encode the frames";
+  } catch (const std::exception& e) {
+    return std::string("the export failed: ") + e.what();
+  } catch (...) {
+    return "the export failed";
+  }
+}
 
 /// The phrase of a sink that refused bytes.
 inline constexpr const char* kWriteFailed = "the output could not be written";

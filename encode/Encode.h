@@ -99,7 +99,7 @@ struct TWebPEffort {
   /// Where the sink can overwrite, the frames go through the encoder in segments, of this many
   /// frames first and then of about SegmentBytes encoded bytes each, which bounds what is held.
   int FirstSegmentFrames = 128;
-  std::size_t SegmentBytes = std::size_t{32} << 20;
+  std::size_t SegmentBytes = std::size_t{16} << 20;
 };
 
 /// A lossless animated WebP looping forever, delays in milliseconds spread as the GIF's are.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "Detail.h"
 #include "Encode.h"
@@ -201,6 +202,13 @@ struct TGifOutput {
   bool Failed = false;
 };
 
+struct TGifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    EGifCloseFile(gif, &error);
+  }
+};
+
 int WriteGifBytes(GifFileType* gif, const GifByteType* bytes, int size) {
   auto* out = static_cast<TGifOutput*>(gif->UserData);
   if (out->Failed || !out->Sink->Write({bytes, static_cast<std::size_t>(size)})) {
@@ -231,8 +239,8 @@ std::vector<int> GifShownFrames(int count, int rate) {
   return shown;
 }
 
-TError EncodeGif(TFrameSource& frames, const TAnimationOptions& options, TByteSink& out,
-                 TGifReport* report) {
+TError UnguardedEncodeGif(TFrameSource& frames, const TAnimationOptions& options, TByteSink& out,
+                          TGifReport* report) {
   if (TError e = detail::CheckAnimation(frames, options, kGifMaxSide, "a GIF"); !e.empty()) {
     return e;
   }
@@ -247,11 +255,13 @@ TError EncodeGif(TFrameSource& frames, const TAnimationOptions& options, TByteSi
 
   TGifOutput output{&out};
   int error = 0;
-  GifFileType* gif = EGifOpen(&output, WriteGifBytes, &error);
+  // Closed on every way out, an exception from the frames or the sink included.
+  std::unique_ptr<GifFileType, TGifCloser> owner(EGifOpen(&output, WriteGifBytes, &error));
+  GifFileType* const gif = owner.get();
   if (gif == nullptr) return "the GIF writer could not start";
   auto fail = [&]() -> TError {
     const bool write_failed = output.Failed;
-    EGifCloseFile(gif, &error);
+    EGifCloseFile(owner.release(), &error);
     return write_failed ? detail::kWriteFailed : "the GIF writer failed";
   };
   EGifSetGifVersion(gif, true);
@@ -270,7 +280,6 @@ TError EncodeGif(TFrameSource& frames, const TAnimationOptions& options, TByteSi
     const int next = slot + 1 < shown.size() ? shown[slot + 1] : frames.Count();
     frames.Render(index, now);
     if (!transparent && !detail::AllOpaque(now)) {
-      EGifCloseFile(gif, &error);
       return detail::TransparentPixelError(index);
     }
     // Opaque: each frame is the rectangle that changed, drawn over the last, with its unchanged
@@ -355,11 +364,16 @@ TError EncodeGif(TFrameSource& frames, const TAnimationOptions& options, TByteSi
     }
     now.swap(before);
   }
-  if (EGifCloseFile(gif, &error) == GIF_ERROR) {
+  if (EGifCloseFile(owner.release(), &error) == GIF_ERROR) {
     return output.Failed ? detail::kWriteFailed : "the GIF writer failed";
   }
   if (report != nullptr) report->LargestColourError = largest_error;
   return {};
+}
+
+TError EncodeGif(TFrameSource& frames, const TAnimationOptions& options, TByteSink& out,
+                 TGifReport* report) {
+  return detail::Guarded([&]() { return UnguardedEncodeGif(frames, options, out, report); });
 }
 
 }  // namespace encode

@@ -21,8 +21,8 @@ constexpr std::int64_t kPngMaxSide = 0x7FFFFFFF;
 
 }  // namespace
 
-TError EncodePng(std::span<const std::uint8_t> rgba, int width, int height, bool alpha,
-                 TByteSink& out) {
+TError UnguardedEncodePng(std::span<const std::uint8_t> rgba, int width, int height, bool alpha,
+                          TByteSink& out) {
   if (TError e = detail::CheckSize(width, height, kPngMaxSide, "a PNG"); !e.empty()) return e;
   if (rgba.size() != detail::FrameBytes(width, height)) return "the picture's pixels are missing";
   if (!alpha && !detail::AllOpaque(rgba)) return detail::TransparentPixelError(0);
@@ -34,7 +34,7 @@ TError EncodePng(std::span<const std::uint8_t> rgba, int width, int height, bool
   return png.Ok() ? TError{} : png.Error();
 }
 
-TError EncodeApng(TFrameSource& frames, const TAnimationOptions& options, TByteSink& out) {
+TError UnguardedEncodeApng(TFrameSource& frames, const TAnimationOptions& options, TByteSink& out) {
   if (TError e = detail::CheckAnimation(frames, options, kPngMaxSide, "an animated PNG");
       !e.empty()) {
     return e;
@@ -90,10 +90,10 @@ std::string SequenceName(std::string_view stem, int index, int count) {
   return std::string(stem) + "-" + number + ".png";
 }
 
-TError EncodePngSequence(TFrameSource& frames, const TAnimationOptions& options,
-                         std::string_view stem,
-                         const std::function<TError(const std::string& name,
-                                                    std::span<const std::uint8_t> png)>& write) {
+TError UnguardedEncodePngSequence(
+    TFrameSource& frames, const TAnimationOptions& options, std::string_view stem,
+    const std::function<TError(const std::string& name, std::span<const std::uint8_t> png)>&
+        write) {
   if (TError e = detail::CheckAnimation(frames, options, kPngMaxSide, "a PNG"); !e.empty()) {
     return e;
   }
@@ -153,9 +153,9 @@ std::string Rect(int x, int y, int w, int h) {
 
 }  // namespace
 
-TError EncodeSpriteSheet(TFrameSource& frames, const TAnimationOptions& options,
-                         std::string_view imageName, std::string_view stem, TByteSink& sheet,
-                         TByteSink& json) {
+TError UnguardedEncodeSpriteSheet(TFrameSource& frames, const TAnimationOptions& options,
+                                  std::string_view imageName, std::string_view stem,
+                                  TByteSink& sheet, TByteSink& json) {
   if (TError e = detail::CheckAnimation(frames, options, kPngMaxSide, "a sprite sheet");
       !e.empty()) {
     return e;
@@ -232,6 +232,30 @@ TError EncodeSpriteSheet(TFrameSource& frames, const TAnimationOptions& options,
     return detail::kWriteFailed;
   }
   return {};
+}
+
+TError EncodePng(std::span<const std::uint8_t> rgba, int width, int height, bool alpha,
+                 TByteSink& out) {
+  return detail::Guarded([&]() { return UnguardedEncodePng(rgba, width, height, alpha, out); });
+}
+
+TError EncodeApng(TFrameSource& frames, const TAnimationOptions& options, TByteSink& out) {
+  return detail::Guarded([&]() { return UnguardedEncodeApng(frames, options, out); });
+}
+
+TError EncodePngSequence(TFrameSource& frames, const TAnimationOptions& options,
+                         std::string_view stem,
+                         const std::function<TError(const std::string& name,
+                                                    std::span<const std::uint8_t> png)>& write) {
+  return detail::Guarded(
+      [&]() { return UnguardedEncodePngSequence(frames, options, stem, write); });
+}
+
+TError EncodeSpriteSheet(TFrameSource& frames, const TAnimationOptions& options,
+                         std::string_view imageName, std::string_view stem, TByteSink& sheet,
+                         TByteSink& json) {
+  return detail::Guarded(
+      [&]() { return UnguardedEncodeSpriteSheet(frames, options, imageName, stem, sheet, json); });
 }
 
 }  // namespace encode

@@ -107,8 +107,8 @@ std::vector<TChunk> ImageChunks(const WebPData& file) {
 
 }  // namespace
 
-TError EncodeWebP(TFrameSource& frames, const TAnimationOptions& options, TByteSink& out,
-                  TWebPEffort effort) {
+TError UnguardedEncodeWebP(TFrameSource& frames, const TAnimationOptions& options, TByteSink& out,
+                           TWebPEffort effort) {
   if (TError e = detail::CheckAnimation(frames, options, WEBP_MAX_DIMENSION, "a WebP");
       !e.empty()) {
     return e;
@@ -263,6 +263,11 @@ TError EncodeWebP(TFrameSource& frames, const TAnimationOptions& options, TByteS
   if (written - 8 > 0xFFFFFFF0u) return "a WebP is at most 4 GiB";
   if (!out.Overwrite(4, size)) return detail::kWriteFailed;
   return {};
+}
+
+TError EncodeWebP(TFrameSource& frames, const TAnimationOptions& options, TByteSink& out,
+                  TWebPEffort effort) {
+  return detail::Guarded([&]() { return UnguardedEncodeWebP(frames, options, out, effort); });
 }
 
 }  // namespace encode

@@ -39,6 +39,21 @@ struct TFileAnswer {
   std::size_t Filter = 0;  ///< index into the question's Filters of the type chosen last
 };
 
+/// The choices of an export that apply to the type chosen, as its dialog asks them.
+struct TExportChoices {
+  int Scale = 1;             ///< the size: 1 to 4 times the surface, drawn at that pixel ratio
+  bool Transparent = false;  ///< no background instead of white
+  bool AsksScale = true;     ///< whether the dialog offers sizes
+  bool AsksTransparent = true;
+  int Width = 340, Height = 340;  ///< the surface's size, for the sizes the dialog names
+};
+
+/// How many frames to put between two, and how they are timed, as Ctrl+T's dialog asks it.
+struct TInbetweenChoices {
+  int Count = 3;      ///< 1 to 100
+  bool Ease = false;  ///< slow near both keys, rather than even
+};
+
 /// The three answers to "Save the changes ... before closing?".
 enum class TSaveChangesAnswer { kSave, kDiscard, kCancel };
 
@@ -84,6 +99,14 @@ class TFiles {
   /// Asks `question` in a modal box over `owner` (or none) with Save (the default), Discard and
   /// Cancel; closing the box is Cancel.
   virtual TSaveChangesAnswer AskSaveChanges(TForm* owner, const std::string& question) = 0;
+
+  /// Asks an export's choices in a modal dialog over `owner` (or none), starting from `choices`;
+  /// false when it is cancelled, `choices` then as it was.
+  virtual bool AskExportChoices(TForm* owner, TExportChoices& choices) = 0;
+
+  /// Asks how many in-betweens and their timing in a modal dialog over `owner` (or none),
+  /// starting from `choices`; false when it is cancelled, `choices` then as it was.
+  virtual bool AskInbetweens(TForm* owner, TInbetweenChoices& choices) = 0;
 
   /// Replaces the file at `path` with `bytes`, atomically: the new content is written aside in the
   /// same folder, flushed, and renamed over the old, so a failure leaves the old file as it was.

@@ -8,6 +8,9 @@
 #include "Graphics.h"
 #include "Scene.h"
 
+/// Colour of the root handles, $00BBGGRR: red FF, green 88, blue 00, an orange.
+inline constexpr TColor kRootHandleColor = 0x0088FF;
+
 /// Colour of the ring round a pinned end's handle, $00BBGGRR: a blue, apart from the red joints
 /// and the orange roots.
 inline constexpr TColor PinColor = 0xC87800;

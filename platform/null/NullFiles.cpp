@@ -53,6 +53,33 @@ TSaveChangesAnswer TNullFiles::AskSaveChanges(TForm* owner, const std::string& q
   return Next(SaveChangesAnswers, TSaveChangesAnswer::kCancel);
 }
 
+bool TNullFiles::AskExportChoices(TForm* owner, TExportChoices& choices) {
+  const TModalQuestion up;
+  if (owner != nullptr) NullPeer(*owner).Covered();
+  Asked.push_back({"export", {}, {}});
+  if (WhileAsking) WhileAsking();
+  if (ExportAnswers.empty()) return true;
+  const std::optional<TExportChoices> answer = ExportAnswers.front();
+  ExportAnswers.pop_front();
+  if (!answer) return false;
+  choices.Scale = answer->Scale;
+  choices.Transparent = answer->Transparent;
+  return true;
+}
+
+bool TNullFiles::AskInbetweens(TForm* owner, TInbetweenChoices& choices) {
+  const TModalQuestion up;
+  if (owner != nullptr) NullPeer(*owner).Covered();
+  Asked.push_back({"inbetweens", {}, {}});
+  if (WhileAsking) WhileAsking();
+  if (InbetweenAnswers.empty()) return true;
+  const std::optional<TInbetweenChoices> answer = InbetweenAnswers.front();
+  InbetweenAnswers.pop_front();
+  if (!answer) return false;
+  choices = *answer;
+  return true;
+}
+
 std::string TNullFiles::Write(const std::string& path, std::string_view bytes) {
   return Replace(path, TEntry{TFileKind::kRegular, std::string(bytes), nullptr});
 }

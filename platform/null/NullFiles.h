@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,11 @@ class TNullFiles : public TFiles {
   std::deque<TFileAnswer> OpenAnswers;
   /// What the question about unsaved changes answers, in order; with none left it is cancelled.
   std::deque<TSaveChangesAnswer> SaveChangesAnswers;
+  /// What the export's dialog of choices answers, in order: the choices, or none for a cancel;
+  /// with none left it takes the choices it was shown.
+  std::deque<std::optional<TExportChoices>> ExportAnswers;
+  /// What Ctrl+T's dialog answers, in order, as ExportAnswers.
+  std::deque<std::optional<TInbetweenChoices>> InbetweenAnswers;
   /// Every dialog shown, in order.
   std::vector<TAsked> Asked;
   /// Runs inside every dialog, once it is in Asked and before it answers, standing for what the
@@ -68,6 +74,8 @@ class TNullFiles : public TFiles {
   TFileAnswer AskSavePath(TForm* owner, const TFileQuestion& question) override;
   TFileAnswer AskOpenPath(TForm* owner, const TFileQuestion& question) override;
   TSaveChangesAnswer AskSaveChanges(TForm* owner, const std::string& question) override;
+  bool AskExportChoices(TForm* owner, TExportChoices& choices) override;
+  bool AskInbetweens(TForm* owner, TInbetweenChoices& choices) override;
   std::string Write(const std::string& path, std::string_view bytes) override;
   std::string WritePng(const std::string& path, TImage& picture) override;
   /// In memory as a whole, replacing the file only once `produce` is done; a scripted write

@@ -8,17 +8,24 @@
 // and the repaints asked for during one event are merged into one, which happens when the event
 // has been handled.
 //
-// Supported: forms and image controls with their caption, size and pointer shape; the mouse
-// (press, move, release, any button, with modifiers; the wheel; leaving the image), key presses,
-// releases and repeats, losing the keyboard; a recording canvas or any other the test makes (a
-// raster one paints pixels); repaints, counted; the clipboard in memory, with other programs' text
-// or picture; error and warning boxes, kept as their messages, with a hook that runs while one is
-// up; files in memory with the file dialogs answered from scripts and failures scripted
-// (NullFiles.h); closing, by the program or a request, through the form's close query, counted;
-// drops; queued calls, run by Run and RunQueuedCalls. Not supported: an event loop (Run shows the
-// main form and returns at once), screens, device pixel ratios and their changes, keys held while
-// another window had the keyboard, timers, and anything a real window system adds by itself
-// (exposes, a window manager, other clients).
+// Supported:
+// - Forms and image controls with their caption, size and pointer shape.
+// - The mouse: press, move, release, any button, with modifiers; the wheel; leaving the image; the
+//   pointer's place as the window system would tell it (SetServerPointer).
+// - Key presses, releases and repeats; losing the keyboard.
+// - A recording canvas or any other the test makes (a raster one paints pixels); repaints, counted.
+// - The clipboard in memory, with other programs' text or picture.
+// - Error and warning boxes, kept as their messages, with a hook that runs while one is up.
+// - Files in memory, the file dialogs answered from scripts, failures scripted (NullFiles.h).
+// - Closing, by the program or a request, through the form's close query, counted.
+// - Drops.
+// - Queued calls, run by Run and RunQueuedCalls.
+// - Timers, run by moving the clock on (AdvanceTime); pixel canvases that paint nothing.
+// Not supported:
+// - An event loop: Run shows the main form and returns at once.
+// - Screens, device pixel ratios and their changes.
+// - Keys held while another window had the keyboard.
+// - Anything a real window system adds by itself: exposes, a window manager, other clients.
 #pragma once
 
 #include <functional>

@@ -5,6 +5,12 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -108,6 +114,59 @@ TSaveChangesAnswer TQtFiles::AskSaveChanges(TForm* owner, const std::string& que
     default:
       return TSaveChangesAnswer::kCancel;
   }
+}
+
+bool TQtFiles::AskExportChoices(TForm* owner, TExportChoices& choices) {
+  const TModalQuestion up;
+  QDialog dialog(Parent(owner));
+  dialog.setWindowTitle(QStringLiteral("Export"));
+  auto* form = new QFormLayout(&dialog);
+  auto* size = new QComboBox(&dialog);
+  for (int scale = 1; scale <= 4; ++scale) {
+    size->addItem(QStringLiteral("%1x (%2 x %3)")
+                      .arg(scale)
+                      .arg(choices.Width * scale)
+                      .arg(choices.Height * scale));
+  }
+  size->setCurrentIndex(std::clamp(choices.Scale, 1, 4) - 1);
+  size->setEnabled(choices.AsksScale);
+  form->addRow(QStringLiteral("Size:"), size);
+  auto* transparent = new QCheckBox(QStringLiteral("Transparent background"), &dialog);
+  transparent->setChecked(choices.Transparent);
+  transparent->setEnabled(choices.AsksTransparent);
+  form->addRow(transparent);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  choices.Scale = size->currentIndex() + 1;
+  choices.Transparent = transparent->isChecked();
+  return true;
+}
+
+bool TQtFiles::AskInbetweens(TForm* owner, TInbetweenChoices& choices) {
+  const TModalQuestion up;
+  QDialog dialog(Parent(owner));
+  dialog.setWindowTitle(QStringLiteral("In-betweens"));
+  auto* form = new QFormLayout(&dialog);
+  auto* count = new QSpinBox(&dialog);
+  count->setRange(1, 100);
+  count->setValue(std::clamp(choices.Count, 1, 100));
+  form->addRow(QStringLiteral("Frames between:"), count);
+  auto* timing = new QComboBox(&dialog);
+  timing->addItem(QStringLiteral("Even"));
+  timing->addItem(QStringLiteral("Ease in and out"));
+  timing->setCurrentIndex(choices.Ease ? 1 : 0);
+  form->addRow(QStringLiteral("Timing:"), timing);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  choices.Count = count->value();
+  choices.Ease = timing->currentIndex() == 1;
+  return true;
 }
 
 std::string TQtFiles::Write(const std::string& path, std::string_view bytes) {

@@ -17,6 +17,8 @@ class TQtFiles : public TFiles {
   TFileAnswer AskSavePath(TForm* owner, const TFileQuestion& question) override;
   TFileAnswer AskOpenPath(TForm* owner, const TFileQuestion& question) override;
   TSaveChangesAnswer AskSaveChanges(TForm* owner, const std::string& question) override;
+  bool AskExportChoices(TForm* owner, TExportChoices& choices) override;
+  bool AskInbetweens(TForm* owner, TInbetweenChoices& choices) override;
   std::string Write(const std::string& path, std::string_view bytes) override;
   std::string WritePng(const std::string& path, TImage& picture) override;
   std::string WriteStreamed(const std::string& path,

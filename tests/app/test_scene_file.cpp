@@ -611,44 +611,74 @@ TEST(SceneFile, DiscardClosesWithoutWriting) {
   EXPECT_EQ(*p.Files().Content(kScene), saved);
 }
 
-TEST(SceneFile, CtrlEExportsWhatCtrlCCopiesByTheExtensionTypedElseByTheTypeChosen) {
+// The type is what the name's extension says, else the type chosen, whose extension the name then
+// gets; an extension no export writes is refused, as is the file the scene is kept in.
+TEST(SceneFile, CtrlEWritesTheTypeTheNameSaysElseTheTypeChosen) {
   Program p;
   p.MoveChain(15, -25);
   p.Key('C');
   const std::string svg = (*p).Clipboard().Data("image/svg+xml");
+  // The filters, as the dialog lists them.
+  enum { kPng, kSvg, kGif, kApng, kWebP, kSequence, kSheet };
+  const auto starts = [](const std::string& bytes, std::string_view head) {
+    return bytes.compare(0, head.size(), head) == 0;
+  };
+  const auto png = [&](const std::string& b) {
+    return starts(b, "\x89PNG\r\n\x1a\n") && b.find("acTL") == std::string::npos;
+  };
+  const auto apng = [&](const std::string& b) {
+    return starts(b, "\x89PNG\r\n\x1a\n") && b.find("acTL") != std::string::npos;
+  };
+  const auto gif = [&](const std::string& b) { return starts(b, "GIF89a"); };
+  const auto webp = [&](const std::string& b) {
+    return starts(b, "RIFF") && b.compare(8, 4, "WEBP") == 0;
+  };
+  const auto isSvg = [&](const std::string& b) { return b == svg; };
   struct Case {
     const char* name;
     const char* path;
-    std::size_t filter;  // 0 PNG, 1 SVG
-    bool png;
+    std::size_t filter;
+    const char* written;
+    std::function<bool(const std::string&)> is;
   };
   const Case cases[] = {
-      {"png typed", "/tmp/a.png", 1, true},
-      {"svg typed over the PNG type", "/tmp/b.SVG", 0, false},
-      {"no extension, PNG chosen", "/tmp/c", 0, true},
-      {"no extension, SVG chosen", "/tmp/d", 1, false},
-      {"another extension, SVG chosen", "/tmp/e.jpg", 1, false},
+      {"png typed", "/tmp/a.png", kSvg, "/tmp/a.png", png},
+      {"svg typed over the PNG type", "/tmp/b.SVG", kPng, "/tmp/b.SVG", isSvg},
+      {"no extension, PNG chosen", "/tmp/c", kPng, "/tmp/c.png", png},
+      {"no extension, SVG chosen", "/tmp/d", kSvg, "/tmp/d.svg", isSvg},
+      {"gif typed", "/tmp/e.gif", kPng, "/tmp/e.gif", gif},
+      {"png typed, animated PNG chosen", "/tmp/f.png", kApng, "/tmp/f.png", apng},
+      {"apng typed", "/tmp/g.apng", kPng, "/tmp/g.apng", apng},
+      {"no extension, WebP chosen", "/tmp/h", kWebP, "/tmp/h.webp", webp},
+      {"a sprite sheet", "/tmp/sheet.png", kSheet, "/tmp/sheet.png", png},
+      {"a PNG sequence", "/tmp/walk", kSequence, "/tmp/walk/walk-0001.png", png},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     p.SaveAnswer(c.path, c.filter);
     p.Export();
-    const auto it = p.Files().Entries.find(c.path);
-    ASSERT_NE(it, p.Files().Entries.end());
-    if (c.png) {
-      EXPECT_EQ(it->second.Picture, p.Form().Image1) << "the bitmap, as the clipboard's PNG";
-    } else {
-      EXPECT_EQ(it->second.Picture, nullptr);
-      EXPECT_EQ(it->second.Bytes, svg);
-    }
+    const std::string* bytes = p.Files().Content(c.written);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_TRUE(c.is(*bytes));
   }
+  EXPECT_TRUE(p.Files().Content("/tmp/sheet.json") != nullptr) << "the sheet's JSON beside it";
+  EXPECT_TRUE(p.Warnings().empty());
   const TNullFiles::TAsked& asked = p.Files().Asked.front();
   EXPECT_EQ(asked.Question.Path, kDocuments + "/Untitled.png");
-  ASSERT_EQ(asked.Question.Filters.size(), 2u);
-  EXPECT_EQ(asked.Question.Filters[0].Extension, "png");
-  EXPECT_EQ(asked.Question.Filters[1].Extension, "svg");
+  ASSERT_EQ(asked.Question.Filters.size(), 7u);
+  EXPECT_EQ(asked.Question.Filters[kPng].Extension, "png");
+  EXPECT_EQ(asked.Question.Filters[kSvg].Extension, "svg");
   // An export is no save: the scene has no file, and closing asks nothing.
   EXPECT_TRUE(p.Scene().Path().empty());
+
+  // What no export writes is refused by name, and nothing is written.
+  const int writes = p.Files().Writes;
+  p.SaveAnswer("/tmp/e.jpg", kSvg);
+  p.Export();
+  ASSERT_EQ(p.Warnings().size(), 1u);
+  EXPECT_EQ(p.Warnings()[0], "Could not export e.jpg: the types written are png, apng, gif, webp, svg");
+  EXPECT_EQ(p.Files().Content("/tmp/e.jpg"), nullptr);
+  EXPECT_EQ(p.Files().Writes, writes);
   EXPECT_TRUE(p.Close());
 
   // A failed export says so.
@@ -658,6 +688,19 @@ TEST(SceneFile, CtrlEExportsWhatCtrlCCopiesByTheExtensionTypedElseByTheTypeChose
   q.Export();
   ASSERT_EQ(q.Warnings().size(), 1u);
   EXPECT_EQ(q.Warnings()[0], "Could not save /ro/a.png: Read-only file system");
+
+  // The file the scene is kept in is no place for a picture.
+  Program r;
+  r.SaveAnswer(kScene);
+  r.Save();
+  const std::string kept = *r.Files().Content(kScene);
+  r.SaveAnswer(kScene, kPng);
+  r.Export();
+  ASSERT_EQ(r.Warnings().size(), 1u);
+  EXPECT_EQ(r.Warnings()[0],
+            "Could not export over dance.stickpose: it is the file the scene is kept in");
+  EXPECT_EQ(*r.Files().Content(kScene), kept);
+  EXPECT_FALSE(r.Scene().Changed());
 }
 
 TEST(SceneFile, AnExportOfATiedSceneSuggestsItsFolderAndName) {

@@ -279,9 +279,17 @@ TEST_F(FilesUnderOpenbox, ACloseWhileAQuestionIsUpIsIgnoredAndTheQuestionStays) 
     CloseEveryWay();
     EXPECT_FALSE(WaitUntil([&] { return !program_->Running(); }, 1500ms)) << "the close ended it";
     ASSERT_TRUE(program_->Running());
-    EXPECT_EQ(Boxes(), boxes) << "the question went";
-    ASSERT_EQ(Box(), boxes.front());
-    Press(XK_Escape);
+    // The question stays. A click of the close button's place may land on a dialog larger than the
+    // window and open a popup of its own over it (a list of folders, say), which Esc closes first.
+    const std::vector<Window> now = Boxes();
+    EXPECT_NE(std::find(now.begin(), now.end(), boxes.front()), now.end()) << "the question went";
+    for (int i = 0; i < 3 && !Boxes().empty(); ++i) {
+      // A popup has the keyboard while it is up; the question alone is pointed at first.
+      const std::size_t up = Boxes().size();
+      if (up == 1) Box();
+      Press(XK_Escape);
+      WaitUntil([&] { return Boxes().size() < up; }, 1000ms);
+    }
     ASSERT_TRUE(WaitUntil([&] { return Boxes().empty(); })) << "Esc did not end the question";
     EXPECT_EQ(Slurp(scene_), opened);
   }

@@ -1,6 +1,8 @@
 // What the encoders refuse, each with its phrase, and a sink that fails part way.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "Encode.h"
 #include "Frames.h"
 
@@ -96,6 +98,25 @@ TEST(EncodeLimits, AnOpaqueExportRefusesATransparentFrame) {
     encode::TMemorySink sink;
     EXPECT_EQ(format.encode(frames, {}, sink),
               "frame 1 has transparent pixels, and the background was to be opaque");
+  }
+}
+
+/// Frames whose third one cannot be drawn: the source throws.
+class TThrowingFrames : public TSyntheticFrames {
+ public:
+  TThrowingFrames() : TSyntheticFrames(16, 12, 6, TBackdrop::White) {}
+  void Render(int index, std::span<std::uint8_t> rgba) override {
+    if (index == 2) throw std::runtime_error("the scene is gone");
+    TSyntheticFrames::Render(index, rgba);
+  }
+};
+
+TEST(EncodeFaults, AnExceptionFromTheFramesComesBackAsAPhrase) {
+  for (const TFormat& format : kFormats) {
+    SCOPED_TRACE(format.name);
+    TThrowingFrames frames;
+    encode::TMemorySink sink;
+    EXPECT_EQ(format.encode(frames, {}, sink), "the export failed: the scene is gone");
   }
 }
 
