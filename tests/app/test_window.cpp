@@ -192,6 +192,34 @@ TEST_F(WindowTest, TheFixedSizeFollowsSetClientSize) {
   EXPECT_EQ(window().maximumSize(), QSize(340, 340));
 }
 
+// A second frame brings the strip below the surface, shown on the window already on the screen,
+// with its text written on the raster canvas; the surface stays where it was.
+TEST_F(WindowTest, TheFrameStripShowsBelowTheSurfaceWithItsText) {
+  QTest::keyClick(&window(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  Settle();
+  ASSERT_EQ(form().Animation.Count(), 2u);
+  TImage* strip = form().Editing->Strip().Image();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_TRUE(Widget(*strip).isVisible());
+  EXPECT_EQ(Widget(*strip).geometry(), QRect(0, 340, 340, 84));
+  EXPECT_EQ(surface().geometry(), QRect(0, 0, 340, 340));
+  EXPECT_EQ(window().size(), QSize(340, 424));
+  const QImage& bitmap = Bitmap(*strip);
+  int dark = 0, darkBelow = 0;
+  for (int y = 0; y < 84; ++y) {
+    for (int x = 0; x < 340; ++x) {
+      if (bitmap.pixelColor(x, y).lightness() > 100) continue;
+      if (y >= 2 && y < 20) ++dark;
+      if (y >= 20 && y < 22) ++darkBelow;
+    }
+  }
+  EXPECT_GT(dark, 20) << "the count and the rate written";
+  EXPECT_EQ(darkBelow, 0) << "within their line";
+  QTest::keyClick(&window(), Qt::Key_Delete, Qt::ControlModifier);
+  Settle();
+  EXPECT_EQ(window().size(), QSize(340, 340));
+}
+
 TEST_F(WindowTest, PressOnNoHandleThenMovesChangeAndDrawNothing) {
   const auto before0 = Points(0), before1 = Points(1);
   Mark();
