@@ -17,7 +17,7 @@ bool TFrames::Run(TCommand what) {
   switch (what) {
     case TCommand::kNewFrame:
       if (n >= kMaxFrames) {
-        Application->ShowWarning(kFramesFullMessage);
+        Application->ShowWarning(kAnimationFullMessage);
         break;
       }
       // The same figures, each keeping its identity: the frame after is made from this one.

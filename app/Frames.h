@@ -14,9 +14,6 @@
 class TSceneWindow;
 class TWindowHistory;
 
-/// The warning when Ctrl+Shift+D would make more frames than an animation holds.
-inline constexpr const char* kFramesFullMessage = "An animation holds at most 10000 frames";
-
 /// How often playback looks at the clock: a frame is shown at most this late.
 inline constexpr std::chrono::milliseconds kPlaybackTick{4};
 

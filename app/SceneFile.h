@@ -21,9 +21,6 @@ class TWindowHistory;
 /// The part of a path after its last '/': the file's name.
 std::string_view FileNameOf(std::string_view path);
 
-/// The warning when frames would go beyond kMaxFrames.
-inline constexpr const char* kAnimationFullMessage = "An animation holds at most 10000 frames";
-
 /// The window's tie to a file, and the commands that save, open and export.
 class TSceneFile {
  public:

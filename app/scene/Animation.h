@@ -9,8 +9,9 @@
 
 #include "Scene.h"
 
-/// The most frames an animation holds.
+/// The most frames an animation holds, and the warning when more are asked for.
 inline constexpr std::size_t kMaxFrames = 10000;
+inline constexpr const char* kAnimationFullMessage = "An animation holds at most 10000 frames";
 /// The frame rate's range, in frames a second, and the rate a new animation has.
 inline constexpr int kMinFrameRate = 1;
 inline constexpr int kMaxFrameRate = 60;

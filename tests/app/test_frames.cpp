@@ -390,6 +390,19 @@ TEST_F(Frames, PastingAnAnimationPutsItsFramesAfterTheCurrentOneInOneStep) {
   EXPECT_EQ(Animation().Count(), 3u);
   EXPECT_EQ(Animation().Current(), 0u);
 
+  // Frames beyond what an animation holds are refused whole, as Ctrl+Shift+D is in a full one.
+  std::vector<TScene> most(kMaxFrames - 2, Form().Figures);
+  Animation().Assign(std::move(most), kFirstFrameRate, 0);
+  Key('V', ssCtrl);
+  EXPECT_EQ(Animation().Count(), kMaxFrames - 2);
+  NewFrame();
+  NewFrame();
+  EXPECT_EQ(Animation().Count(), kMaxFrames);
+  NewFrame();
+  EXPECT_EQ(Animation().Count(), kMaxFrames);
+  EXPECT_EQ(program_.Warnings(),
+            (std::vector<std::string>{kAnimationFullMessage, kAnimationFullMessage}));
+
   // Ctrl+C copies the current frame alone, as version 2.
   Key('C', ssCtrl);
   EXPECT_EQ(program_.Clipboard().Data(kPoseMimeType), PoseText(Form().Figures));
