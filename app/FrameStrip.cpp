@@ -85,12 +85,32 @@ void TFrameStrip::Paint() {
   }
   first_ = std::min(first_, count > visible ? count - visible : 0);
   dirty_ = false;
-  if (!painted_ || generation_ != animation.Generation() || current_ != current ||
-      count_ != count || rate_ != animation.FrameRate() || painted_first_ != first_) {
+  if (!painted_ || generation_ != animation.Generation() || count_ != count ||
+      rate_ != animation.FrameRate() || painted_first_ != first_) {
     PaintAll();
     return;
   }
+  if (current_ != current) {
+    // Another frame current, as in playback: the mark moves, the pictures stay.
+    const std::size_t was = current_;
+    current_ = current;
+    PaintReadout();
+    PaintPicture(was);
+  }
   PaintPicture(current);
+}
+
+void TFrameStrip::PaintReadout() {
+  const TAnimation& animation = form_.Animation;
+  TCanvas& canvas = image_->Canvas();
+  const int width = image_->Width();
+  canvas.FillRect(Rect(0, 1, width, kPictureTop - 3));
+  canvas.Pen = TPen{clBlack, 1};
+  canvas.TextOut(kPictureGap, kStripTextTop,
+                 std::to_string(animation.Current() + 1) + " / " +
+                     std::to_string(animation.Count()));
+  const std::string rate = std::to_string(animation.FrameRate()) + " fps";
+  canvas.TextOut(width - kPictureGap - 48, kStripTextTop, rate);
 }
 
 void TFrameStrip::PaintAll() {
@@ -101,12 +121,7 @@ void TFrameStrip::PaintAll() {
   canvas.Pen = TPen{kPictureEdgeColor, 1};
   canvas.MoveTo(0, 0);
   canvas.LineTo(width - 1, 0);
-  canvas.Pen = TPen{clBlack, 1};
-  canvas.TextOut(kPictureGap, kStripTextTop,
-                 std::to_string(animation.Current() + 1) + " / " +
-                     std::to_string(animation.Count()));
-  const std::string rate = std::to_string(animation.FrameRate()) + " fps";
-  canvas.TextOut(width - kPictureGap - 48, kStripTextTop, rate);
+  PaintReadout();
   const std::size_t last = std::min(animation.Count(), first_ + Visible());
   for (std::size_t i = first_; i < last; ++i) PaintPicture(i);
   painted_ = true;
@@ -119,6 +134,7 @@ void TFrameStrip::PaintAll() {
 
 void TFrameStrip::PaintPicture(std::size_t frame) {
   const TAnimation& animation = form_.Animation;
+  if (frame < first_ || frame >= first_ + Visible() || frame >= animation.Count()) return;
   TCanvas& canvas = image_->Canvas();
   const int left = kPictureGap + static_cast<int>(frame - first_) * (kPictureSide + kPictureGap);
   const int top = kPictureTop;

@@ -69,6 +69,9 @@ class TFrameStrip {
   void Show(bool on);
   void Paint();
   void PaintAll();
+  // The count, the current frame's number and the rate, on the line above the pictures.
+  void PaintReadout();
+  // Frame's picture and its mark, if it is in sight.
   void PaintPicture(std::size_t frame);
   void MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
   void Wheel(TObject* sender, TShiftState shift, int delta, int x, int y);
