@@ -72,5 +72,10 @@ class TSceneWindow : public TForm {
   std::string PictureSvg() const;
 
  private:
+  // Gives the canvas the onion skin as its backdrop when it keeps one and the skin is on, and takes
+  // it away when the skin is off; outside a frame.
+  void FollowBackdrop(TCanvas& canvas) const;
+
   mutable TGhosts ghosts_;
+  mutable std::uint64_t backdrop_version_ = 0;  // the ghosts' version the backdrop shows
 };

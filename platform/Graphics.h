@@ -115,6 +115,16 @@ class TCanvas {
     Changed();
   }
 
+  /// Whether the canvas keeps a backdrop (SetBackdrop): a picture that every frame is painted on
+  /// in place of white, so that what lies behind a frame costs its frames nothing. A canvas that
+  /// keeps none has what is behind drawn into every frame.
+  bool KeepsBackdrop() const { return DoKeepsBackdrop(); }
+  /// Whether a backdrop is set; one is lost when the canvas is made again at another density.
+  bool HasBackdrop() const { return DoHasBackdrop(); }
+  /// Makes what `draw` paints on white the backdrop of every frame from the next one on; null
+  /// takes the backdrop away. Outside a frame only: the next frame is painted whole.
+  void SetBackdrop(const std::function<void(TCanvas&)>* draw) { DoSetBackdrop(draw); }
+
   /// The drawing context for AngleArc.
   HDC Handle() { return this; }
 
@@ -132,6 +142,9 @@ class TCanvas {
   virtual void DoLineTo(TPoint from, TPoint to) = 0;
   virtual void DoEllipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) = 0;
   virtual void DoTextOut(std::int32_t x, std::int32_t y, std::string_view text) = 0;
+  virtual bool DoKeepsBackdrop() const { return false; }
+  virtual bool DoHasBackdrop() const { return false; }
+  virtual void DoSetBackdrop(const std::function<void(TCanvas&)>* draw) { (void)draw; }
   /// Paints the line from `from` to the arc's first point and the arc; returns the arc's last
   /// point.
   virtual TPoint DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, std::uint32_t radius,

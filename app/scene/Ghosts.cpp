@@ -67,6 +67,7 @@ void DrawGhost(const TScene& scene, TColor tint, TCanvas& canvas) {
 void TGhosts::Follow(const TAnimation& animation) {
   if (made_ && generation_ == animation.Generation() && current_ == animation.Current()) return;
   made_ = true;
+  ++version_;
   generation_ = animation.Generation();
   current_ = animation.Current();
   kept_.Clear();

@@ -62,6 +62,8 @@ class TGhosts {
  public:
   /// Makes the ghosts afresh if the animation's frames changed since the last call.
   void Follow(const TAnimation& animation);
+  /// Counts the times the ghosts were made afresh, for what keeps a picture of them.
+  std::uint64_t Version() const { return version_; }
   /// Draws them: the frame before, then the frame after.
   void DrawOn(TCanvas& canvas) const { kept_.DrawOn(canvas); }
   /// Forgets them, so that the next Follow makes them again.
@@ -70,6 +72,7 @@ class TGhosts {
  private:
   TKeptDrawing kept_;
   bool made_ = false;
+  std::uint64_t version_ = 0;
   std::uint64_t generation_ = 0;
   std::size_t current_ = 0;
 };

@@ -189,6 +189,8 @@ bool TBitmapCanvas::SetDevicePixelRatio(qreal ratio) {
   }
   ResetTools();
   record_.SetDevice(Device());
+  // Made for the old density: its owner sets it again.
+  backdrop_ = QImage();
   return true;
 }
 
@@ -621,15 +623,42 @@ void TBitmapCanvas::Paint(const TArcCall& call) {
 
 // 7. Painting a kept frame ------------------------------------------------------------------------
 
-void TBitmapCanvas::LayWhite(QImage& target, const TRect& box) {
+void TBitmapCanvas::LayWhite(QImage& target, const TRect& box) const {
   // One look at the image for all rows: scanLine would ask every row whether the pixels are
   // shared.
   uchar* const bits = target.bits();
   const auto stride = static_cast<std::size_t>(target.bytesPerLine());
+  if (!backdrop_.isNull() && backdrop_.size() == target.size() &&
+      backdrop_.format() == target.format()) {
+    const uchar* const from = backdrop_.constBits();
+    const auto width = static_cast<std::size_t>(box.Right - box.Left) * sizeof(QRgb);
+    for (int y = box.Top; y < box.Bottom; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * stride + box.Left * sizeof(QRgb);
+      std::memcpy(bits + at, from + at, width);
+    }
+    return;
+  }
   for (int y = box.Top; y < box.Bottom; ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride) + box.Left;
     std::fill(row, row + (box.Right - box.Left), QRgb{0xFFFFFFFF});
   }
+}
+
+void TBitmapCanvas::DoSetBackdrop(const std::function<void(TCanvas&)>* draw) {
+  Settle();
+  if (record_.Keeping()) Finish();
+  // The image holds the old backdrop wherever the last frame left it: the next is painted whole.
+  record_.Forget();
+  if (draw == nullptr || !*draw) {
+    backdrop_ = QImage();
+    return;
+  }
+  TBitmapCanvas layer(width_, height_, ratio_);
+  layer.SetAntialiasing(antialiasing_);
+  layer.SetStampedDiscs(stamp_discs_);
+  (*draw)(layer);
+  // A copy of its own: the layer's image goes with it.
+  backdrop_ = layer.Finish().copy();
 }
 
 void TBitmapCanvas::PaintFrame(const TFrameRecord::TRepaint& repaint) {

@@ -82,6 +82,9 @@ class TBitmapCanvas : public TCanvas {
   TPoint DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, std::uint32_t radius,
                     float startAngle, float sweepAngle) override;
   void DoTextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
+  bool DoKeepsBackdrop() const override { return true; }
+  bool DoHasBackdrop() const override { return !backdrop_.isNull(); }
+  void DoSetBackdrop(const std::function<void(TCanvas&)>* draw) override;
 
  private:
   /// Takes a call just made: kept for the frame, or painted now.
@@ -97,8 +100,8 @@ class TBitmapCanvas : public TCanvas {
   void PaintFrame(const TFrameRecord::TRepaint& repaint);
   /// Sends the drawing calls to the scratch image, or back to the image.
   void PaintOnScratch(bool on);
-  /// Lays the device pixels of `box` of `target` white.
-  static void LayWhite(QImage& target, const TRect& box);
+  /// Lays the device pixels of `box` of `target` white, or the backdrop's there when there is one.
+  void LayWhite(QImage& target, const TRect& box) const;
   /// The image's device pixels, as the record boxes calls on them.
   TDevice Device() const;
   /// Opens `painter` on `target` with the canvas's settings and the current pen's tools.
@@ -204,6 +207,9 @@ class TBitmapCanvas : public TCanvas {
   TFrameRecord record_;
   QImage scratch_;
   QPainter scratch_painter_;
+  // What frames are painted on in place of white (SetBackdrop), of the image's device size; null
+  // for none.
+  QImage backdrop_;
   bool on_scratch_ = false;  // whether Open() paints on the scratch image
 
   /// Waits for the painting thread to end the frame it paints, if any. Every entry to the canvas

@@ -292,3 +292,57 @@ TEST(PartialRepaintSettings, AFrameLargerThanTheRecordPaintsAsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The onion skin kept as the canvas's backdrop gives the pixels of the ghosts drawn into every
+// frame: moves of the manikin's torso over its ghosts, compared after each with the scene drawn
+// whole on a fresh canvas, which keeps no backdrop; at ratios 1 and 2, with the frames painted on
+// the canvas's thread too.
+TEST(PartialRepaintSettings, TheOnionSkinAsABackdropIsTheGhostsDrawnIntoTheFrame) {
+  for (const double ratio : {1.0, 2.0}) {
+    SCOPED_TRACE(ratio);
+    TBitmapCanvas* canvas = nullptr;
+    THeadlessProgram program([&](int width, int height) {
+      auto made = std::make_unique<TBitmapCanvas>(width, height, ratio);
+      // The surface's, made first; the strip's comes later.
+      if (canvas == nullptr) canvas = made.get();
+      return made;
+    });
+    TForm1& form = program.Form();
+    program.Window().KeyPress('D', ssCtrl | ssShift);
+    program.Window().KeyPress('D', ssCtrl | ssShift);
+    TScene& before = form.Animation.Frame(0);
+    before[0].TurnSubtree(5, 0.5);
+    MoveFigure(before[1], {0, -30});
+    program.Window().KeyPress(VK_LEFT);
+    program.Window().KeyPress('O');
+    ASSERT_EQ(form.Animation.Count(), 3u);
+    ASSERT_TRUE(form.OnionSkin);
+    ASSERT_TRUE(canvas->HasBackdrop());
+    TNullImagePeer& image = program.Image();
+    const TRealPoint end = form.Figures[0].Points[FigureTypes[0].Segments[0].EndVertex];
+    image.Press(static_cast<int>(end.X), static_cast<int>(end.Y));
+    ASSERT_TRUE(form.Held());
+    for (int k = 0; k < 24; ++k) {
+      image.Move(static_cast<int>(end.X) + (k % 12) * 6 - 30, static_cast<int>(end.Y) + k % 5);
+      if (k % 2 == 0) {
+        canvas->TakeDamageWhilePainting();
+      } else {
+        canvas->TakeDamage();
+      }
+      TBitmapCanvas fresh(340, 340, ratio);
+      form.DrawScene(fresh);
+      ASSERT_EQ(FirstDifference(canvas->Finish(), fresh.Finish()), "") << "move " << k;
+    }
+    image.Release(0, 0);
+    // Off again: no backdrop, white behind the frame.
+    program.Window().KeyPress('O');
+    EXPECT_FALSE(canvas->HasBackdrop());
+    TBitmapCanvas fresh(340, 340, ratio);
+    form.DrawScene(fresh);
+    EXPECT_EQ(FirstDifference(canvas->Finish(), fresh.Finish()), "");
+  }
+}
+
+}  // namespace
