@@ -12,9 +12,19 @@ TEditing::TEditing(TForm1& form)
       mirror_(form, history_),
       scene_(form, history_),
       scene_file_(form, history_),
-      copy_paste_(form, history_, scene_file_) {}
+      copy_paste_(form, history_, scene_file_),
+      recovery_(form, history_, scene_file_) {
+  scene_file_.OnSaved = [this] { recovery_.Keep(); };
+  scene_file_.OnLeft = [this] { recovery_.Forget(); };
+}
+
+void TEditing::Started() {
+  scene_file_.Started();
+  recovery_.Started();
+}
 
 void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+  recovery_.Changed();
   form_.Image1MouseDown(sender, button, shift, x, y);
   history_.FollowGrip();
   reach_.Press(form_);
@@ -34,16 +44,25 @@ void TEditing::MouseMove(TObject* sender, TShiftState shift, int x, int y) {
 void TEditing::Posed() { pins_.Move(false); }
 
 void TEditing::MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+  recovery_.Changed();
   form_.Image1MouseUp(sender, button, shift, x, y);
   history_.FollowGrip();
   reach_.Release();
 }
 
 void TEditing::MouseWheel(TObject*, TShiftState, int delta, int x, int y) {
+  recovery_.Changed();
   scene_.Wheel(delta, x, y);
 }
 
 void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
+  // After the command as well: a paste or a dialog may have waited longer than the copy's delay.
+  recovery_.Changed();
+  Command(key, shift);
+  recovery_.Changed();
+}
+
+void TEditing::Command(int key, TShiftState shift) {
   history_.EndRun();
   const TCommand what = CommandOf(key, shift);
   if (what == TCommand::kNone) return;
@@ -104,5 +123,7 @@ void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
 }
 
 void TEditing::DragDrop(TObject* sender, const TDropData& data) {
+  recovery_.Changed();
   copy_paste_.DragDrop(sender, data);
+  recovery_.Changed();
 }

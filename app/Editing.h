@@ -11,6 +11,7 @@
 #include "Mirror.h"
 #include "Pins.h"
 #include "Reach.h"
+#include "Recovery.h"
 #include "SceneEditing.h"
 #include "SceneFile.h"
 
@@ -44,8 +45,14 @@ class TEditing {
   TWindowHistory& History() { return history_; }
   /// Saving, opening and exporting.
   TSceneFile& SceneFile() { return scene_file_; }
+  /// The recovery copy of unsaved work.
+  TRecovery& Recovery() { return recovery_; }
+  /// The window's start-up scene is built.
+  void Started();
 
  private:
+  void Command(int key, TShiftState shift);
+
   TForm1& form_;
   TWindowHistory history_;
   TReach reach_;  // Ctrl held: a hand or a foot goes where the pointer is
@@ -54,4 +61,5 @@ class TEditing {
   TSceneEditing scene_;
   TSceneFile scene_file_;
   TCopyPaste copy_paste_;
+  TRecovery recovery_;
 };

@@ -44,7 +44,7 @@ bool TSceneHistory::Record(const TSceneCopy& before, const TScene& after,
   if (steps_.capacity() == 0) steps_.reserve(capacity_);
   if ((first_ + count_) % capacity_ == steps_.size()) steps_.emplace_back();
   TStep& step = Slot(count_);
-  const std::size_t held = SlotBytes(step);
+  const std::size_t held = step.bytes;
   step.at = static_cast<std::uint32_t>(head);
   step.serial = ++serials_;
   step.removed = static_cast<std::uint32_t>(removed);
@@ -68,7 +68,8 @@ bool TSceneHistory::Record(const TSceneCopy& before, const TScene& after,
   step.title_after.assign(titleAfter);
   step.tie_before = std::move(tieBefore);
   step.tie_after = std::move(tieAfter);
-  slot_bytes_ = slot_bytes_ - held + SlotBytes(step);
+  step.bytes = SlotBytes(step);
+  slot_bytes_ = slot_bytes_ - held + step.bytes;
   ++count_;
   ++done_;
   KeepWithinBytes();
@@ -77,17 +78,19 @@ bool TSceneHistory::Record(const TSceneCopy& before, const TScene& after,
 
 std::size_t TSceneHistory::SlotBytes(const TStep& step) {
   // The file a step took the scene to is counted with that step: the steps after it that share
-  // it add nothing.
+  // it add nothing. make_shared puts the tie in one block with its two counts.
   const std::size_t tie =
       step.tie_after && step.tie_after != step.tie_before
-          ? sizeof(TFileTie) + HeapBytes(step.tie_after->Path) + HeapBytes(step.tie_after->Saved)
+          ? sizeof(TFileTie) + 2 * sizeof(long) + HeapBytes(step.tie_after->Path) +
+                HeapBytes(step.tie_after->Saved)
           : 0;
   return step.shapes.capacity() * sizeof(TFigureShape) + step.values.capacity() * sizeof(double) +
          HeapBytes(step.title_before) + HeapBytes(step.title_after) + tie;
 }
 
 void TSceneHistory::Release(TStep& step) {
-  slot_bytes_ -= SlotBytes(step);
+  slot_bytes_ -= step.bytes;
+  step.bytes = 0;
   std::vector<TFigureShape>().swap(step.shapes);
   std::vector<double>().swap(step.values);
   std::string().swap(step.title_before);
@@ -221,10 +224,21 @@ void TWindowHistory::ReplaceScene(TScene&& scene, TTie tie) {
   form_.Redraw();
 }
 
-void TWindowHistory::Saved(const std::string& path, std::string text) {
+void TWindowHistory::Begin(TScene&& scene, TTie tie) {
+  form_.Figures.swap(scene);
+  tie_ = std::move(tie);
+  Clear();
+  press_.ReserveFor(form_.Figures);
+  form_.Redraw();
+}
+
+void TWindowHistory::Saved(const std::string& path, std::string text,
+                           const TFileIdentity& identity, bool read) {
   if (tie_ && tie_->Path == path) {
     tie_->Saved = std::move(text);
+    tie_->Identity = identity;
+    tie_->Read = read;
   } else {
-    tie_ = std::make_shared<TFileTie>(TFileTie{path, std::move(text)});
+    tie_ = std::make_shared<TFileTie>(TFileTie{path, std::move(text), identity, read});
   }
 }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "Files.h"
 #include "Scene.h"
 #include "SceneCopy.h"
 #include "SceneWindow.h"
@@ -33,6 +34,10 @@ inline constexpr std::size_t kHistoryBytes = std::size_t{64} << 20;
 struct TFileTie {
   std::string Path;
   std::string Saved;
+  /// The file as it was right after that read or write: another program's write since changes it.
+  TFileIdentity Identity;
+  /// Whether that was a read (an open) rather than a write.
+  bool Read = false;
 };
 using TTie = std::shared_ptr<TFileTie>;
 
@@ -84,6 +89,9 @@ class TSceneHistory {
     std::vector<double> values;
     std::string title_before, title_after;
     TTie tie_before, tie_after;  // null unless the step took the scene to another file
+    // What SlotBytes gave when the step was recorded: the tie's text may change since (a save
+    // shares it with every step), and what is given back must be what was counted.
+    std::size_t bytes = 0;
   };
   TStep& Slot(std::size_t i) { return steps_[(first_ + i) % capacity_]; }
   static std::size_t SlotBytes(const TStep& step);
@@ -149,11 +157,17 @@ class TWindowHistory {
   /// before. The title stays.
   void ReplaceScene(TScene&& scene, TTie tie = {});
 
+  /// Makes `scene` the window's whole scene where the history begins (no step, every step
+  /// forgotten), belonging to the file of `tie`, or to none when null; redraws once.
+  void Begin(TScene&& scene, TTie tie);
+
   /// The file the scene belongs to, or null.
   const TFileTie* Tie() const { return tie_.get(); }
   /// The scene was written to `path` as `text`: it belongs to that file from now on. The same file
   /// it belonged to keeps its tie, which the steps share; another file gets a tie of its own.
-  void Saved(const std::string& path, std::string text);
+  /// `identity` is the file's right after, and `read` whether it was opened rather than written.
+  void Saved(const std::string& path, std::string text, const TFileIdentity& identity = {},
+             bool read = false);
 
   const TSceneHistory& History() const { return history_; }
   /// Forgets every step, for a scene that begins anew; the tie stays.

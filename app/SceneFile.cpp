@@ -65,7 +65,16 @@ const std::string& TSceneFile::Path() const {
 
 bool TSceneFile::Save() {
   if (Path().empty()) return SaveAs();
-  return WriteScene(Path());
+  // Another program's write since the scene was read or written there is not lost unasked.
+  const TFileTie& tie = *history_.Tie();
+  const TFileIdentity now = Files().Identity(tie.Path);
+  if (now.Exists && tie.Identity.Exists && now != tie.Identity &&
+      !Files().AskSaveOver(&form_, std::string(FileNameOf(tie.Path)) +
+                                       " changed on disk since it was " +
+                                       (tie.Read ? "opened" : "last saved") + ". Save over it?")) {
+    return false;
+  }
+  return WriteScene(tie.Path);
 }
 
 bool TSceneFile::SaveAs() {
@@ -96,13 +105,34 @@ void TSceneFile::Export() {
   const TFileAnswer answer =
       Files().AskSavePath(&form_, {"Export the picture", suggested, filters});
   if (answer.Path.empty()) return;
-  std::string extension = ExtensionOf(answer.Path);
-  if (extension != "png" && extension != "svg") {
+  // A name without a type gets the type chosen; a type the program cannot write is no name for
+  // a picture of one it can.
+  std::string target = answer.Path;
+  std::string extension = ExtensionOf(target);
+  if (extension.empty()) {
     extension = answer.Filter < filters.size() ? filters[answer.Filter].Extension : "png";
+    target += "." + extension;
   }
-  const std::string why = extension == "svg" ? Files().Write(answer.Path, form_.PictureSvg())
-                                             : Files().WritePng(answer.Path, *form_.Image1);
-  if (!why.empty()) Application->ShowWarning("Could not save " + answer.Path + ": " + why);
+  // The scene's own file holds the scene: a picture written there would lose it.
+  if (const TFileTie* tie = history_.Tie(); tie != nullptr && SameFile(tie->Path, target)) {
+    Application->ShowWarning("The picture was not exported: " + std::string(FileNameOf(target)) +
+                             " holds this scene\nChoose another name for the picture.");
+    return;
+  }
+  if (extension != "png" && extension != "svg") {
+    Application->ShowWarning("The picture was not exported: stickpose cannot write ." +
+                             extension + " files\nName it .png or .svg: it writes PNG and SVG.");
+    return;
+  }
+  const std::string why = extension == "svg" ? Files().Write(target, form_.PictureSvg())
+                                             : Files().WritePng(target, *form_.Image1);
+  if (!why.empty()) Application->ShowWarning("Could not save " + target + ": " + why);
+}
+
+bool TSceneFile::SameFile(const std::string& a, const std::string& b) const {
+  if (a == b) return true;
+  const TFileIdentity one = Files().Identity(a), other = Files().Identity(b);
+  return one.Exists && other.Exists && one.Device == other.Device && one.Inode == other.Inode;
 }
 
 bool TSceneFile::OpenFile(const std::string& path) {
@@ -112,9 +142,20 @@ bool TSceneFile::OpenFile(const std::string& path) {
     return false;
   }
   // Asked only once the file proved sound: a refused file changes nothing, so loses nothing.
-  if (!MayLeave("Save the changes to " + std::string(FileNameOf(Path())) + " before opening " +
-                std::string(FileNameOf(path)) + "?")) {
+  const int writes = writes_;
+  const std::string opening = " before opening " + std::string(FileNameOf(path)) + "?";
+  if (!MayLeave(Path().empty() ? "Save this scene" + opening
+                               : "Save the changes to " + std::string(FileNameOf(Path())) +
+                                     opening)) {
     return false;
+  }
+  // Read again after a save that the answer asked for: it may have written this very file.
+  if (writes_ != writes) {
+    read = ReadScene(path);
+    if (!read.Error.empty()) {
+      Application->ShowWarning(read.Error);
+      return false;
+    }
   }
   Take(path, read);
   return true;
@@ -132,20 +173,25 @@ void TSceneFile::OpenAtStartUp(const std::string& path) {
   history_.Clear();
 }
 
+void TSceneFile::Started() { untitled_ = PoseText(form_.Figures); }
+
 bool TSceneFile::Changed() const {
   const TFileTie* tie = history_.Tie();
-  return tie != nullptr && PoseText(form_.Figures) != tie->Saved;
+  return PoseText(form_.Figures) != (tie != nullptr ? tie->Saved : untitled_);
 }
 
 void TSceneFile::CloseQuery(TObject*, bool& canClose) {
-  canClose = MayLeave("Save the changes to " + std::string(FileNameOf(Path())) + " before closing?");
+  canClose = MayLeave(Path().empty() ? std::string("Save this scene before closing?")
+                                     : "Save the changes to " + std::string(FileNameOf(Path())) +
+                                           " before closing?");
+  if (canClose && OnLeft) OnLeft();
 }
 
 bool TSceneFile::MayLeave(const std::string& question) {
   if (!Changed()) return true;
   switch (Files().AskSaveChanges(&form_, question)) {
     case TSaveChangesAnswer::kSave:
-      return WriteScene(Path());
+      return Save();
     case TSaveChangesAnswer::kDiscard:
       return true;
     case TSaveChangesAnswer::kCancel:
@@ -169,8 +215,10 @@ void TSceneFile::DragDrop(TObject*, const TDropData& data) {
   form_.Image1->RefreshCursor();
 }
 
-TPoseRead TSceneFile::ReadScene(const std::string& path) const {
+TPoseRead TSceneFile::ReadScene(const std::string& path) {
   TPoseRead read;
+  // Before the read: a write between the two then shows as a change, never the other way round.
+  read_identity_ = Files().Identity(path);
   TFileRead file = Files().Read(path, kMaxPoseTextBytes);
   if (!file.Error.empty()) {
     read.Error = "Could not open " + path + ": " + file.Error;
@@ -189,11 +237,11 @@ void TSceneFile::Take(const std::string& path, TPoseRead& read) {
   const TFileTie* now = history_.Tie();
   if (now != nullptr && now->Path == path) {
     // The same file again keeps its tie, which every step that took the scene to it shares.
-    history_.Saved(path, std::move(text));
+    history_.Saved(path, std::move(text), read_identity_, true);
     history_.ReplaceScene(std::move(scene));
   } else {
-    history_.ReplaceScene(std::move(scene),
-                          std::make_shared<TFileTie>(TFileTie{path, std::move(text)}));
+    history_.ReplaceScene(std::move(scene), std::make_shared<TFileTie>(TFileTie{
+                                                path, std::move(text), read_identity_, true}));
   }
 }
 
@@ -203,6 +251,8 @@ bool TSceneFile::WriteScene(const std::string& path) {
     Application->ShowWarning("Could not save " + path + ": " + why);
     return false;
   }
-  history_.Saved(path, std::move(text));
+  ++writes_;
+  history_.Saved(path, std::move(text), Files().Identity(path));
+  if (OnSaved) OnSaved();
   return true;
 }

@@ -33,7 +33,10 @@ TForm1::TForm1() {
   OnCloseQuery = std::bind_front(&TSceneFile::CloseQuery, &Editing->SceneFile());
   OnDragDrop = std::bind_front(&TEditing::DragDrop, Editing.get());
 
-  OnCreate = std::bind_front(&TForm1::FormCreate, this);
+  OnCreate = [this](TObject* sender) {
+    FormCreate(sender);
+    Editing->Started();
+  };
 }
 
 TForm1::~TForm1() {

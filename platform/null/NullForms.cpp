@@ -61,6 +61,15 @@ void TNullWidgetSet::AdvanceTime(std::chrono::milliseconds by) {
   now_ = end;
 }
 
+void TNullWidgetSet::EndSession() {
+  if (ending_) GuardedCall(nullptr, ending_);
+}
+
+void TNullWidgetSet::EndBySignal() {
+  if (ending_) GuardedCall(nullptr, ending_);
+  EndedBySignal = true;
+}
+
 void TNullWidgetSet::ShowError(TForm*, const std::string& message) { Errors.push_back(message); }
 
 void TNullWidgetSet::ShowWarning(TForm*, const std::string& message) {

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
@@ -111,6 +112,37 @@ TSaveChangesAnswer TQtFiles::AskSaveChanges(TForm* owner, const std::string& que
     default:
       return TSaveChangesAnswer::kCancel;
   }
+}
+
+bool TQtFiles::AskSaveOver(TForm* owner, const std::string& question) {
+  return QMessageBox::warning(Parent(owner), QGuiApplication::applicationDisplayName(),
+                              QString::fromStdString(question),
+                              QMessageBox::Save | QMessageBox::Cancel,
+                              QMessageBox::Cancel) == QMessageBox::Save;
+}
+
+TRestoreAnswer TQtFiles::AskRestore(TForm* owner, const std::string& question) {
+  QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                  QString::fromStdString(question), QMessageBox::NoButton, Parent(owner));
+  QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QMessageBox::Discard);
+  box.setDefaultButton(restore);
+  box.exec();
+  if (box.clickedButton() == restore) return TRestoreAnswer::kRestore;
+  if (box.clickedButton() == discard) return TRestoreAnswer::kDiscard;
+  return TRestoreAnswer::kLater;
+}
+
+TFileIdentity TQtFiles::Identity(const std::string& path) {
+  TFileIdentity identity;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return identity;
+  identity.Exists = true;
+  identity.Device = static_cast<std::uint64_t>(st.st_dev);
+  identity.Inode = static_cast<std::uint64_t>(st.st_ino);
+  identity.Size = static_cast<std::uint64_t>(st.st_size);
+  identity.ModifiedNs = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  return identity;
 }
 
 std::string TQtFiles::Write(const std::string& path, std::string_view bytes) {

@@ -16,6 +16,9 @@ class TQtFiles : public TFiles {
   TFileAnswer AskSavePath(TForm* owner, const TFileQuestion& question) override;
   TFileAnswer AskOpenPath(TForm* owner, const TFileQuestion& question) override;
   TSaveChangesAnswer AskSaveChanges(TForm* owner, const std::string& question) override;
+  bool AskSaveOver(TForm* owner, const std::string& question) override;
+  TRestoreAnswer AskRestore(TForm* owner, const std::string& question) override;
+  TFileIdentity Identity(const std::string& path) override;
   std::string Write(const std::string& path, std::string_view bytes) override;
   std::string WritePng(const std::string& path, TImage& picture) override;
   TFileRead Read(const std::string& path, std::size_t maxBytes) override;

@@ -173,8 +173,52 @@ TEST(SceneFile, ACancelledFirstSaveLeavesTheSceneWithoutAFile) {
   p.Save();
   EXPECT_EQ(p.Files().Writes, 0);
   EXPECT_TRUE(p.Scene().Path().empty());
-  EXPECT_TRUE(p.Close()) << "without a file, closing asks nothing";
-  EXPECT_EQ(p.Files().Asked.size(), 1u);
+  // Closing still asks, and Save there asks where: cancelled, the window stays.
+  p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kSave);
+  EXPECT_FALSE(p.Close()) << "a cancelled save closed the window";
+  ASSERT_EQ(p.Files().Asked.size(), 3u);
+  EXPECT_EQ(p.Files().Asked[1].Text, "Save this scene before closing?");
+  EXPECT_EQ(p.Files().Asked[2].Dialog, "save");
+  EXPECT_EQ(p.Files().Writes, 0);
+}
+
+// A scene tied to no file asks before closing as soon as it differs from the start-up scene, and
+// Save there asks where; unchanged, or changed back, it closes at once.
+TEST(SceneFile, AnUntitledSceneWithChangesAsksBeforeClosingAndUnchangedClosesAtOnce) {
+  {
+    Program p;
+    EXPECT_TRUE(p.Close()) << "start-up then close asked";
+    EXPECT_TRUE(p.Files().Asked.empty());
+  }
+  {
+    Program p;
+    p.MoveChain(5, 5);
+    p.MoveChain(-5, -5);
+    EXPECT_TRUE(p.Close()) << "a scene changed back asked";
+    EXPECT_TRUE(p.Files().Asked.empty());
+  }
+  Program p;
+  p.MoveChain(5, 5);
+  EXPECT_TRUE(p.Scene().Changed());
+  EXPECT_FALSE(p.Close()) << "cancelled by default";
+  ASSERT_EQ(p.Files().Asked.size(), 1u);
+  EXPECT_EQ(p.Files().Asked[0].Dialog, "question");
+  EXPECT_EQ(p.Files().Asked[0].Text, "Save this scene before closing?");
+  p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kSave);
+  p.SaveAnswer(kScene);
+  EXPECT_TRUE(p.Close());
+  EXPECT_EQ(p.Files().Asked[2].Dialog, "save");
+  ASSERT_NE(p.Files().Content(kScene), nullptr);
+  EXPECT_EQ(*p.Files().Content(kScene), p.Text());
+  // Opening another file asks the same way.
+  Program q;
+  q.MoveChain(5, 5);
+  q.Files().Put(kScene, p.Text());
+  q.OpenAnswer(kScene);
+  q.Open();
+  ASSERT_EQ(q.Files().Asked.size(), 2u);
+  EXPECT_EQ(q.Files().Asked[1].Text, "Save this scene before opening dance.stickpose?");
+  EXPECT_TRUE(q.Scene().Path().empty()) << "cancelled, the file was opened";
 }
 
 // Every way a save can fail: one line naming the file and the reason, and the old file, the scene
@@ -511,13 +555,16 @@ TEST(SceneFile, CtrlEExportsWhatCtrlCCopiesByTheExtensionTypedElseByTheTypeChose
       {"svg typed over the PNG type", "/tmp/b.SVG", 0, false},
       {"no extension, PNG chosen", "/tmp/c", 0, true},
       {"no extension, SVG chosen", "/tmp/d", 1, false},
-      {"another extension, SVG chosen", "/tmp/e.jpg", 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     p.SaveAnswer(c.path, c.filter);
     p.Export();
-    const auto it = p.Files().Entries.find(c.path);
+    // A name without a type gets the chosen type's extension.
+    std::string written = c.path;
+    if (written.find('.') == std::string::npos) written += c.png ? ".png" : ".svg";
+    EXPECT_EQ(p.Files().Content(c.path) == nullptr, written != c.path);
+    const auto it = p.Files().Entries.find(written);
     ASSERT_NE(it, p.Files().Entries.end());
     if (c.png) {
       EXPECT_EQ(it->second.Picture, p.Form().Image1) << "the bitmap, as the clipboard's PNG";
@@ -531,9 +578,9 @@ TEST(SceneFile, CtrlEExportsWhatCtrlCCopiesByTheExtensionTypedElseByTheTypeChose
   ASSERT_EQ(asked.Question.Filters.size(), 2u);
   EXPECT_EQ(asked.Question.Filters[0].Extension, "png");
   EXPECT_EQ(asked.Question.Filters[1].Extension, "svg");
-  // An export is no save: the scene has no file, and closing asks nothing.
+  // An export is no save: the scene has no file.
   EXPECT_TRUE(p.Scene().Path().empty());
-  EXPECT_TRUE(p.Close());
+  EXPECT_TRUE(p.Warnings().empty());
 
   // A failed export says so.
   Program q;
@@ -542,6 +589,56 @@ TEST(SceneFile, CtrlEExportsWhatCtrlCCopiesByTheExtensionTypedElseByTheTypeChose
   q.Export();
   ASSERT_EQ(q.Warnings().size(), 1u);
   EXPECT_EQ(q.Warnings()[0], "Could not save /ro/a.png: Read-only file system");
+}
+
+// A type the program cannot write is refused by name, and so is the scene's own file: either
+// would put bytes under a name that says otherwise, and the second would lose the scene.
+TEST(SceneFile, AnExportWritesOnlyTypesItsNameSaysAndNeverOverTheScenesFile) {
+  Program p;
+  p.SaveAnswer(kScene);
+  p.Save();
+  const std::string saved = *p.Files().Content(kScene);
+  struct Case {
+    const char* name;
+    std::string path;
+    std::size_t filter;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"jpg", "/tmp/e.jpg", 1,
+       "The picture was not exported: stickpose cannot write .jpg files\n"
+       "Name it .png or .svg: it writes PNG and SVG."},
+      {"the scene's file", kScene, 0,
+       "The picture was not exported: dance.stickpose holds this scene\n"
+       "Choose another name for the picture."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t warnings = p.Warnings().size();
+    const int writes = p.Files().Writes;
+    p.SaveAnswer(c.path, c.filter);
+    p.Export();
+    ASSERT_EQ(p.Warnings().size(), warnings + 1);
+    EXPECT_EQ(p.Warnings().back(), c.message);
+    EXPECT_EQ(p.Files().Writes, writes);
+  }
+  EXPECT_EQ(*p.Files().Content(kScene), saved);
+  EXPECT_FALSE(p.Scene().Changed());
+}
+
+// Ctrl+O of the scene's own file, answered Save, opens what the save wrote.
+TEST(SceneFile, OpeningTheScenesOwnFileAfterSavingItShowsWhatWasSaved) {
+  Program p;
+  p.SaveAnswer(kScene);
+  p.Save();
+  p.MoveChain(30, 10);
+  const std::string moved = p.Text();
+  p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kSave);
+  p.OpenAnswer(kScene);
+  p.Open();
+  EXPECT_EQ(*p.Files().Content(kScene), moved);
+  EXPECT_EQ(p.Text(), moved) << "the file was read before the save";
+  EXPECT_FALSE(p.Scene().Changed());
 }
 
 TEST(SceneFile, AnExportOfATiedSceneSuggestsItsFolderAndName) {
@@ -678,6 +775,8 @@ TEST(SceneFileDrops, ADropWhileAPasteWaitsIsTakenAfterIt) {
     p.Files().Put(kScene, dropped);
     TNullClipboard& clipboard = (*p).Clipboard();
     clipboard.SetData("text/plain", c.pasteRefused ? "hello" : pasted);
+    // The paste is a change: opening asks first, and the changes are let go.
+    p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kDiscard);
     std::string duringRead;
     clipboard.WhileReading = [&] {
       EXPECT_TRUE(NullPeer(p.Form()).Drop({{kScene}, {}}));
@@ -691,6 +790,75 @@ TEST(SceneFileDrops, ADropWhileAPasteWaitsIsTakenAfterIt) {
     EXPECT_EQ(p.Warnings().size(), c.pasteRefused ? 1u : 0u);
     p.Undo();
     EXPECT_EQ(p.Text(), c.pasteRefused ? start : pasted);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+S over a file that another program changed since the scene was opened from it or saved to
+// it asks first; Cancel, the default, writes nothing. Its size, its time or its inode tells.
+TEST(SceneFileChangedOnDisk, CtrlSAsksBeforeWritingOverAnotherProgramsChange) {
+  struct Case {
+    const char* name;
+    bool opened;  // else saved first
+    void (*change)(TNullFiles&);
+    const char* question;
+  };
+  const Case cases[] = {
+      {"rewritten in place", true,
+       [](TNullFiles& f) { f.Rewrite(kScene, *f.Content(kScene)); },
+       "dance.stickpose changed on disk since it was opened. Save over it?"},
+      {"replaced by another file", true,
+       [](TNullFiles& f) { f.Put(kScene, *f.Content(kScene) + " "); },
+       "dance.stickpose changed on disk since it was opened. Save over it?"},
+      {"rewritten after a save", false,
+       [](TNullFiles& f) { f.Rewrite(kScene, "other"); },
+       "dance.stickpose changed on disk since it was last saved. Save over it?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    if (c.opened) {
+      p.Files().Put(kScene, p.Text());
+      p.OpenAnswer(kScene);
+      p.Open();
+    } else {
+      p.SaveAnswer(kScene);
+      p.Save();
+    }
+    ASSERT_EQ(p.Scene().Path(), kScene);
+    // Unchanged on disk, Ctrl+S asks nothing.
+    p.MoveChain(5, 5);
+    const std::size_t asked = p.Files().Asked.size();
+    p.Save();
+    EXPECT_EQ(p.Files().Asked.size(), asked);
+    EXPECT_EQ(*p.Files().Content(kScene), p.Text());
+    if (c.opened) {
+      // The question names what happened last: here the save.
+      p.Files().Put(kScene, p.Text());
+      p.OpenAnswer(kScene);
+      p.Open();
+    }
+    c.change(p.Files());
+    const std::string theirs = *p.Files().Content(kScene);
+    p.MoveChain(5, 5);
+    p.Save();
+    ASSERT_EQ(p.Files().Asked.size(), asked + (c.opened ? 2 : 1));
+    EXPECT_EQ(p.Files().Asked.back().Dialog, "save over");
+    EXPECT_EQ(p.Files().Asked.back().Text, c.question);
+    EXPECT_EQ(*p.Files().Content(kScene), theirs) << "cancelled, it wrote over theirs";
+    EXPECT_TRUE(p.Scene().Changed());
+    p.Files().SaveOverAnswers.push_back(true);
+    p.Save();
+    EXPECT_EQ(*p.Files().Content(kScene), p.Text());
+    EXPECT_FALSE(p.Scene().Changed());
+    // Written by the program itself since, it asks nothing again.
+    p.MoveChain(5, 5);
+    const std::size_t now = p.Files().Asked.size();
+    p.Save();
+    EXPECT_EQ(p.Files().Asked.size(), now);
   }
 }
 
