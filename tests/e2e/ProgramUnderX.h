@@ -90,6 +90,8 @@ class ProgramUnderX : public ::testing::Test {
   virtual const char* WindowManager() const { return nullptr; }
   // The command that starts the program: its path and arguments, or whatever execs it in the end.
   virtual std::vector<std::string> ProgramCommand() const { return {STICKPOSE_EXE}; }
+  // The program's XDG_STATE_HOME, where it keeps its recovery copy; empty: a fresh one.
+  virtual std::string StateFolder() const { return {}; }
 
   void SetUp() override {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -134,7 +136,8 @@ class ProgramUnderX : public ::testing::Test {
           << wm << " did not start; see " << Log("wm");
     }
 
-    program_.emplace(ProgramCommand(), ProgramEnvironment(display_), Log("stickpose"));
+    program_.emplace(ProgramCommand(), ProgramEnvironment(display_, StateFolder()),
+                     Log("stickpose"));
     ASSERT_TRUE(program_->Started());
     WaitUntil([&] { return FindWindow() || !program_->Running(); }, kStartTimeout);
     ASSERT_NE(win_, 0u) << (program_->Running() ? "no mapped window of the program"
