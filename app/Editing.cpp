@@ -25,6 +25,7 @@ void TEditing::Started() {
 
 void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   recovery_.Changed();
+  scene_.EndWheelRun();
   form_.Image1MouseDown(sender, button, shift, x, y);
   history_.FollowGrip();
   reach_.Press(form_);
@@ -64,6 +65,7 @@ void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
 
 void TEditing::Command(int key, TShiftState shift) {
   history_.EndRun();
+  scene_.EndWheelRun();
   const TCommand what = CommandOf(key, shift);
   if (what == TCommand::kNone) return;
   // A command in the middle of a drag would leave the drag half done, in no step of the history,
