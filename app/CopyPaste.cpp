@@ -17,11 +17,18 @@ TPoseRead PastedPose(TClipboard& clipboard) {
   TClipboardRead read = clipboard.Read({kPoseMimeType, "text/plain"}, kMaxPoseTextBytes);
   TPoseRead refused;
   switch (read.Result) {
-    case TClipboardRead::TResult::Read:
-      return ReadPose(read.Bytes);
+    case TClipboardRead::TResult::Read: {
+      TPoseRead pose = ReadPose(read.Bytes);
+      if (!pose.Error.empty()) {
+        pose.Error = PoseRefusal(read.Bytes, pose.Error, "The clipboard holds text that is not a pose",
+                                 "The pose on the clipboard cannot be pasted");
+      }
+      return pose;
+    }
     case TClipboardRead::TResult::TooLong:
       // In the words of the reader's own refusal, which a text read whole would get.
-      refused.Error = "The text is too long for a pose (" + std::to_string(read.Size) +
+      refused.Error = "The clipboard holds text that is not a pose (it is too long)\n"
+                      "The text is too long for a pose (" + std::to_string(read.Size) +
                       " bytes; a pose has at most " + std::to_string(kMaxPoseTextBytes) + ")";
       break;
     case TClipboardRead::TResult::NoAnswer:

@@ -126,7 +126,10 @@ void TSceneFile::Export() {
   }
   const std::string why = extension == "svg" ? Files().Write(target, form_.PictureSvg())
                                              : Files().WritePng(target, *form_.Image1);
-  if (!why.empty()) Application->ShowWarning("Could not save " + target + ": " + why);
+  if (!why.empty()) {
+    Application->ShowWarning("The picture was not exported to " + std::string(FileNameOf(target)) +
+                             "; export it elsewhere\n" + target + ": " + why);
+  }
 }
 
 bool TSceneFile::SameFile(const std::string& a, const std::string& b) const {
@@ -207,7 +210,8 @@ void TSceneFile::DragDrop(TObject*, const TDropData& data) {
   } else {
     TPoseRead read = ReadPose(data.Text);
     if (!read.Error.empty()) {
-      Application->ShowWarning(read.Error);
+      Application->ShowWarning(PoseRefusal(data.Text, read.Error, "The text dropped is not a pose",
+                                           "The pose dropped cannot be taken"));
       return;
     }
     history_.ReplaceScene(SceneOf(std::move(read.Figures)));
@@ -220,12 +224,18 @@ TPoseRead TSceneFile::ReadScene(const std::string& path) {
   // Before the read: a write between the two then shows as a change, never the other way round.
   read_identity_ = Files().Identity(path);
   TFileRead file = Files().Read(path, kMaxPoseTextBytes);
+  const std::string name(FileNameOf(path));
   if (!file.Error.empty()) {
-    read.Error = "Could not open " + path + ": " + file.Error;
+    read.Error = name + " could not be opened\n" + path + ": " + file.Error;
     return read;
   }
   read = ReadPose(file.Bytes);
-  if (!read.Error.empty()) read.Error = path + ": " + read.Error;
+  if (!read.Error.empty()) {
+    read.Error = PoseRefusal(file.Bytes, read.Error, name + " is not a stickpose scene",
+                             name + " holds a scene that cannot be opened");
+    // The details name the file in full.
+    read.Error.insert(read.Error.find('\n') + 1, path + ": ");
+  }
   return read;
 }
 
@@ -248,7 +258,8 @@ void TSceneFile::Take(const std::string& path, TPoseRead& read) {
 bool TSceneFile::WriteScene(const std::string& path) {
   std::string text = PoseText(form_.Figures);
   if (const std::string why = Files().Write(path, text); !why.empty()) {
-    Application->ShowWarning("Could not save " + path + ": " + why);
+    Application->ShowWarning("The scene was not saved to " + std::string(FileNameOf(path)) +
+                             "; save it elsewhere with Ctrl+Shift+S\n" + path + ": " + why);
     return false;
   }
   ++writes_;

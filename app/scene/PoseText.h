@@ -94,6 +94,12 @@ std::string CheckPose(const std::vector<TFigurePose>& pose, int version);
 /// ParsePoseText, then CheckPose: the poses of a scene, or the message.
 TPoseRead ReadPose(std::string_view text);
 
+/// The message of a refused text in two lines: first what the user met, `notAPose` for a text that
+/// is no pose at all (followed by how it begins) or `unsound` for a pose that cannot be taken, then
+/// the reader's own `error`, which says what is wrong and where.
+std::string PoseRefusal(std::string_view text, const std::string& error, std::string_view notAPose,
+                        std::string_view unsound);
+
 /// The scene that sound poses make, each figure in clBlack, its pins in segment order; the poses'
 /// arrays are moved into it.
 TScene SceneOf(std::vector<TFigurePose>&& poses);

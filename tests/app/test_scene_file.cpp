@@ -276,7 +276,8 @@ TEST(SceneFile, AFailedSaveKeepsTheOldFileTheSceneAndItsTie) {
       c.fail(p.Files(), kScene);
       p.Save();
       ASSERT_EQ(p.Warnings().size(), 1u);
-      EXPECT_EQ(p.Warnings()[0], "Could not save " + kScene + ": " + c.reason);
+      EXPECT_EQ(p.Warnings()[0], "The scene was not saved to dance.stickpose; save it elsewhere "
+                                 "with Ctrl+Shift+S\n" + kScene + ": " + c.reason);
       EXPECT_EQ(*p.Files().Content(kScene), saved);
       EXPECT_EQ(p.Text(), posed);
       EXPECT_EQ(p.Scene().Path(), kScene);
@@ -289,7 +290,8 @@ TEST(SceneFile, AFailedSaveKeepsTheOldFileTheSceneAndItsTie) {
     p.SaveAnswer(other);
     p.SaveAs();
     ASSERT_EQ(p.Warnings().size(), c.alsoTheTiedFile ? 2u : 1u);
-    EXPECT_EQ(p.Warnings().back(), "Could not save " + other + ": " + c.reason);
+    EXPECT_EQ(p.Warnings().back(), "The scene was not saved to dance.stickpose; save it "
+                                   "elsewhere with Ctrl+Shift+S\n" + other + ": " + c.reason);
     EXPECT_EQ(p.Files().Content(other), nullptr);
     EXPECT_EQ(*p.Files().Content(kScene), saved);
     EXPECT_EQ(p.Text(), posed);
@@ -411,7 +413,7 @@ TEST(SceneFile, ABadFileIsRefusedWithItsReasonAndChangesNothing) {
     const char* name;
     TNullFiles::TEntry entry;
     const char* readFailure;  // scripted, when not null
-    const char* message;      // after "Could not open PATH: ", or for a text its paste's message
+    const char* message;      // after "PATH: " on the second line, or for a text the reader's
   };
   const std::string tooLong(kMaxPoseTextBytes + 1, ' ');
   const Case cases[] = {
@@ -457,8 +459,16 @@ TEST(SceneFile, ABadFileIsRefusedWithItsReasonAndChangesNothing) {
     p.OpenAnswer(path);
     p.Open();
     ASSERT_EQ(p.Warnings().size(), 1u);
-    const std::string expected = c.message != nullptr ? "Could not open " + path + ": " + c.message
-                                                      : path + ": " + ReadPose(c.entry.Bytes).Error;
+    // What the user met, then the details after the file's path.
+    const std::string expected =
+        c.message != nullptr
+            ? "bad.stickpose could not be opened\n" + path + ": " + c.message
+            : (c.entry.Bytes.find("stickpose pose") == std::string::npos
+                   ? "bad.stickpose is not a stickpose scene (it " +
+                         std::string(c.entry.Bytes.empty() ? "is blank)"
+                                                           : "starts with \"" + c.entry.Bytes + "\")")
+                   : std::string("bad.stickpose holds a scene that cannot be opened")) +
+                  "\n" + path + ": " + ReadPose(c.entry.Bytes).Error;
     EXPECT_EQ(p.Warnings()[0], expected);
     EXPECT_EQ(p.Text(), before);
     EXPECT_EQ(p.Form().Editing->History().History().UndoCount(), steps);
@@ -497,7 +507,8 @@ TEST(SceneFile, ClosingWithChangesAsksAndEachAnswerDoesWhatItSays) {
   p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kSave);
   EXPECT_FALSE(p.Close());
   ASSERT_EQ(p.Warnings().size(), 1u);
-  EXPECT_EQ(p.Warnings()[0], "Could not save " + kScene + ": Read-only file system");
+  EXPECT_EQ(p.Warnings()[0], "The scene was not saved to dance.stickpose; save it elsewhere with "
+                             "Ctrl+Shift+S\n" + kScene + ": Read-only file system");
   EXPECT_EQ(*p.Files().Content(kScene), saved);
 
   // Save that works closes it with the scene written.
@@ -588,7 +599,8 @@ TEST(SceneFile, CtrlEExportsWhatCtrlCCopiesByTheExtensionTypedElseByTheTypeChose
   q.SaveAnswer("/ro/a.png");
   q.Export();
   ASSERT_EQ(q.Warnings().size(), 1u);
-  EXPECT_EQ(q.Warnings()[0], "Could not save /ro/a.png: Read-only file system");
+  EXPECT_EQ(q.Warnings()[0],
+            "The picture was not exported to a.png; export it elsewhere\n/ro/a.png: Read-only file system");
 }
 
 // A type the program cannot write is refused by name, and so is the scene's own file: either
@@ -710,14 +722,16 @@ TEST(SceneFileAtStartUp, AFileThatCannotBeReadLeavesTheBuiltInSceneAndSaysWhy) {
     std::string message;
   };
   const Case cases[] = {
-      {"missing", [](TNullFiles&) {}, "Could not open " + kScene + ": No such file or directory"},
+      {"missing", [](TNullFiles&) {},
+       "dance.stickpose could not be opened\n" + kScene + ": No such file or directory"},
       {"a FIFO",
        [](TNullFiles& f) {
          f.Entries[kScene] = {TFileKind::kFifo, {}, nullptr};
        },
-       "Could not open " + kScene + ": it is a FIFO (a named pipe), not a file"},
+       "dance.stickpose could not be opened\n" + kScene + ": it is a FIFO (a named pipe), not a file"},
       {"not a pose", [](TNullFiles& f) { f.Put(kScene, "[]"); },
-       kScene + ": This is not a stickpose pose"},
+       "dance.stickpose is not a stickpose scene (it starts with \"[]\")\n" + kScene +
+           ": This is not a stickpose pose"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -750,7 +764,8 @@ TEST(SceneFileDrops, AFileDroppedOpensAsCtrlOAndTextDroppedIsPasted) {
   EXPECT_EQ(p.Scene().Path(), "");
   EXPECT_TRUE(NullPeer(p.Form()).Drop({{}, "hello"}));
   ASSERT_EQ(p.Warnings().size(), 1u);
-  EXPECT_EQ(p.Warnings()[0], ReadPose("hello").Error);
+  EXPECT_EQ(p.Warnings()[0],
+            "The text dropped is not a pose (it starts with \"hello\")\n" + ReadPose("hello").Error);
   EXPECT_EQ(p.Text(), moved);
 
   // Two files, or nothing at all, are not taken.
