@@ -24,6 +24,7 @@ constexpr std::array kChords = {
     TCommandChord{TCommand::kRemove, VK_BACK, 0, false, "BackSpace"},
     TCommandChord{TCommand::kPin, 'P', 0, false, "P"},
     TCommandChord{TCommand::kMirror, 'M', 0, false, "M"},
+    TCommandChord{TCommand::kHandles, 'H', 0, false, "H"},
     TCommandChord{TCommand::kSave, 'S', kCtrl, false, "Ctrl+S"},
     TCommandChord{TCommand::kSaveAs, 'S', kCtrlShift, false, "Ctrl+Shift+S"},
     TCommandChord{TCommand::kOpen, 'O', kCtrl, false, "Ctrl+O"},
@@ -48,7 +49,8 @@ TCommand CommandOf(int key, TShiftState shift) {
 bool ActsWhileHeld(TCommand command) { return command == TCommand::kCancel; }
 
 bool ActsOncePerPress(TCommand command) {
-  return command == TCommand::kPin || command == TCommand::kMirror;
+  return command == TCommand::kPin || command == TCommand::kMirror ||
+         command == TCommand::kHandles;
 }
 
 bool NeedsPointer(TCommand command) {

@@ -22,6 +22,7 @@ enum class TCommand : std::uint8_t {
   kRemove,
   kPin,
   kMirror,
+  kHandles,  ///< show or hide them
   kSave,
   kSaveAs,
   kOpen,

@@ -26,10 +26,8 @@ TPoseRead PastedPose(TClipboard& clipboard) {
       return pose;
     }
     case TClipboardRead::TResult::TooLong:
-      // In the words of the reader's own refusal, which a text read whole would get.
-      refused.Error = "The clipboard holds text that is not a pose (it is too long)\n"
-                      "The text is too long for a pose (" + std::to_string(read.Size) +
-                      " bytes; a pose has at most " + std::to_string(kMaxPoseTextBytes) + ")";
+      refused.Error =
+          "The clipboard holds text that is not a pose (it is too long)\n" + TooLongForAPose(read.Size);
       break;
     case TClipboardRead::TResult::NoAnswer:
       refused.Error = "The program that holds the clipboard did not answer";

@@ -13,6 +13,7 @@ TEditing::TEditing(TForm1& form)
       scene_(form, history_),
       scene_file_(form, history_),
       copy_paste_(form, history_, scene_file_),
+      export_(form, history_),
       recovery_(form, history_, scene_file_) {
   scene_file_.OnSaved = [this] { recovery_.Keep(); };
   scene_file_.OnLeft = [this] { recovery_.Forget(); };
@@ -100,6 +101,10 @@ void TEditing::Command(int key, TShiftState shift) {
     case TCommand::kMirror:
       mirror_.Flip(*at);
       break;
+    case TCommand::kHandles:
+      form_.HandlesShown = !form_.HandlesShown;
+      form_.Redraw();
+      break;
     case TCommand::kSave:
       scene_file_.Save();
       break;
@@ -110,7 +115,7 @@ void TEditing::Command(int key, TShiftState shift) {
       scene_file_.Open();
       break;
     case TCommand::kExport:
-      scene_file_.Export();
+      export_.Export();
       break;
     case TCommand::kClose:
       // Through the window's own close path, which the close button takes as well.

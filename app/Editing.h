@@ -14,6 +14,7 @@
 #include "Recovery.h"
 #include "SceneEditing.h"
 #include "SceneFile.h"
+#include "WindowExport.h"
 
 class TForm1;
 
@@ -61,5 +62,6 @@ class TEditing {
   TSceneEditing scene_;
   TSceneFile scene_file_;
   TCopyPaste copy_paste_;
+  TWindowExport export_;
   TRecovery recovery_;
 };

@@ -73,7 +73,11 @@ bool TSceneEditing::Run(TCommand what, TPoint at) {
 
 void TSceneEditing::Wheel(int delta, int x, int y) {
   if (form_.Held()) return;
-  const int f = FigureUnder(form_.Figures, Point(x, y));
+  // Off the surface the wheel points at no figure, as the keys do there (TImage::PointerPosition):
+  // a touchpad's scroll goes on reaching the image after the pointer has left it.
+  const bool onSurface =
+      x >= 0 && y >= 0 && x < form_.Image1->Width() && y < form_.Image1->Height();
+  const int f = onSurface ? FigureUnder(form_.Figures, Point(x, y)) : -1;
   if (f != wheel_figure_) {
     // A turn over another figure, or over none, comes between the notches of a run.
     history_.EndRun();
@@ -95,13 +99,11 @@ void TSceneEditing::Wheel(int delta, int x, int y) {
     wheel_base_ = figure.Scale;
     wheel_notches_ = 0;
   }
-  wheel_notches_ = std::clamp(wheel_notches_ + notches, -kMostNotches, kMostNotches);
-  const float scale = ScaleByNotches(wheel_base_, wheel_notches_);
-  // At a bound the count starts there: the first notch back leaves it.
-  if (scale == kMinFigureScale || scale == kMaxFigureScale) {
-    wheel_base_ = scale;
-    wheel_notches_ = 0;
-  }
+  // Notches past a bound count too, so that turning back as far gives the start again.
+  wheel_notches_ += notches;
+  const float scale = ScaleByNotches(
+      wheel_base_,
+      static_cast<int>(std::clamp<std::int64_t>(wheel_notches_, -kMostNotches, kMostNotches)));
   wheel_scale_ = scale;
   if (scale == figure.Scale) return;
   // A pin far from its end goes further as the figure grows; one the pose text could not hold

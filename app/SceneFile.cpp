@@ -22,23 +22,6 @@ std::string_view FolderOf(std::string_view path) {
   return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
-// The extension of a file's name, lower case and without the dot; empty when it has none.
-std::string ExtensionOf(std::string_view path) {
-  const std::string_view name = FileNameOf(path);
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return {};
-  std::string extension(name.substr(dot + 1));
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension;
-}
-
-// A file's name without its extension.
-std::string_view StemOf(std::string_view path) {
-  const std::string_view name = FileNameOf(path);
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 // A name in a folder; a bare name for no folder, which the dialogs take as the current one.
 std::string Joined(std::string_view folder, std::string_view name) {
   std::string path(folder);
@@ -49,6 +32,30 @@ std::string Joined(std::string_view folder, std::string_view name) {
 
 std::vector<TFileFilter> SceneFilters() {
   return {{"stickpose scene", std::string(kSceneExtension)}};
+}
+
+// The scene in a dropped text, or why there is none: the text that did not come, or was too
+// long to be taken in, is explained in the words of a paste's.
+TPoseRead DroppedPose(const TDropData& drop) {
+  TPoseRead refused;
+  switch (drop.TextRead) {
+    case TDropData::TTextRead::Read: {
+      TPoseRead pose = ReadPose(drop.Text);
+      if (!pose.Error.empty()) {
+        pose.Error = PoseRefusal(drop.Text, pose.Error, "The text dropped is not a pose",
+                                 "The pose dropped cannot be taken");
+      }
+      return pose;
+    }
+    case TDropData::TTextRead::TooLong:
+      refused.Error =
+          "The text dropped is not a pose (it is too long)\n" + TooLongForAPose(drop.TextSize);
+      break;
+    case TDropData::TTextRead::NoAnswer:
+      refused.Error = "The program the text was dragged from did not answer";
+      break;
+  }
+  return refused;
 }
 
 }  // namespace
@@ -94,48 +101,6 @@ void TSceneFile::Open() {
   const TFileAnswer answer = Files().AskOpenPath(
       &form_, {"Open a scene", folder, {SceneFilters().front(), {"All files", ""}}});
   if (!answer.Path.empty()) OpenFile(answer.Path);
-}
-
-void TSceneFile::Export() {
-  const std::vector<TFileFilter> filters = {{"PNG image", "png"}, {"SVG drawing", "svg"}};
-  const std::string& path = Path();
-  const std::string suggested = path.empty()
-                                    ? Joined(Files().DocumentsFolder(), "Untitled.png")
-                                    : Joined(FolderOf(path), std::string(StemOf(path)) + ".png");
-  const TFileAnswer answer =
-      Files().AskSavePath(&form_, {"Export the picture", suggested, filters});
-  if (answer.Path.empty()) return;
-  // A name without a type gets the type chosen; a type the program cannot write is no name for
-  // a picture of one it can.
-  std::string target = answer.Path;
-  std::string extension = ExtensionOf(target);
-  if (extension.empty()) {
-    extension = answer.Filter < filters.size() ? filters[answer.Filter].Extension : "png";
-    target += "." + extension;
-  }
-  // The scene's own file holds the scene: a picture written there would lose it.
-  if (const TFileTie* tie = history_.Tie(); tie != nullptr && SameFile(tie->Path, target)) {
-    Application->ShowWarning("The picture was not exported: " + std::string(FileNameOf(target)) +
-                             " holds this scene\nChoose another name for the picture.");
-    return;
-  }
-  if (extension != "png" && extension != "svg") {
-    Application->ShowWarning("The picture was not exported: stickpose cannot write ." +
-                             extension + " files\nName it .png or .svg: it writes PNG and SVG.");
-    return;
-  }
-  const std::string why = extension == "svg" ? Files().Write(target, form_.PictureSvg())
-                                             : Files().WritePng(target, *form_.Image1);
-  if (!why.empty()) {
-    Application->ShowWarning("The picture was not exported to " + std::string(FileNameOf(target)) +
-                             "; export it elsewhere\n" + target + ": " + why);
-  }
-}
-
-bool TSceneFile::SameFile(const std::string& a, const std::string& b) const {
-  if (a == b) return true;
-  const TFileIdentity one = Files().Identity(a), other = Files().Identity(b);
-  return one.Exists && other.Exists && one.Device == other.Device && one.Inode == other.Inode;
 }
 
 bool TSceneFile::OpenFile(const std::string& path) {
@@ -208,10 +173,9 @@ void TSceneFile::DragDrop(TObject*, const TDropData& data) {
   if (!data.Files.empty()) {
     OpenFile(data.Files.front());
   } else {
-    TPoseRead read = ReadPose(data.Text);
+    TPoseRead read = DroppedPose(data);
     if (!read.Error.empty()) {
-      Application->ShowWarning(PoseRefusal(data.Text, read.Error, "The text dropped is not a pose",
-                                           "The pose dropped cannot be taken"));
+      Application->ShowWarning(read.Error);
       return;
     }
     history_.ReplaceScene(SceneOf(std::move(read.Figures)));

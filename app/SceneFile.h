@@ -40,9 +40,6 @@ class TSceneFile {
   bool SaveAs();
   /// Asks for a scene file and opens it.
   void Open();
-  /// Asks for a picture file and writes the surface there as Ctrl+C offers it: PNG at the screen's
-  /// pixel density or SVG, by the extension typed, else by the type chosen.
-  void Export();
   /// Makes the scene in that file the window's, as one step of undo, tied to the file. A file that
   /// cannot be read or holds no sound pose is refused in a warning box and changes nothing.
   bool OpenFile(const std::string& path);
@@ -74,8 +71,6 @@ class TSceneFile {
  private:
   // The poses in the file for the window's figures, or the message that says why there are none.
   TPoseRead ReadScene(const std::string& path);
-  // Whether the two names lead to one file.
-  bool SameFile(const std::string& a, const std::string& b) const;
   // The scene read becomes the window's, tied to its file.
   void Take(const std::string& path, TPoseRead& read);
   bool WriteScene(const std::string& path);

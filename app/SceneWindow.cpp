@@ -8,9 +8,9 @@ void TSceneWindow::Redraw() {
 }
 
 void TSceneWindow::DrawScene(TCanvas& canvas) const {
-  ::DrawScene(Figures, canvas, Image1->ClientRect(), clRed, RootColor);
+  ::DrawScene(Figures, canvas, Image1->ClientRect(), clRed, RootColor, HandlesShown);
 }
 
 std::string TSceneWindow::PictureSvg() const {
-  return SceneSvg(Figures, Image1->Width(), Image1->Height(), clRed, RootColor);
+  return SceneSvg(Figures, Image1->Width(), Image1->Height(), clRed, RootColor, HandlesShown);
 }

@@ -10,9 +10,10 @@
 #include "Forms.h"
 #include "Graphics.h"
 #include "Scene.h"
+#include "ScenePicture.h"
 
 /// Colour of the root handles, $00BBGGRR: red FF, green 88, blue 00, an orange.
-inline constexpr TColor RootColor = 0x0088FF;
+inline constexpr TColor RootColor = kRootHandleColor;
 
 class TSceneWindow : public TForm {
  public:
@@ -25,6 +26,9 @@ class TSceneWindow : public TForm {
   /// The scene: at start-up figure 0 is the manikin and figure 1 the chain. Presses and the hit
   /// test ask the figures in index order, and each is drawn over the ones before it.
   TScene Figures;
+  /// Whether the surface shows the handles and the rings of pins (H); pictures that leave the
+  /// program show what the surface shows. A hidden handle can still be taken.
+  bool HandlesShown = true;
 
   /// Whether the mouse holds a handle: while it does, no command changes the scene.
   bool Held() const { return Grip != GripNone; }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "BuiltinTypes.h"
+#include "PoseText.h"
 
 TForm1* Form1 = nullptr;
 
@@ -32,6 +33,7 @@ TForm1::TForm1() {
   // which keeps them from the middle of a paste).
   OnCloseQuery = std::bind_front(&TSceneFile::CloseQuery, &Editing->SceneFile());
   OnDragDrop = std::bind_front(&TEditing::DragDrop, Editing.get());
+  DropTextLimit = kMaxPoseTextBytes;
 
   OnCreate = [this](TObject* sender) {
     FormCreate(sender);

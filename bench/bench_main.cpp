@@ -167,6 +167,23 @@ class Table {
     }
   }
 
+  // 100 in-betweens of two keys of 100 manikins with pinned feet, within 50 ms, and the cost per
+  // figure against one manikin's.
+  void Inbetweens(const std::string& item) {
+    const auto one = results_.Nanoseconds("inbetween/100_frames/1");
+    const auto t = results_.Nanoseconds("inbetween/100_frames/100");
+    if (!t) return;
+    const Target bound{1.0};
+    const double limit = 50e6;
+    Row(item, "100 in-betweens of 100 manikins, both feet pinned, within 50 ms", Durations(*t),
+        "50 ms", Duration(limit), Fixed(t->least / limit, 2) + "x / " + Fixed(t->median / limit, 2) + "x",
+        bound.Text(), bound.Met(t->median / limit) ? "yes" : "no");
+    if (one) {
+      Row(item, "the same, per figure (against 1 manikin)", Duration(t->median / 100), "1 manikin",
+          Duration(one->median), Fixed(t->median / 100 / one->median, 2) + "x", "", "");
+    }
+  }
+
   std::string Markdown() const { return out_.str(); }
 
  private:
@@ -248,6 +265,7 @@ std::string BuildTable(const CollectingReporter& r) {
   // A scene's figures overlap one another; the one dragged (its torso, as above) is drawn first,
   // under all the others.
   t.Crowds("20");
+  t.Inbetweens("30");
   // Each pinned limb is put back on its pin by every move that carries its start away: judged on
   // the window's whole answer to a move, shown also without the repaint.
   t.Ratio("22", "the manikin's root swung, both feet pinned (full move, repainted)",

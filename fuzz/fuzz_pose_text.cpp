@@ -1,7 +1,8 @@
 // The pose text of a paste: whatever the clipboard holds. Reading it never crashes, never reads
 // out of bounds and never takes long; what it accepts is a scene the window can take, which it
 // writes back to text that reads again to the same bits, and which drags like any other: turning,
-// bending or reaching any segment leaves every chord it places as long as its arc makes it.
+// bending or reaching any segment leaves every chord it places as long as its arc makes it. Any
+// two accepted figures of one type, taken as two keys, have in-betweens the reader accepts.
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -15,14 +16,12 @@
 #include "ChordCheck.h"
 #include "FigureUnit.h"
 #include "HeadlessProgram.h"
+#include "Inbetween.h"
 #include "Keyboard.h"
 #include "PoseText.h"
 #include "Reach.h"
 
 namespace {
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool SameBits(TRealPoint a, TRealPoint b) { return SameBits(a.X, b.X) && SameBits(a.Y, b.Y); }
 
 enum class Drag { kTurn, kBend, kReach };
 
@@ -102,6 +101,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const TFigure& f : figures) {
     for (std::size_t i = 0; i < f.Angles.size(); ++i) {
       DragEverywhere(f, static_cast<std::uint8_t>(i));
+    }
+  }
+  // Each figure with the next of its type as the next key; an in-between that stays within the
+  // bounds of a pose text reads back.
+  for (std::size_t k = 0; k < figures.size(); ++k) {
+    for (std::size_t m = k + 1; m < figures.size(); ++m) {
+      if (figures[m].TypeIndex != figures[k].TypeIndex) continue;
+      for (const double t : {0.25, 0.5, 0.9}) {
+        const TSceneFigure between = InbetweenFigure(figures[k], figures[m], t);
+        if (!WithinPoseBounds(between)) continue;
+        if (!ReadPose(PoseText({between})).Error.empty()) std::abort();
+      }
+      break;
     }
   }
   return 0;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,21 @@ struct TFileQuestion {
 struct TFileAnswer {
   std::string Path;        ///< empty when the dialog was cancelled
   std::size_t Filter = 0;  ///< index into the question's Filters of the type chosen last
+};
+
+/// The choices of an export that apply to the type chosen, as its dialog asks them.
+struct TExportChoices {
+  int Scale = 1;             ///< the size: 1 to 4 times the surface, drawn at that pixel ratio
+  bool Transparent = false;  ///< no background instead of white
+  bool AsksScale = true;     ///< whether the dialog offers sizes
+  bool AsksTransparent = true;
+  int Width = 340, Height = 340;  ///< the surface's size, for the sizes the dialog names
+};
+
+/// How many frames to put between two, and how they are timed, as Ctrl+T's dialog asks it.
+struct TInbetweenChoices {
+  int Count = 3;      ///< 1 to 100
+  bool Ease = false;  ///< slow near both keys, rather than even
 };
 
 /// The three answers to "Save the changes ... before closing?".
@@ -69,7 +85,18 @@ std::string ReadRefusal(TFileKind kind, std::uint64_t size, std::size_t maxBytes
 /// none yet): renaming over a device or a FIFO would put a plain file in its place.
 std::string WriteRefusal(TFileKind kind);
 
-/// The file system and its dialogs.
+/// Receives a file's bytes in order as they are made, and may go back over what it wrote.
+class TFileSink {
+ public:
+  virtual ~TFileSink() = default;
+  /// Appends `bytes`; false once a write failed, whose reason WriteStreamed gives.
+  virtual bool Append(std::string_view bytes) = 0;
+  /// Replaces bytes already written from `offset` on; false on a failure, as Append.
+  virtual bool Overwrite(std::uint64_t offset, std::string_view bytes) = 0;
+};
+
+/// The file system and its dialogs. Each dialog is a modal question (TModalQuestion, Forms.h)
+/// while it is up.
 class TFiles {
  public:
   virtual ~TFiles() = default;
@@ -91,10 +118,28 @@ class TFiles {
   /// Cancel; closing the box is Cancel.
   virtual TSaveChangesAnswer AskSaveChanges(TForm* owner, const std::string& question) = 0;
 
+  /// Asks an export's choices in a modal dialog over `owner` (or none), starting from `choices`;
+  /// false when it is cancelled, `choices` then as it was.
+  virtual bool AskExportChoices(TForm* owner, TExportChoices& choices) = 0;
+
+  /// Asks how many in-betweens and their timing in a modal dialog over `owner` (or none),
+  /// starting from `choices`; false when it is cancelled, `choices` then as it was.
+  virtual bool AskInbetweens(TForm* owner, TInbetweenChoices& choices) = 0;
+
   /// Replaces the file at `path` with `bytes`, atomically: the new content is written aside in the
   /// same folder, flushed, and renamed over the old, so a failure leaves the old file as it was.
   /// Returns "" when done, else why not.
   virtual std::string Write(const std::string& path, std::string_view bytes) = 0;
+  /// Replaces the file at `path` with what `produce` writes into the sink it is given, atomically
+  /// as Write does, the bytes going to the disk as they come, so that a file larger than memory
+  /// can be written. `produce` returns "" when it is done, else why it stopped, and then the old
+  /// file stays as it was. Returns "" when done, else why not.
+  virtual std::string WriteStreamed(const std::string& path,
+                                    const std::function<std::string(TFileSink&)>& produce) = 0;
+  /// Makes the folder at `path` unless it is there; "" when done or there, else why not.
+  virtual std::string MakeFolder(const std::string& path) = 0;
+  /// Removes the file at `path`; "" when done, else why not.
+  virtual std::string Remove(const std::string& path) = 0;
   /// Write, with the bitmap of `picture` as a PNG exactly as the clipboard offers it.
   virtual std::string WritePng(const std::string& path, TImage& picture) = 0;
   /// What the name leads to now; Exists false when nothing (or nothing that can be looked at).

@@ -8,8 +8,10 @@
 // TForm, TApplication.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,10 +90,19 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 /// Asked before a form closes; clearing CanClose keeps it open.
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
-/// What was dropped onto a form: the paths of local files, or when there are none, text (UTF-8).
+/// What was dropped onto a form: the paths of local files, or when there are none, text (UTF-8),
+/// or why no text came from the program it was dragged from.
 struct TDropData {
+  /// How the text was taken from the other program.
+  enum class TTextRead {
+    Read,      ///< Text holds it (or the drop was of files)
+    TooLong,   ///< it was longer than the form takes (TForm::DropTextLimit); TextSize says how long
+    NoAnswer,  ///< the other program did not answer in time, or went away while it was waited for
+  };
   std::vector<std::string> Files;
   std::string Text;
+  TTextRead TextRead = TTextRead::Read;
+  std::size_t TextSize = 0;  ///< when TooLong: its bytes, as far as the other program told
 };
 /// A drop onto a form.
 using TDragDropEvent = std::function<void(TObject* Sender, const TDropData& Data)>;
@@ -118,6 +129,37 @@ void GuardedCall(TObject* sender, const Handler& handler, const Args&... args) {
 }
 
 class TForm;
+
+/// Holds the user's input to the program's windows for as long as one lives: keys, mouse events,
+/// the loss of the keyboard and requests to close that come meanwhile are kept, in order, and
+/// carried out once no hold is left and the handler that made the hold (with whatever it showed
+/// after, a warning box among it) has returned. Made by whatever waits for another program with
+/// the event loop running, so that no handler runs inside another and nothing the user did is
+/// lost; a hold made outside every handler hands its input back through the backend's queue.
+class TInputHold {
+ public:
+  TInputHold();
+  ~TInputHold();
+  TInputHold(const TInputHold&) = delete;
+  TInputHold& operator=(const TInputHold&) = delete;
+
+  /// Whether input is held now (a hold lives, or held input waits to be carried out).
+  static bool Holding();
+};
+
+/// Marks a modal question of the program (a dialog, a message box) as up while it lives; backends
+/// make one around every question they ask. While any is up, every form refuses a request to
+/// close without asking the program: the question stays until it is answered.
+class TModalQuestion {
+ public:
+  TModalQuestion();
+  ~TModalQuestion();
+  TModalQuestion(const TModalQuestion&) = delete;
+  TModalQuestion& operator=(const TModalQuestion&) = delete;
+
+  /// Whether a question is up now.
+  static bool Up();
+};
 
 /// The image control: a retained bitmap that the program draws into through Canvas. Pixels of the
 /// bitmap, of the canvas and of the mouse events are the same surface pixels: origin at the top
@@ -181,14 +223,20 @@ class TImage : public TObject {
   /// that no mouse event brought (a key that cancelled a drag or moved the handles). Nothing
   /// before the first mouse event or once the pointer has left the image.
   void RefreshCursor();
-  /// Where the pointer is over the image, as the last mouse event left it; nothing before the
-  /// first one, once the pointer has left the image, or while it lies beyond the image's edges.
+  /// Where the pointer is over the image: as the last mouse event left it, and where no event
+  /// tells (before the first one, after a leave that a dialog or a box caused as well as one the
+  /// pointer made) as the window system says it is now; nothing while it lies beyond the image's
+  /// edges or the window system cannot tell.
   std::optional<TPoint> PointerPosition() const;
 
   /// The backend's side of this control.
   TImagePeer& Peer() { return *peer_; }
 
  private:
+  void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void DoMouseMove(TShiftState shift, int x, int y, bool buttonHeld);
+  void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  void DoMouseWheel(TShiftState shift, int delta, int x, int y);
   void UpdateCursor(int x, int y);
 
   std::unique_ptr<TImagePeer> peer_;
@@ -228,6 +276,8 @@ class TForm : public TObject, public TCustomForm {
   TCloseQueryEvent OnCloseQuery;
   /// A drop of one local file or of text onto the window; without it the window takes no drops.
   TDragDropEvent OnDragDrop;
+  /// The most bytes of dropped text the window takes in; a longer text is a drop that says so.
+  std::size_t DropTextLimit = std::numeric_limits<std::size_t>::max();
 
   /// Size of the client area, the part inside the frame, in pixels.
   void SetClientSize(int width, int height);
@@ -247,9 +297,16 @@ class TForm : public TObject, public TCustomForm {
   bool KeyRepeated() const { return key_repeated_; }
   void Deactivate();
   /// What the backend calls when the window is asked to close: whether it may. OnCloseQuery runs
-  /// inside the guard; one that throws keeps the window open.
+  /// inside the guard; one that throws keeps the window open. While input is held (TInputHold)
+  /// the window stays open for now and is closed again by its peer once the hold is over.
+  /// While a question is up
+  /// (TModalQuestion) the answer is no, and OnCloseQuery is not asked.
   bool CloseQuery();
-  /// Whether the window takes that drop: with OnDragDrop, one local file, or text and no file.
+  /// Whether the window takes drops at all (it has OnDragDrop): a drag is taken in by what it
+  /// offers alone, before anything is fetched.
+  bool TakesDrops() const { return static_cast<bool>(OnDragDrop); }
+  /// Whether the window takes that drop: with OnDragDrop, one local file, or text and no file
+  /// (also text that did not come, which the handler explains).
   bool AcceptsDrop(const TDropData& data) const;
   /// What the backend calls for a drop that AcceptsDrop took.
   void DragDrop(const TDropData& data);
@@ -264,6 +321,8 @@ class TForm : public TObject, public TCustomForm {
   friend class TApplication;
   friend class TImage;
   void DoCreate();
+  void DoKeyDown(int key, TShiftState shift, bool autoRepeat, int usLetter);
+  void DoKeyUp(int key, TShiftState shift, bool autoRepeat, int usLetter);
 
   std::unique_ptr<TFormPeer> peer_;
   // Controls are destroyed with the form, before its own peer, whose window holds theirs.

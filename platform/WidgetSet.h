@@ -7,12 +7,14 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "Clipboard.h"
 #include "Files.h"
 #include "Forms.h"
+#include "PixelCanvas.h"
 #include "Recovery.h"
 
 /// The backend's side of an image control.
@@ -30,6 +32,9 @@ class TImagePeer {
   virtual void Invalidate() = 0;
   /// Shows that pointer over the control.
   virtual void SetCursor(TCursor cursor) = 0;
+  /// Where the window system says the pointer is now, in surface pixels of the control (beyond
+  /// its edges too), asked of it on the spot; nothing when it cannot tell.
+  virtual std::optional<TPoint> PointerPosition() = 0;
 };
 
 /// The backend's side of a form.
@@ -59,7 +64,8 @@ class TTimer {
 /// The clock timers and playback go by: steady, in the event loop's thread.
 using TClock = std::chrono::steady_clock;
 
-/// A backend: the window system the forms are shown on.
+/// A backend: the window system the forms are shown on. Its message boxes, like the dialogs of
+/// its files, are modal questions (TModalQuestion, Forms.h) while they are up.
 class TWidgetSet {
  public:
   virtual ~TWidgetSet() = default;
@@ -96,4 +102,9 @@ class TWidgetSet {
                                              std::function<void()> tick) = 0;
   /// The time now on the clock the timers go by.
   virtual TClock::time_point Now() = 0;
+  /// A canvas of width x height surface pixels, painted at `ratio` device pixels per surface pixel
+  /// as the screen paints them, white or, with `transparent`, with no background (FillRect
+  /// clears); for pictures that leave the program.
+  virtual std::unique_ptr<TPixelCanvas> MakePixelCanvas(int width, int height, int ratio,
+                                                        bool transparent) = 0;
 };

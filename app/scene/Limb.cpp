@@ -34,7 +34,10 @@ Ext ChordDirection(const TFigure& f, std::uint8_t k) { return Ext{f.Angles[k]} +
 double WithinATurn(long double angle) {
   Ext a = angle;
   if (a > Pi || a <= -Pi) a -= 2 * Pi * std::ceil((a - Pi) / (2 * Pi));
-  return static_cast<double>(a);
+  // Just above -pi rounds to the double nearest -pi, which would read -180: that direction is
+  // stored as +pi, as every plain turn stores it.
+  const double rounded = static_cast<double>(a);
+  return rounded == -static_cast<double>(Pi) ? static_cast<double>(Pi) : rounded;
 }
 
 const char* WhyItCannotReach(const TFigureType& type, std::uint8_t i) {
@@ -82,22 +85,34 @@ void PlaceLimb(TFigure& f, const TLimb& limb, TRealPoint T) {
     goalY = S.Y + D * std::sin(theta);
   }
 
-  // The angle at S between p's chord and the line to the goal. The cosine is clamped because
-  // rounding can carry it just past +-1 at the limits of the ring.
-  Ext opening = 0;
-  if (a > 0 && D > 0) {
-    opening = std::acos(std::clamp((a * a + D * D - b * b) / (2 * a * D), -1.0L, 1.0L));
+  // At the limits of the ring the limb lies on the line through S and the goal, exactly straight
+  // or exactly folded, each chord along it or back against it. The law of cosines would give a
+  // cosine of 1 - ulp there, whose acos, 2^-31, a short held chord turns into a visible miss; and
+  // the chord pointing back is taken within a turn, as theta is, so that no whole turn comes off
+  // it later with a rounding residue (a stored 0 reading -1.4E-14).
+  const bool stretched = D == a + b, folded = !stretched && D == std::fabs(a - b);
+  const Ext back = theta > 0 ? theta - Pi : theta + Pi;
+  Ext upperChord = theta;
+  if (folded && a < b) {
+    upperChord = back;
+  } else if (!stretched && !folded && a > 0 && D > 0) {
+    // The angle at S between p's chord and the line to the goal. The cosine is clamped because
+    // rounding can carry it just past +-1 near the limits.
+    const Ext opening = std::acos(std::clamp((a * a + D * D - b * b) / (2 * a * D), -1.0L, 1.0L));
+    upperChord = theta - limb.Side * opening;
   }
   // Each turn is measured from the chord as it lies now, so that what hangs below turns with it,
   // and rounded to double where TurnSubtree takes it.
   // i's part is placed once, by its own turn.
-  f.TurnSubtreeBefore(
-      limb.Upper, static_cast<double>(theta - limb.Side * opening - ChordDirection(f, limb.Upper)),
-      limb.Held);
+  f.TurnSubtreeBefore(limb.Upper, static_cast<double>(upperChord - ChordDirection(f, limb.Upper)),
+                      limb.Held);
 
+  // At a limit i's chord lies along the line whatever rounding did to the joint's position.
   const TRealPoint J = f.Points[type.Segments[limb.Held].StartVertex];
-  const Ext towards = std::atan2(goalY - J.Y, goalX - J.X);
-  f.TurnSubtree(limb.Held, static_cast<double>(towards - ChordDirection(f, limb.Held)));
+  const Ext heldChord = stretched || (folded && a < b) ? theta
+                        : folded                       ? back
+                                                       : std::atan2(goalY - J.Y, goalX - J.X);
+  f.TurnSubtree(limb.Held, static_cast<double>(heldChord - ChordDirection(f, limb.Held)));
 
   f.Angles[limb.Upper] = WithinATurn(f.Angles[limb.Upper]);
   f.Angles[limb.Held] = WithinATurn(f.Angles[limb.Held]);

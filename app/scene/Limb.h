@@ -24,7 +24,7 @@ struct TLimb {
 };
 
 /// `angle` (radians) brought into (-pi, pi] by whole turns, as a plain turn keeps the held
-/// segment's readout within a turn, and rounded once to double.
+/// segment's readout within a turn, and rounded once to double; never the double nearest -pi.
 double WithinATurn(long double angle);
 
 /// Why segment i of `type` cannot reach, in words that finish "segment 3 cannot ...: ": "it hangs
@@ -40,8 +40,9 @@ TLimb LimbOf(const TFigure& f, std::uint8_t i);
 
 /// Turns p about its start vertex, wherever that is now, and then i about the joint, each with
 /// everything below it, so that i's end lands on T, or as near to T as the two chords allow on
-/// the ray from p's start through T, the joint on the limb's side; then brings both angles within
-/// a turn. The two directions depend on p's start and T alone, not on how the limb lay before.
+/// the ray from p's start through T, the joint on the limb's side (at either end of the chords'
+/// range exactly straight or exactly folded); then brings both angles within a turn. The two
+/// directions depend on p's start and T alone, not on how the limb lay before.
 ///
 /// Precision: the chords, the side, the goal and both turns are computed in long double; each turn
 /// is rounded to double where TurnSubtree takes it, and p's and i's angles once more where they

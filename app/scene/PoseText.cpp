@@ -332,11 +332,13 @@ std::string PoseRefusal(std::string_view text, const std::string& error, std::st
   return lead + "\n" + error;
 }
 
+std::string TooLongForAPose(std::size_t size) {
+  return "The text is too long for a pose (" + std::to_string(size) + " bytes; a pose has at most " +
+         std::to_string(kMaxPoseTextBytes) + ")";
+}
+
 TPoseRead ParsePoseText(std::string_view text) {
-  if (text.size() > kMaxPoseTextBytes) {
-    return Refused("The text is too long for a pose (" + std::to_string(text.size()) +
-                   " bytes; a pose has at most " + std::to_string(kMaxPoseTextBytes) + ")");
-  }
+  if (text.size() > kMaxPoseTextBytes) return Refused(TooLongForAPose(text.size()));
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     return Refused(std::string(kNotAPose) + ": the text is empty");
   }

@@ -54,6 +54,9 @@ static_assert(kMinPoseBendRatio * Pi < kSmallestDragBend,
 /// below 340, a point moved by hand by more than 3.4e-4 pixels is caught.
 inline constexpr double kPoseEndTolerance = 1e-6;
 
+/// The refusal of a text of `size` bytes, more than a pose may be (kMaxPoseTextBytes).
+std::string TooLongForAPose(std::size_t size);
+
 /// The pose of one figure as the text gives it.
 struct TFigurePose {
   std::uint8_t TypeIndex = 0;

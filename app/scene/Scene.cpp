@@ -47,6 +47,12 @@ void TogglePin(TSceneFigure& f, std::uint8_t i) {
   const auto at = FirstPinFrom(f.Pins, i);
   if (at != f.Pins.end() && at->Segment == i) {
     f.Pins.erase(at);
+    // A limb that gave way to this one (an elbow, when this was its hand) goes back on its own
+    // pin now, not at the next move; the others are placed again too, in the order a move places
+    // them, but for those whose end is on the pin to the bit, which stay as they are.
+    for (const TPin& p : f.Pins) {
+      if (!SameBits(EndOf(f, p.Segment), p.At)) PlaceLimb(f, LimbOf(f, p.Segment), p.At);
+    }
   } else {
     f.Pins.insert(at, TPin{i, EndOf(f, i)});
   }

@@ -107,8 +107,9 @@ TSceneFigure NewFigure(std::uint8_t type, float scale, TPoint root);
 /// The pin on segment i of f, or nullptr.
 const TPin* PinOn(const TSceneFigure& f, std::uint8_t i);
 
-/// Pins the end of segment i of f where it is now, or takes away the pin it has. Precondition:
-/// CanReach(f, i) (Limb.h).
+/// Pins the end of segment i of f where it is now, or takes away the pin it has and puts every
+/// other pinned limb of f back on its pin (PlaceLimb, in segment order), but for those whose end
+/// is on it to the bit. Precondition: CanReach(f, i) (Limb.h).
 void TogglePin(TSceneFigure& f, std::uint8_t i);
 
 /// Moves f by D, its pins with it, each coordinate as TFigure::MoveBy moves a vertex's.

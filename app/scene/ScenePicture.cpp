@@ -28,17 +28,19 @@ void DrawPins(const TSceneFigure& f, TCanvas& canvas) {
 }
 
 void DrawScene(const TScene& scene, TCanvas& canvas, const TRect& surface, TColor joint,
-               TColor root) {
+               TColor root, bool handles) {
   canvas.FillRect(surface);
   for (const TSceneFigure& f : scene) {
     f.Draw(canvas, 1.0f);
+    if (!handles) continue;
     f.DrawHandles(canvas, joint, root);
     DrawPins(f, canvas);
   }
 }
 
-std::string SceneSvg(const TScene& scene, int width, int height, TColor joint, TColor root) {
+std::string SceneSvg(const TScene& scene, int width, int height, TColor joint, TColor root,
+                     bool handles) {
   TSvgCanvas canvas(width, height);
-  DrawScene(scene, canvas, Rect(0, 0, width, height), joint, root);
+  DrawScene(scene, canvas, Rect(0, 0, width, height), joint, root, handles);
   return canvas.Document();
 }

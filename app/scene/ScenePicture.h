@@ -8,6 +8,9 @@
 #include "Graphics.h"
 #include "Scene.h"
 
+/// Colour of the root handles, $00BBGGRR: red FF, green 88, blue 00, an orange.
+inline constexpr TColor kRootHandleColor = 0x0088FF;
+
 /// Colour of the ring round a pinned end's handle, $00BBGGRR: a dark blue, apart from the red
 /// joints and the orange roots, that stands out on white (8:1).
 inline constexpr TColor PinColor = 0xBE4600;
@@ -25,9 +28,11 @@ inline constexpr std::int32_t kPinRingGap = 2;
 void DrawPins(const TSceneFigure& f, TCanvas& canvas);
 
 /// Clears `surface` with the canvas's brush and draws figure 0, then figure 1 and so on, each
-/// with its handles (joints in `joint`, the root in `root`) and the rings of its pins.
+/// with its handles (joints in `joint`, the root in `root`) and the rings of its pins; without
+/// `handles`, the figures alone.
 void DrawScene(const TScene& scene, TCanvas& canvas, const TRect& surface, TColor joint,
-               TColor root);
+               TColor root, bool handles = true);
 
 /// The scene as an SVG document of width x height surface pixels, drawn as DrawScene draws it.
-std::string SceneSvg(const TScene& scene, int width, int height, TColor joint, TColor root);
+std::string SceneSvg(const TScene& scene, int width, int height, TColor joint, TColor root,
+                     bool handles = true);

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "Forms.h"
+#include "NullForms.h"
+
 namespace {
 
 template <class Answer>
@@ -49,13 +52,19 @@ TFileIdentity TNullFiles::Identity(const std::string& path) {
   return identity;
 }
 
-TRestoreAnswer TNullFiles::AskRestore(TForm*, const std::string& question) {
+TRestoreAnswer TNullFiles::AskRestore(TForm* owner, const std::string& question) {
+  const TModalQuestion up;
+  if (owner != nullptr) NullPeer(*owner).Covered();
   Asked.push_back({"restore", {}, question});
+  if (WhileAsking) WhileAsking();
   return Next(RestoreAnswers, TRestoreAnswer::kLater);
 }
 
-bool TNullFiles::AskSaveOver(TForm*, const std::string& question) {
+bool TNullFiles::AskSaveOver(TForm* owner, const std::string& question) {
+  const TModalQuestion up;
+  if (owner != nullptr) NullPeer(*owner).Covered();
   Asked.push_back({"save over", {}, question});
+  if (WhileAsking) WhileAsking();
   return Next(SaveOverAnswers, false);
 }
 
@@ -65,19 +74,55 @@ const std::string* TNullFiles::Content(std::string_view path) const {
   return &it->second.Bytes;
 }
 
-TFileAnswer TNullFiles::AskSavePath(TForm*, const TFileQuestion& question) {
+TFileAnswer TNullFiles::AskSavePath(TForm* owner, const TFileQuestion& question) {
+  const TModalQuestion up;
+  if (owner != nullptr) NullPeer(*owner).Covered();
   Asked.push_back({"save", question, {}});
+  if (WhileAsking) WhileAsking();
   return Next(SaveAnswers, TFileAnswer{});
 }
 
-TFileAnswer TNullFiles::AskOpenPath(TForm*, const TFileQuestion& question) {
+TFileAnswer TNullFiles::AskOpenPath(TForm* owner, const TFileQuestion& question) {
+  const TModalQuestion up;
+  if (owner != nullptr) NullPeer(*owner).Covered();
   Asked.push_back({"open", question, {}});
+  if (WhileAsking) WhileAsking();
   return Next(OpenAnswers, TFileAnswer{});
 }
 
-TSaveChangesAnswer TNullFiles::AskSaveChanges(TForm*, const std::string& question) {
+TSaveChangesAnswer TNullFiles::AskSaveChanges(TForm* owner, const std::string& question) {
+  const TModalQuestion up;
+  if (owner != nullptr) NullPeer(*owner).Covered();
   Asked.push_back({"question", {}, question});
+  if (WhileAsking) WhileAsking();
   return Next(SaveChangesAnswers, TSaveChangesAnswer::kCancel);
+}
+
+bool TNullFiles::AskExportChoices(TForm* owner, TExportChoices& choices) {
+  const TModalQuestion up;
+  if (owner != nullptr) NullPeer(*owner).Covered();
+  Asked.push_back({"export", {}, {}});
+  if (WhileAsking) WhileAsking();
+  if (ExportAnswers.empty()) return true;
+  const std::optional<TExportChoices> answer = ExportAnswers.front();
+  ExportAnswers.pop_front();
+  if (!answer) return false;
+  choices.Scale = answer->Scale;
+  choices.Transparent = answer->Transparent;
+  return true;
+}
+
+bool TNullFiles::AskInbetweens(TForm* owner, TInbetweenChoices& choices) {
+  const TModalQuestion up;
+  if (owner != nullptr) NullPeer(*owner).Covered();
+  Asked.push_back({"inbetweens", {}, {}});
+  if (WhileAsking) WhileAsking();
+  if (InbetweenAnswers.empty()) return true;
+  const std::optional<TInbetweenChoices> answer = InbetweenAnswers.front();
+  InbetweenAnswers.pop_front();
+  if (!answer) return false;
+  choices = *answer;
+  return true;
 }
 
 std::string TNullFiles::Write(const std::string& path, std::string_view bytes) {
@@ -86,6 +131,62 @@ std::string TNullFiles::Write(const std::string& path, std::string_view bytes) {
 
 std::string TNullFiles::WritePng(const std::string& path, TImage& picture) {
   return Replace(path, TEntry{TFileKind::kRegular, {}, &picture});
+}
+
+namespace {
+
+class TMemoryFileSink : public TFileSink {
+ public:
+  explicit TMemoryFileSink(std::uint64_t room) : room_(room) {}
+  bool Append(std::string_view bytes) override {
+    if (!ok_ || bytes.size() > room_ - Bytes.size()) return ok_ = false;
+    Bytes.append(bytes);
+    return true;
+  }
+  bool Overwrite(std::uint64_t offset, std::string_view bytes) override {
+    if (!ok_ || offset > Bytes.size() || bytes.size() > Bytes.size() - offset) return ok_ = false;
+    Bytes.replace(offset, bytes.size(), bytes);
+    return true;
+  }
+  bool Ok() const { return ok_; }
+  std::string Bytes;
+
+ private:
+  std::uint64_t room_;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+std::string TNullFiles::WriteStreamed(const std::string& path,
+                                      const std::function<std::string(TFileSink&)>& produce) {
+  if (const auto failure = WriteFailures.find(path); failure != WriteFailures.end()) {
+    ++Writes;
+    return failure->second;
+  }
+  TMemoryFileSink sink(FreeBytes);
+  std::string why = produce(sink);
+  if (!sink.Ok()) return std::strerror(ENOSPC);
+  if (!why.empty()) return why;
+  return Replace(path, TEntry{TFileKind::kRegular, std::move(sink.Bytes), nullptr});
+}
+
+std::string TNullFiles::MakeFolder(const std::string& path) {
+  const auto at = Entries.find(path);
+  if (at != Entries.end()) return at->second.Kind == TFileKind::kFolder ? "" : std::strerror(EEXIST);
+  if (const auto failure = WriteFailures.find(path); failure != WriteFailures.end()) {
+    return failure->second;
+  }
+  Entries[path] = TEntry{TFileKind::kFolder, {}, nullptr};
+  return {};
+}
+
+std::string TNullFiles::Remove(const std::string& path) {
+  const auto at = Entries.find(path);
+  if (at == Entries.end()) return std::strerror(ENOENT);
+  FreeBytes += at->second.Bytes.size();
+  Entries.erase(at);
+  return {};
 }
 
 std::string TNullFiles::Replace(const std::string& path, TEntry entry) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,11 @@ class TNullFiles : public TFiles {
   std::deque<TFileAnswer> OpenAnswers;
   /// What the question about unsaved changes answers, in order; with none left it is cancelled.
   std::deque<TSaveChangesAnswer> SaveChangesAnswers;
+  /// What the export's dialog of choices answers, in order: the choices, or none for a cancel;
+  /// with none left it takes the choices it was shown.
+  std::deque<std::optional<TExportChoices>> ExportAnswers;
+  /// What Ctrl+T's dialog answers, in order, as ExportAnswers.
+  std::deque<std::optional<TInbetweenChoices>> InbetweenAnswers;
   /// What the question about a file changed on disk answers (true: save over it); with none left
   /// it is cancelled.
   std::deque<bool> SaveOverAnswers;
@@ -60,6 +66,9 @@ class TNullFiles : public TFiles {
   std::deque<TRestoreAnswer> RestoreAnswers;
   /// Every dialog shown, in order.
   std::vector<TAsked> Asked;
+  /// Runs inside every dialog, once it is in Asked and before it answers, standing for what the
+  /// user or the window system does while it is up (a close request, ...).
+  std::function<void()> WhileAsking;
   /// Writes and reads tried, failed ones included.
   int Writes = 0;
   int Reads = 0;
@@ -75,11 +84,19 @@ class TNullFiles : public TFiles {
   TFileAnswer AskSavePath(TForm* owner, const TFileQuestion& question) override;
   TFileAnswer AskOpenPath(TForm* owner, const TFileQuestion& question) override;
   TSaveChangesAnswer AskSaveChanges(TForm* owner, const std::string& question) override;
+  bool AskExportChoices(TForm* owner, TExportChoices& choices) override;
+  bool AskInbetweens(TForm* owner, TInbetweenChoices& choices) override;
   bool AskSaveOver(TForm* owner, const std::string& question) override;
   TRestoreAnswer AskRestore(TForm* owner, const std::string& question) override;
   TFileIdentity Identity(const std::string& path) override;
   std::string Write(const std::string& path, std::string_view bytes) override;
   std::string WritePng(const std::string& path, TImage& picture) override;
+  /// In memory as a whole, replacing the file only once `produce` is done; a scripted write
+  /// failure or the free bytes running out stop it where it is.
+  std::string WriteStreamed(const std::string& path,
+                            const std::function<std::string(TFileSink&)>& produce) override;
+  std::string MakeFolder(const std::string& path) override;
+  std::string Remove(const std::string& path) override;
   TFileRead Read(const std::string& path, std::size_t maxBytes) override;
 
  private:

@@ -39,6 +39,34 @@ std::unique_ptr<TTimer> TNullWidgetSet::StartTimer(std::chrono::milliseconds per
   return std::make_unique<TNullTimer>(*this, period, repeat, std::move(tick));
 }
 
+namespace {
+
+// Paints nothing: every pixel stays as the canvas began, white or transparent.
+class TBlankPixels : public TPixelCanvas {
+ public:
+  TBlankPixels(int width, int height, int ratio, bool transparent)
+      : width_(width * ratio), height_(height * ratio), transparent_(transparent) {}
+  TCanvas& Canvas() override { return canvas_; }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  void Pixels(std::span<std::uint8_t> rgba) override {
+    std::fill(rgba.begin(), rgba.end(), transparent_ ? 0 : 255);
+  }
+
+ private:
+  TRecordingCanvas canvas_;
+  int width_, height_;
+  bool transparent_;
+};
+
+}  // namespace
+
+std::unique_ptr<TPixelCanvas> TNullWidgetSet::MakePixelCanvas(int width, int height, int ratio,
+                                                               bool transparent) {
+  if (MakePixels) return MakePixels(width, height, ratio, transparent);
+  return std::make_unique<TBlankPixels>(width, height, ratio, transparent);
+}
+
 void TNullWidgetSet::AdvanceTime(std::chrono::milliseconds by) {
   const TClock::time_point end = now_ + by;
   for (;;) {
@@ -70,10 +98,19 @@ void TNullWidgetSet::EndBySignal() {
   EndedBySignal = true;
 }
 
-void TNullWidgetSet::ShowError(TForm*, const std::string& message) { Errors.push_back(message); }
+// A box is a window of its own over the form, as on a real screen, which the surface leaves.
+void TNullWidgetSet::ShowError(TForm* owner, const std::string& message) {
+  const TModalQuestion up;
+  if (owner != nullptr) NullPeer(*owner).Covered();
+  Errors.push_back(message);
+  if (WhileShowingBox) WhileShowingBox();
+}
 
-void TNullWidgetSet::ShowWarning(TForm*, const std::string& message) {
+void TNullWidgetSet::ShowWarning(TForm* owner, const std::string& message) {
+  const TModalQuestion up;
+  if (owner != nullptr) NullPeer(*owner).Covered();
   Warnings.push_back(message);
+  if (WhileShowingBox) WhileShowingBox();
 }
 
 void TNullClipboard::Assign(TImage* picture, const std::vector<TClipboardData>& data) {
@@ -86,7 +123,11 @@ void TNullClipboard::Assign(TImage* picture, const std::vector<TClipboardData>& 
 TClipboardRead TNullClipboard::Read(const std::vector<std::string_view>& formats,
                                     std::size_t maxBytes) {
   last_read_limit_ = maxBytes;
-  if (WhileReading) WhileReading();
+  if (WhileReading) {
+    // As on X11, the user's input that comes while the read waits is carried out after it.
+    TInputHold hold;
+    WhileReading();
+  }
   if (silent_owner_) {
     TClipboardRead read;
     read.Result = TClipboardRead::TResult::NoAnswer;
@@ -169,17 +210,20 @@ TShiftState TNullImagePeer::WithButtons(TShiftState shift) const {
 }
 
 void TNullImagePeer::Press(int x, int y, TMouseButton button, TShiftState shift) {
+  server_pointer_ = Point(x, y);
   held_.insert(button);
   image_.MouseDown(button, WithButtons(shift), x, y);
   form_.Paint();
 }
 
 void TNullImagePeer::Move(int x, int y, TShiftState shift) {
+  server_pointer_ = Point(x, y);
   image_.MouseMove(WithButtons(shift), x, y, ButtonHeld());
   form_.Paint();
 }
 
 void TNullImagePeer::Release(int x, int y, TMouseButton button, TShiftState shift) {
+  server_pointer_ = Point(x, y);
   const auto it = held_.find(button);
   if (it != held_.end()) held_.erase(it);
   image_.MouseUp(button, WithButtons(shift), x, y);
@@ -187,11 +231,17 @@ void TNullImagePeer::Release(int x, int y, TMouseButton button, TShiftState shif
 }
 
 void TNullImagePeer::Wheel(int x, int y, int delta, TShiftState shift) {
+  server_pointer_ = Point(x, y);
   image_.MouseWheel(WithButtons(shift), delta, x, y);
   form_.Paint();
 }
 
-void TNullImagePeer::Leave() { image_.MouseLeave(); }
+void TNullImagePeer::Leave() {
+  server_pointer_.reset();
+  image_.MouseLeave();
+}
+
+void TNullImagePeer::Covered() { image_.MouseLeave(); }
 
 void TNullImagePeer::Paint() {
   if (!dirty_) return;
@@ -228,6 +278,10 @@ void TNullFormPeer::KeyRelease(int key, TShiftState shift, bool autoRepeat, int 
 }
 
 void TNullFormPeer::LoseFocus() { form_.Deactivate(); }
+
+void TNullFormPeer::Covered() {
+  for (TNullImagePeer* image : images_) image->Covered();
+}
 
 bool TNullFormPeer::RequestClose() {
   const bool closes = form_.CloseQuery();

@@ -8,22 +8,30 @@
 // and the repaints asked for during one event are merged into one, which happens when the event
 // has been handled.
 //
-// Supported: forms and image controls with their caption, size and pointer shape; the mouse
-// (press, move, release, any button, with modifiers; the wheel; leaving the image), key presses,
-// releases and repeats, losing the keyboard; a recording canvas or any other the test makes (a
-// raster one paints pixels); repaints, counted; the clipboard in memory, with other programs' text
-// or picture; error and warning boxes, kept as their messages; files in memory with the file
-// dialogs answered from scripts and failures scripted (NullFiles.h); closing, by the program or a
-// request, through the form's close query, counted; drops; queued calls, run by Run and
-// RunQueuedCalls. Not supported: an event loop (Run shows the main form and returns at once),
-// screens, device pixel ratios and their changes, keys held while another window had the keyboard,
-// timers, and anything a real window system adds by itself (exposes, a window manager, other
-// clients).
+// Supported:
+// - Forms and image controls with their caption, size and pointer shape.
+// - The mouse: press, move, release, any button, with modifiers; the wheel; leaving the image; the
+//   pointer's place as the window system would tell it (SetServerPointer).
+// - Key presses, releases and repeats; losing the keyboard.
+// - A recording canvas or any other the test makes (a raster one paints pixels); repaints, counted.
+// - The clipboard in memory, with other programs' text or picture.
+// - Error and warning boxes, kept as their messages, with a hook that runs while one is up.
+// - Files in memory, the file dialogs answered from scripts, failures scripted (NullFiles.h).
+// - Closing, by the program or a request, through the form's close query, counted.
+// - Drops.
+// - Queued calls, run by Run and RunQueuedCalls.
+// - Timers, run by moving the clock on (AdvanceTime); pixel canvases that paint nothing.
+// Not supported:
+// - An event loop: Run shows the main form and returns at once.
+// - Screens, device pixel ratios and their changes.
+// - Keys held while another window had the keyboard.
+// - Anything a real window system adds by itself: exposes, a window manager, other clients.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -54,7 +62,7 @@ class TNullClipboard : public TClipboard {
   /// Another program holds the clipboard and answers no read.
   void SetSilentOwner();
   /// Runs inside every read from now on, standing for what the window takes in while a read
-  /// waits for another program (on X11, all but the user's input).
+  /// waits for another program; the user's input it makes is held (TInputHold) as on X11.
   std::function<void()> WhileReading;
   /// Empties the clipboard.
   void Clear();
@@ -90,6 +98,9 @@ class TNullWidgetSet : public TWidgetSet {
   std::vector<std::string> Errors;
   /// Every message shown in the standard warning box, in order.
   std::vector<std::string> Warnings;
+  /// Runs inside every error and warning box, once its message is kept, standing for what the
+  /// user or the window system does while it is up (a close request, ...).
+  std::function<void()> WhileShowingBox;
 
   void Initialize() override {}
   std::unique_ptr<TFormPeer> CreateForm(TForm& form) override;
@@ -119,6 +130,12 @@ class TNullWidgetSet : public TWidgetSet {
   /// Moves the clock on by `by`, running every timer tick that falls due on the way, in the order
   /// of their times, with Now() at each tick's own time.
   void AdvanceTime(std::chrono::milliseconds by);
+  /// Makes the canvases of pictures that leave the program: one that paints nothing and gives
+  /// back white (or transparent) pixels unless set.
+  std::function<std::unique_ptr<TPixelCanvas>(int width, int height, int ratio, bool transparent)>
+      MakePixels;
+  std::unique_ptr<TPixelCanvas> MakePixelCanvas(int width, int height, int ratio,
+                                                bool transparent) override;
   /// How many timers are running.
   std::size_t Timers() const { return timers_.size(); }
 
@@ -150,6 +167,9 @@ class TNullImagePeer : public TImagePeer {
   TCanvas& CreateCanvas(int width, int height) override;
   void Invalidate() override { dirty_ = true; }
   void SetCursor(TCursor cursor) override { cursor_ = cursor; }
+  /// Where the last press, move, release or wheel put the pointer, or SetServerPointer did; after
+  /// Leave, nothing.
+  std::optional<TPoint> PointerPosition() override { return server_pointer_; }
 
   /// A press of `button` at (x, y); `shift` names the modifier keys (ssShift, ssCtrl, ssAlt).
   void Press(int x, int y, TMouseButton button = mbLeft, TShiftState shift = 0);
@@ -161,6 +181,12 @@ class TNullImagePeer : public TImagePeer {
   void Wheel(int x, int y, int delta, TShiftState shift = 0);
   /// The pointer leaves the image.
   void Leave();
+  /// A window (a dialog, a box) comes over the image and takes the pointer from it: the image gets
+  /// a leave, while the pointer stays where it was, as the window system then reports it.
+  void Covered();
+  /// Where the window system reports the pointer from now on, as another program's move of it
+  /// would leave it; nothing: off every window of the program.
+  void SetServerPointer(std::optional<TPoint> at) { server_pointer_ = at; }
 
   /// The buttons held now.
   bool ButtonHeld() const { return !held_.empty(); }
@@ -186,6 +212,7 @@ class TNullImagePeer : public TImagePeer {
   std::multiset<TMouseButton> held_;
   TRect bounds_;
   TCursor cursor_ = crArrow;
+  std::optional<TPoint> server_pointer_;
   bool dirty_ = false;
   int paints_ = 0;
 };
@@ -218,6 +245,8 @@ class TNullFormPeer : public TFormPeer {
                   int usLetter = kUsLayout);
   /// The window loses the keyboard.
   void LoseFocus();
+  /// A dialog or a box of the program comes over the window (TNullImagePeer::Covered).
+  void Covered();
   /// The window is asked to close, as by its close button: if the form's close query lets it,
   /// hides it and counts the close. Returns whether it closed.
   bool RequestClose();

@@ -80,10 +80,15 @@ QRect ToQRect(const TRect& rect) {
 // 2. The image -----------------------------------------------------------------------------------
 
 TBitmapCanvas::TBitmapCanvas(int width, int height, qreal devicePixelRatio)
+    : TBitmapCanvas(width, height, devicePixelRatio, false) {}
+
+TBitmapCanvas::TBitmapCanvas(int width, int height, qreal devicePixelRatio, bool transparent)
     : width_(width),
       height_(height),
       ratio_(devicePixelRatio),
-      image_(DeviceSize(width, height, devicePixelRatio), QImage::Format_RGB32),
+      transparent_(transparent),
+      image_(DeviceSize(width, height, devicePixelRatio),
+             transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32),
       sprites_usable_(SpritesUsable(devicePixelRatio)),
       phases_differ_(devicePixelRatio != std::floor(devicePixelRatio)),
       white_(Qt::white),
@@ -91,7 +96,7 @@ TBitmapCanvas::TBitmapCanvas(int width, int height, qreal devicePixelRatio)
       arc_points_(2 * kMaxArcChords + 4 * kMaxEndChords + 4),
       record_(Device()) {
   image_.setDevicePixelRatio(devicePixelRatio);
-  image_.fill(Qt::white);
+  image_.fill(transparent ? Qt::transparent : Qt::white);
   circle_.addEllipse(QPointF(0, 0), kCircleRadius, kCircleRadius);
   tools_.reserve(kMaxPens);
   ResetTools();
@@ -169,9 +174,10 @@ bool TBitmapCanvas::SetDevicePixelRatio(qreal ratio) {
   ratio_ = ratio;
   sprites_usable_ = SpritesUsable(ratio);
   phases_differ_ = ratio != std::floor(ratio);
-  image_ = QImage(DeviceSize(width_, height_, ratio), QImage::Format_RGB32);
+  image_ = QImage(DeviceSize(width_, height_, ratio),
+                  transparent_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   image_.setDevicePixelRatio(ratio);
-  image_.fill(Qt::white);
+  image_.fill(transparent_ ? Qt::transparent : Qt::white);
   {
     // Until the owner draws again, the old picture stands in, blurred rather than blank.
     QPainter p(&image_);
@@ -447,9 +453,16 @@ void TBitmapCanvas::Paint(const TFillCall& call) {
   if (IsEmpty(rect)) return;
   // Corners rather than a size: Right - Left may not fit in an int. The fill takes no pen, so the
   // painter keeps the one it holds.
-  Open(applied_pen_)
-      .painter.fillRect(QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1)),
-                        white_);
+  const QRect box(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1));
+  QPainter& painter = Open(applied_pen_).painter;
+  if (!transparent_) {
+    painter.fillRect(box, white_);
+    return;
+  }
+  // Cleared, not painted over: transparent drawn on top would change nothing.
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(box, Qt::transparent);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void TBitmapCanvas::Paint(const TLineCall& call) {

@@ -34,6 +34,10 @@
 class TBitmapCanvas : public TCanvas {
  public:
   TBitmapCanvas(int width, int height, qreal devicePixelRatio = 1.0);
+  /// The same, but with `transparent` the bitmap starts transparent and FillRect clears to
+  /// transparent rather than white, for a picture with no background: one painted call by call,
+  /// outside frames (whose repaint lays parts white). Circles are still filled white.
+  TBitmapCanvas(int width, int height, qreal devicePixelRatio, bool transparent);
   ~TBitmapCanvas() override;
   TBitmapCanvas(const TBitmapCanvas&) = delete;
   TBitmapCanvas& operator=(const TBitmapCanvas&) = delete;
@@ -166,6 +170,7 @@ class TBitmapCanvas : public TCanvas {
   int width_;
   int height_;
   qreal ratio_;
+  bool transparent_ = false;  // FillRect clears to transparent: a picture with no background
   QImage image_;
   bool antialiasing_ = true;
   bool sprites_usable_;  // whether the ratio keeps to the places kSpritePhases covers

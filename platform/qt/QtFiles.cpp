@@ -5,19 +5,25 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "AtomicWrite.h"
 #include "QtPicture.h"
 #include "QtForms.h"
 
@@ -43,6 +49,7 @@ QStringList FilterNames(const TFileQuestion& question) {
 // Asks through one of QFileDialog's static functions, which share their arguments.
 template <class Dialog>
 TFileAnswer Ask(Dialog dialog, TForm* owner, const TFileQuestion& question) {
+  const TModalQuestion up;
   const QStringList filters = FilterNames(question);
   QString selected = filters.value(0);
   const QString chosen =
@@ -64,11 +71,6 @@ TFileKind KindOf(const struct stat& st) {
 }
 
 std::string SystemError(int error) { return std::strerror(error); }
-
-std::string Reason(const QSaveFile& file) {
-  const std::string why = file.errorString().toStdString();
-  return why.empty() ? "the file could not be written" : why;
-}
 
 // Closes the descriptor when it goes.
 class Descriptor {
@@ -101,6 +103,7 @@ TFileAnswer TQtFiles::AskOpenPath(TForm* owner, const TFileQuestion& question) {
 }
 
 TSaveChangesAnswer TQtFiles::AskSaveChanges(TForm* owner, const std::string& question) {
+  const TModalQuestion up;
   // Closing the box answers with its escape button, Cancel.
   switch (QMessageBox::question(
       Parent(owner), QGuiApplication::applicationDisplayName(), QString::fromStdString(question),
@@ -115,6 +118,7 @@ TSaveChangesAnswer TQtFiles::AskSaveChanges(TForm* owner, const std::string& que
 }
 
 bool TQtFiles::AskSaveOver(TForm* owner, const std::string& question) {
+  const TModalQuestion up;
   return QMessageBox::warning(Parent(owner), QGuiApplication::applicationDisplayName(),
                               QString::fromStdString(question),
                               QMessageBox::Save | QMessageBox::Cancel,
@@ -122,6 +126,7 @@ bool TQtFiles::AskSaveOver(TForm* owner, const std::string& question) {
 }
 
 TRestoreAnswer TQtFiles::AskRestore(TForm* owner, const std::string& question) {
+  const TModalQuestion up;
   QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
                   QString::fromStdString(question), QMessageBox::NoButton, Parent(owner));
   QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
@@ -145,35 +150,78 @@ TFileIdentity TQtFiles::Identity(const std::string& path) {
   return identity;
 }
 
+bool TQtFiles::AskExportChoices(TForm* owner, TExportChoices& choices) {
+  const TModalQuestion up;
+  QDialog dialog(Parent(owner));
+  dialog.setWindowTitle(QStringLiteral("Export"));
+  auto* form = new QFormLayout(&dialog);
+  auto* size = new QComboBox(&dialog);
+  for (int scale = 1; scale <= 4; ++scale) {
+    size->addItem(QStringLiteral("%1x (%2 x %3)")
+                      .arg(scale)
+                      .arg(choices.Width * scale)
+                      .arg(choices.Height * scale));
+  }
+  size->setCurrentIndex(std::clamp(choices.Scale, 1, 4) - 1);
+  size->setEnabled(choices.AsksScale);
+  form->addRow(QStringLiteral("Size:"), size);
+  auto* transparent = new QCheckBox(QStringLiteral("Transparent background"), &dialog);
+  transparent->setChecked(choices.Transparent);
+  transparent->setEnabled(choices.AsksTransparent);
+  form->addRow(transparent);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  choices.Scale = size->currentIndex() + 1;
+  choices.Transparent = transparent->isChecked();
+  return true;
+}
+
+bool TQtFiles::AskInbetweens(TForm* owner, TInbetweenChoices& choices) {
+  const TModalQuestion up;
+  QDialog dialog(Parent(owner));
+  dialog.setWindowTitle(QStringLiteral("In-betweens"));
+  auto* form = new QFormLayout(&dialog);
+  auto* count = new QSpinBox(&dialog);
+  count->setRange(1, 100);
+  count->setValue(std::clamp(choices.Count, 1, 100));
+  form->addRow(QStringLiteral("Frames between:"), count);
+  auto* timing = new QComboBox(&dialog);
+  timing->addItem(QStringLiteral("Even"));
+  timing->addItem(QStringLiteral("Ease in and out"));
+  timing->setCurrentIndex(choices.Ease ? 1 : 0);
+  form->addRow(QStringLiteral("Timing:"), timing);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  choices.Count = count->value();
+  choices.Ease = timing->currentIndex() == 1;
+  return true;
+}
+
 std::string TQtFiles::Write(const std::string& path, std::string_view bytes) {
-  // QSaveFile renames over whatever the name leads to: a device or a FIFO would be replaced by a
-  // plain file.
+  return AtomicWrite(path, bytes);
+}
+
+std::string TQtFiles::WriteStreamed(const std::string& path,
+                                    const std::function<std::string(TFileSink&)>& produce) {
+  return AtomicWriteStreamed(path, produce);
+}
+
+std::string TQtFiles::MakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return {};
+  const int error = errno;
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0) {
-    if (std::string refusal = WriteRefusal(KindOf(st)); !refusal.empty()) return refusal;
-    // QSaveFile refuses a file it may not write with a sentence of its own that names the file
-    // again; the system's words say why.
-    if (access(path.c_str(), W_OK) != 0) return SystemError(errno);
-  }
-  QSaveFile file(PathName(path));
-  // Unbuffered, so that every failed write is seen: buffered, Qt 6.4 commits a file that the disk
-  // filled up while the buffer was flushed, holding only its first part, and reports success.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return Reason(file);
-  const char* data = bytes.data();
-  auto left = static_cast<qint64>(bytes.size());
-  while (left > 0) {
-    // A short write says nothing of why; the next one fails with the reason.
-    const qint64 written = file.write(data, left);
-    if (written <= 0) {
-      std::string why = Reason(file);
-      file.cancelWriting();
-      return why;
-    }
-    data += written;
-    left -= written;
-  }
-  if (!file.commit()) return Reason(file);
-  return {};
+  if (error == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  return SystemError(error);
+}
+
+std::string TQtFiles::Remove(const std::string& path) {
+  return unlink(path.c_str()) == 0 ? std::string() : SystemError(errno);
 }
 
 std::string TQtFiles::WritePng(const std::string& path, TImage& picture) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -24,13 +25,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cmath>
 
 #include "Keyboard.h"
 #include "QtCanvas.h"
+#include "QtPicture.h"
 #include "QtStart.h"
+#include "X11Clipboard.h"
 #include "X11Keys.h"
 #include "X11Window.h"
 
@@ -103,27 +107,69 @@ int VirtualKeyOf(int key, int usLetter) {
   return 0;
 }
 
-// The local files of a drop, or its text when it names no file at all: a link to elsewhere is
-// neither. With `fetchText` false the text is not asked for, only whether there is one (a stand-in
-// marks it): while a drag passes over the window, another program's text, of any size, would be
-// fetched again on every entry.
-TDropData DropOf(const QMimeData& mime, bool fetchText) {
+// Whether a drag offers what a drop may bring: a list of files, or text. Only its types are looked
+// at; fetching anything from the other program here would wait for it on every entry.
+bool OffersDrop(const QMimeData& mime) { return mime.hasUrls() || mime.hasText(); }
+
+// The local files of a list of URLs (text/uri-list: one a line, # for comments); a link to
+// elsewhere is none.
+std::vector<std::string> LocalFiles(const QList<QUrl>& urls) {
+  std::vector<std::string> files;
+  for (const QUrl& url : urls) {
+    if (url.isLocalFile()) files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  }
+  return files;
+}
+
+std::vector<std::string> LocalFiles(const std::string& uriList) {
+  QList<QUrl> urls;
+  for (const QByteArray& line : QByteArray::fromStdString(uriList).split('\n')) {
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith('#')) continue;
+    urls.push_back(QUrl::fromEncoded(trimmed));
+  }
+  return LocalFiles(urls);
+}
+
+// What a drop brings: the local files it names, or when it offers no list of files, its text, of
+// at most `limit` bytes. On X11 read by the program itself within one bounded wait; elsewhere
+// through Qt, which takes in the whole text before its size is known.
+TDropData DropOf(const QMimeData& mime, std::size_t limit) {
   TDropData drop;
-  if (mime.hasUrls()) {
-    for (const QUrl& url : mime.urls()) {
-      if (!url.isLocalFile()) continue;
-      drop.Files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  if (std::optional<TClipboardRead> read = ReadX11Drop({"text/uri-list", "text/plain"}, limit)) {
+    switch (read->Result) {
+      case TClipboardRead::TResult::Read:
+        if (read->Format == "text/uri-list") {
+          drop.Files = LocalFiles(read->Bytes);
+        } else {
+          drop.Text = std::move(read->Bytes);
+        }
+        break;
+      case TClipboardRead::TResult::TooLong:
+        if (read->Format == "text/plain") {
+          drop.TextRead = TDropData::TTextRead::TooLong;
+          drop.TextSize = read->Size;
+        }
+        break;
+      case TClipboardRead::TResult::NoAnswer:
+        drop.TextRead = TDropData::TTextRead::NoAnswer;
+        break;
+      case TClipboardRead::TResult::NotOffered:
+        break;
     }
+    return drop;
+  }
+  if (mime.hasUrls()) {
+    drop.Files = LocalFiles(mime.urls());
   } else if (mime.hasText()) {
-    if (!fetchText) {
-      drop.Text = "text";
-    } else if (const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
-               mime.hasFormat(utf8)) {
-      // The bytes as they came: no copy of them as UTF-16 on the way.
-      const QByteArray bytes = mime.data(utf8);
-      drop.Text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
+    // The bytes as they came: no copy of them as UTF-16 on the way.
+    const QByteArray bytes = mime.hasFormat(utf8) ? mime.data(utf8) : mime.text().toUtf8();
+    if (static_cast<std::size_t>(bytes.size()) > limit) {
+      drop.TextRead = TDropData::TTextRead::TooLong;
+      drop.TextSize = static_cast<std::size_t>(bytes.size());
     } else {
-      drop.Text = mime.text().toStdString();
+      drop.Text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }
   }
   return drop;
@@ -310,6 +356,16 @@ class QtImagePeer : public TImagePeer {
     const Qt::CursorShape shape = ShapeOf(cursor);
     if (widget_->cursor().shape() != shape) widget_->setCursor(shape);
   }
+  // On X11 a round trip to the server (QueryPointer). Only over a window of this program that is
+  // shown: the server's pointer over another program's window in front says nothing of ours.
+  std::optional<TPoint> PointerPosition() override {
+    if (!widget_->isVisible()) return std::nullopt;
+    const QPoint global = QCursor::pos(widget_->screen());
+    const QWidget* top = QApplication::topLevelAt(global);
+    if (top != widget_->window()) return std::nullopt;
+    const QPointF local = widget_->mapFromGlobal(QPointF(global));
+    return Point(SurfacePixel(local.x()), SurfacePixel(local.y()));
+  }
 
   ImageWidget& Widget() { return *widget_; }
 
@@ -325,12 +381,15 @@ class FormWidget : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);
+    // The native window exists from the first show on; watching it twice is harmless.
+    if (QWindow* w = windowHandle()) w->installEventFilter(this);
     if (placed_ || event->spontaneous()) return;
     placed_ = true;
     // A window manager keeps the window within the bound that the X11 guard enforces on clients
     // that resize it themselves; the bound is in device pixels, the widget's size in logical ones.
+    // A window of a fixed size is within it already.
     const int largest = static_cast<int>(kLargestWindowSide / devicePixelRatioF());
-    setMaximumSize(largest, largest);
+    setMaximumSize(std::min(maximumWidth(), largest), std::min(maximumHeight(), largest));
     if (form_.Position != poScreenCenter) return;
     // Without a window manager nobody else would place the window. The frame is not known before
     // the first show, so the client area is centred; a frame adds only its few pixels.
@@ -357,6 +416,17 @@ class FormWidget : public QWidget {
     }
     QWidget::keyReleaseEvent(e);
   }
+  // A close that comes while a question is up, above all one asked inside the close query
+  // itself, is refused before it reaches the widget: Qt takes a second close of a widget whose
+  // close event is still being handled as accepted, and would end the program inside the
+  // question.
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Close && watched == windowHandle() && TModalQuestion::Up()) {
+      e->ignore();
+      return true;
+    }
+    return QWidget::eventFilter(watched, e);
+  }
   // The close button, the window manager and QWidget::close all come here.
   void closeEvent(QCloseEvent* event) override {
     if (form_.CloseQuery()) {
@@ -365,17 +435,32 @@ class FormWidget : public QWidget {
       event->ignore();
     }
   }
+  // A drop only reads what it is given: it is a copy whatever the source proposes, never a move,
+  // after which the source would delete what was dragged.
   void dragEnterEvent(QDragEnterEvent* event) override {
-    if (form_.AcceptsDrop(DropOf(*event->mimeData(), false))) event->acceptProposedAction();
+    if (!form_.TakesDrops() || !OffersDrop(*event->mimeData())) return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  }
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    if (!form_.TakesDrops() || !OffersDrop(*event->mimeData())) return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
   }
   void dropEvent(QDropEvent* event) override {
-    TDropData drop = DropOf(*event->mimeData(), true);
+    if (!form_.TakesDrops()) return;
+    // What the user does while the drop is read is carried out once the form has taken it, after
+    // the box that says why nothing came, as after a paste.
+    auto hold = std::make_shared<TInputHold>();
+    TDropData drop = DropOf(*event->mimeData(), form_.DropTextLimit);
     if (!form_.AcceptsDrop(drop)) return;
-    event->acceptProposedAction();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
     // Once the drop is over: a warning box shown inside it would keep the other program waiting
     // for the drop's end.
     QMetaObject::invokeMethod(
-        this, [this, drop = std::move(drop)] { form_.DragDrop(drop); }, Qt::QueuedConnection);
+        this, [this, drop = std::move(drop), hold = std::move(hold)] { form_.DragDrop(drop); },
+        Qt::QueuedConnection);
   }
   void changeEvent(QEvent* event) override {
     // The releases of keys held while the window loses the keyboard go to another window.
@@ -406,7 +491,9 @@ class QtFormPeer : public TFormPeer {
     widget_->setWindowTitle(
         QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
   }
-  void SetClientSize(int width, int height) override { widget_->resize(width, height); }
+  // The window is as large as what it shows: its minimum and maximum are that size, which tells
+  // a window manager that it can be neither resized nor maximised.
+  void SetClientSize(int width, int height) override { widget_->setFixedSize(width, height); }
   void Show() override { widget_->show(); }
   // QWidget::close() sends the close event that the window manager's close button sends.
   void Close() override { widget_->close(); }
@@ -485,6 +572,7 @@ int TQtWidgetSet::Run(TForm& mainForm) {
   mainForm.Peer().Show();
   GuardWindowsOnX11(Widget(mainForm));
   FollowHeldKeysOnX11();
+  FollowDropsOnX11();
   return QApplication::exec();
 }
 
@@ -520,12 +608,19 @@ std::unique_ptr<TTimer> TQtWidgetSet::StartTimer(std::chrono::milliseconds perio
   return std::make_unique<QtTimer>(period, repeat, std::move(tick));
 }
 
+std::unique_ptr<TPixelCanvas> TQtWidgetSet::MakePixelCanvas(int width, int height, int ratio,
+                                                             bool transparent) {
+  return ::MakePixelCanvas(width, height, ratio, transparent);
+}
+
 void TQtWidgetSet::ShowError(TForm* owner, const std::string& message) {
+  const TModalQuestion up;
   QMessageBox::critical(owner != nullptr ? &Widget(*owner) : nullptr,
                         QGuiApplication::applicationDisplayName(), QString::fromStdString(message));
 }
 
 void TQtWidgetSet::ShowWarning(TForm* owner, const std::string& message) {
+  const TModalQuestion up;
   QMessageBox::warning(owner != nullptr ? &Widget(*owner) : nullptr,
                        QGuiApplication::applicationDisplayName(), QString::fromStdString(message));
 }

@@ -2,16 +2,27 @@
 // caption, an image control a child QWidget that shows a retained QImage painted through the
 // raster canvas, the event loop QApplication's.
 //
-// Supported: X11 (xcb) fully, with the held keys read from the server (X11Keys), a window
-// destroyed by another client ending the program (X11Window) and the pointer grab lost on unmap
-// letting go; Wayland, with held keys only as far as the compositor tells them; Qt's offscreen
-// platform, for tests. Any device pixel ratio, the bitmap drawn again when the window moves to a
-// screen of another one. The clipboard through QClipboard; error and warning boxes through
-// QMessageBox; Close through QWidget::close(), the close button's path, which asks the form's close
-// query; files, Qt's file dialogs and the question about unsaved changes (QtFiles); drops of one
-// local file or of text. The wheel, its vertical turns only.
-// Not supported: keys other than Caps Lock, Shift, Ctrl, Esc, Insert, Delete, BackSpace, letters
-// and digits, which never reach the form; double clicks as events of their own; menus.
+// Supported:
+// - X11 (xcb) fully: held keys read from the server (X11Keys); a window destroyed by another client
+//   ending the program, a box or dialog unmapped by one dismissed, resizes held to the form's size
+//   (X11Window); the pointer grab lost on unmap letting go.
+// - Wayland, with held keys only as far as the compositor tells them.
+// - Qt's offscreen platform, for tests and for exports with no display.
+// - Any device pixel ratio; the bitmap drawn again when the window moves to a screen of another.
+// - A window of a fixed size, which follows SetClientSize.
+// - The clipboard through QClipboard, and on X11 read by the program itself (X11Clipboard).
+// - Error and warning boxes through QMessageBox, as modal questions.
+// - Close through QWidget::close(), the close button's path, which asks the form's close query.
+// - Files, Qt's file dialogs and the program's questions (QtFiles).
+// - Drops of one local file or of text, taken in as a copy, read with a bounded wait.
+// - The pointer's place asked of the window system where no event says it.
+// - Timers (QTimer, precise) and pixel canvases for pictures that leave the program.
+// - The wheel, its vertical turns only.
+// Not supported:
+// - Keys other than Caps Lock, Shift, Ctrl, Esc, Insert, Delete, BackSpace, letters and digits,
+//   which never reach the form.
+// - Double clicks as events of their own.
+// - Menus.
 #pragma once
 
 #include <memory>
@@ -50,6 +61,8 @@ class TQtWidgetSet : public TWidgetSet {
   std::unique_ptr<TTimer> StartTimer(std::chrono::milliseconds period, bool repeat,
                                      std::function<void()> tick) override;
   TClock::time_point Now() override { return TClock::now(); }
+  std::unique_ptr<TPixelCanvas> MakePixelCanvas(int width, int height, int ratio,
+                                                bool transparent) override;
 
  private:
   int& argc_;

@@ -3,7 +3,7 @@
 // for a paste), paints nothing meanwhile, takes an owner that stopped halfway for an empty one,
 // and takes in all that is offered however much. This reads the CLIPBOARD selection by the
 // inter-client conventions: what it offers (TARGETS) once, then one format, in one go or in parts
-// (INCR), under one deadline.
+// (INCR), under one deadline. Drops are read the same way from the XdndSelection.
 #pragma once
 
 #include <chrono>
@@ -23,3 +23,17 @@
 std::optional<TClipboardRead> ReadX11Clipboard(const std::vector<std::string_view>& formats,
                                                std::size_t maxBytes,
                                                std::chrono::milliseconds wait = kClipboardWait);
+
+/// On X11, starts following the drags that come over the program's windows (what each offers, and
+/// the drop's time), for ReadX11Drop. Once is enough; harmless elsewhere.
+void FollowDropsOnX11();
+
+/// On X11, during the drop of a drag from another program (inside the drop event), reads the
+/// first of `formats` that the drag offers from the XdndSelection, as ReadX11Clipboard reads the
+/// clipboard: one deadline `wait`, the event loop running meanwhile with the user's input held,
+/// the source going away ending the wait at once, no more than about `maxBytes` taken in.
+/// text/plain comes as UTF-8 under any name of plain text the source offers. std::nullopt where
+/// this cannot be done (not X11, no drop followed): Qt's own reading is all there is.
+std::optional<TClipboardRead> ReadX11Drop(const std::vector<std::string_view>& formats,
+                                          std::size_t maxBytes,
+                                          std::chrono::milliseconds wait = kClipboardWait);

@@ -1,7 +1,7 @@
 // What other X clients may do to the program's windows, and how the program stands up to it: any
-// client can destroy or resize any window, whatever the window manager allows. Qt selects the
-// structure events of its top-level windows but does not act on a destruction it did not ask for,
-// and takes any size it is given.
+// client can destroy, unmap or resize any window, whatever the window manager allows. Qt selects
+// the structure events of its top-level windows but does not act on a destruction it did not ask
+// for, and takes any size it is given.
 #pragma once
 
 class QWidget;
@@ -18,7 +18,13 @@ inline constexpr int kLargestWindowSide = 8192;
 ///   as dismissed without an answer: a dialog gets the Esc of a user, and is rejected if that does
 ///   not end it; anything else is closed (Qt itself gives it a new native window when it is shown
 ///   again);
+/// - any such window unmapped by another client counts as dismissed the same way, once it has
+///   stayed unmapped a moment without a window manager keeping it (iconified, hidden, or on a
+///   desktop not shown);
 /// - a top-level window resized beyond kLargestWindowSide is resized back within it before Qt
-///   learns of the size.
-/// Does nothing elsewhere. Call once, after the main window is shown.
+///   learns of the size;
+/// - the main window, while its size is fixed (minimum and maximum equal), is asked back to that
+///   size out of full screen or maximised when a window manager gives it another, a few times in a
+///   row at most.
+/// Does nothing elsewhere. Call once per application object, after the main window is shown.
 void GuardWindowsOnX11(QWidget& mainWindow);

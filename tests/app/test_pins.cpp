@@ -363,6 +363,49 @@ TEST_F(Pins, DraggingAPinnedEndOrItsLimbTakesThePinAlong) {
   }
 }
 
+// An elbow and the hand below it pinned: the hand's limb, placed last, turns the upper arm and
+// with it the elbow off its pin. Unpinning the hand puts the elbow back on its pin at once, in
+// the same step of undo.
+TEST_F(Pins, UnpinningPutsALimbThatGaveWayBackOnItsPin) {
+  struct Case {
+    const char* name;
+    std::size_t figure;
+    std::vector<std::uint8_t> pins;
+    std::uint8_t gaveWay, unpinned;
+    std::vector<TPoint> rootMoves;
+  };
+  const Case cases[] = {
+      {"the right elbow and hand", 0, {4, kRightHand}, 4, kRightHand, {{180, 160}, {190, 150}}},
+      {"the left elbow and hand", 0, {3, kLeftHand}, 3, kLeftHand, {{160, 160}, {150, 150}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    Bent(Figures());
+    for (const std::uint8_t s : c.pins) Pin(c.figure, s);
+    TSceneFigure& f = Figures()[c.figure];
+    ASSERT_EQ(f.Pins.size(), c.pins.size());
+    const TPoint root = Pixel(f.Points[0]);
+    program->Image().Press(root.X, root.Y);
+    for (const TPoint& p : c.rootMoves) program->Image().Move(p.X, p.Y);
+    program->Image().Release(0, 0);
+    const TPin* gaveWay = PinOn(f, c.gaveWay);
+    ASSERT_GT(Distance(EndOf(f, c.gaveWay), gaveWay->At), 0.1) << "it did not give way";
+    const SceneBits before = Now();
+    const std::size_t steps = Form().Editing->History().History().UndoCount();
+    Pin(c.figure, c.unpinned);
+    ASSERT_EQ(PinOn(f, c.unpinned), nullptr);
+    ExpectOnItsPin(f);
+    EXPECT_EQ(Unsound(f), "");
+    EXPECT_EQ(Form().Editing->History().History().UndoCount(), steps + 1);
+    const SceneBits after = Now();
+    Key('Z', ssCtrl);
+    EXPECT_EQ(Now(), before);
+    Key('Z', ssCtrl | ssShift);
+    EXPECT_EQ(Now(), after);
+  }
+}
+
 TEST_F(Pins, PinsAreUndoneRedoneAndTakenAlongWithTheirFigure) {
   const SceneBits start = Now();
   Pin(0, kLeftFoot);

@@ -4,6 +4,7 @@
 // apply the drag is exactly the plain one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -15,6 +16,7 @@
 #include "HeadlessProgram.h"
 #include "Keyboard.h"
 #include "Numeric.h"
+#include "Reach.h"
 #include "ReachProperties.h"
 #include "SysUtils.h"
 #include "Unit1.h"
@@ -219,6 +221,146 @@ TEST_F(Reach, AnInLineChainBendsItsJointClockwise) {
   EXPECT_NEAR(chain.Points[6].Y, 257, 1e-9);
   EXPECT_EQ(program.Form().Caption(), "0 , 0");
   drag.Release();
+}
+
+struct EndOfRangeCase {
+  const char* name;
+  int figure;
+  std::uint8_t held;
+  double upperBend, heldBend;  // given to the limb's two segments before it is placed
+  bool stretched;              // else folded
+};
+
+// Pointers beyond a limb's reach, or inside its inner limit, in these directions from its start.
+constexpr double kPointerDirections[] = {0, 0.7, 2.5, std::numbers::pi, -2, -std::numbers::pi / 2};
+
+// Placed at either end of its range, a limb lies on the line from its start towards the pointer,
+// exactly straight or exactly folded: its chords' directions differ by 0 or pi to the rounding of
+// the stored angles, its end lies where the line and the chords put it, the held segment's readout
+// is the one of its exact direction (a short held chord would show a joint a little off in its
+// third digit), and no angle is stored as the double nearest -pi.
+TEST_F(Reach, AtEitherEndOfItsRangeALimbIsExactlyStraightOrFolded) {
+  const double nearlyATurn = 2 * std::numbers::pi - 1e-3;
+  // clang-format off
+  const EndOfRangeCase cases[] = {
+      {"right arm stretched", 0, 6, 0, 0, true},
+      {"right arm folded, the forearm the longer", 0, 6, 0, 0, false},
+      {"left arm with a bent forearm stretched", 0, 5, 0, 0.8, true},
+      {"left arm with a bent forearm folded", 0, 5, 0, 0.8, false},
+      {"right leg stretched", 0, 10, 0, 0, true},
+      {"right leg folded onto its start, the chords equal", 0, 10, 0, 0, false},
+      {"left leg with a bent thigh stretched", 0, 9, -1.1, 0, true},
+      {"left leg with a bent thigh folded", 0, 9, -1.1, 0, false},
+      {"neck stretched", 0, 1, 0, 0, true},
+      {"neck folded, the torso the longer", 0, 1, 0, 0, false},
+      {"bent torso and neck folded", 0, 1, 0.5, -0.3, false},
+      {"chain's last links stretched", 1, 5, 0, 0, true},
+      {"chain's last links folded onto their start", 1, 5, 0, 0, false},
+      {"chain's middle links, both bent, stretched", 1, 3, 1.5, -2, true},
+      {"chain's middle links, the upper bent, folded", 1, 3, 2, 0, false},
+      {"chain's last link bent to nearly a turn, stretched", 1, 5, 0, nearlyATurn, true},
+      {"chain's last link bent to nearly a turn, folded", 1, 5, 0, nearlyATurn, false},
+      {"chain's upper link bent to nearly a turn, stretched", 1, 5, -nearlyATurn, 0, true},
+  };
+  // clang-format on
+  THeadlessProgram program;
+  Ext worstJoint = 0, worstEnd = 0;
+  for (const EndOfRangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFigure base = program.Form().Figures[static_cast<std::size_t>(c.figure)];
+    const TFigureType& type = FigureTypes[base.TypeIndex];
+    const std::uint8_t upper = static_cast<std::uint8_t>(type.Segments[c.held].StartVertex - 1);
+    base.Bends[upper] = c.upperBend;
+    base.Bends[c.held] = c.heldBend;
+    base.SetScale(base.Scale);
+    const TLimb limb = LimbOf(base, c.held);
+    const Ext a = limb.UpperChord, b = limb.HeldChord;
+    const Ext D = c.stretched ? a + b : std::fabs(a - b);
+    const TRealPoint S = base.Points[type.Segments[upper].StartVertex];
+    // Far beyond reach, or inside the inner limit, or on the start itself when folded.
+    const Ext away = c.stretched ? 1000 : std::fabs(a - b) / 2;
+    // With equal chords the inner limit is the start itself.
+    std::vector<Ext> directions;
+    if (away > 0) directions.assign(std::begin(kPointerDirections), std::end(kPointerDirections));
+    if (!c.stretched) directions.push_back(std::nan(""));  // the pointer on the start
+    for (const Ext phi : directions) {
+      SCOPED_TRACE(testing::Message() << "towards " << static_cast<double>(phi));
+      const bool onStart = std::isnan(phi);
+      const TRealPoint T = onStart ? S
+                                   : TRealPoint{static_cast<double>(S.X + away * std::cos(phi)),
+                                                static_cast<double>(S.Y + away * std::sin(phi))};
+      // The direction of the line, as the pointer stored gives it.
+      const Ext theta = onStart ? limb.UpperDirection : std::atan2(Ext{T.Y} - S.Y, Ext{T.X} - S.X);
+      TFigure f = base;
+      PlaceLimb(f, limb, T);
+      for (const std::uint8_t k : {upper, c.held}) {
+        EXPECT_TRUE(f.Angles[k] > -static_cast<double>(Pi) && f.Angles[k] <= Pi)
+            << "segment " << +k << " has angle " << f.Angles[k];
+      }
+      const Ext joint = std::remainder((Ext{f.Angles[c.held]} + f.Bends[c.held] / 2) -
+                                           (Ext{f.Angles[upper]} + f.Bends[upper] / 2),
+                                       2 * Pi);
+      const Ext jointOff = c.stretched ? std::fabs(joint) : Pi - std::fabs(joint);
+      EXPECT_LE(jointOff, 1e-14L) << "the joint is off straight or folded by " << jointOff;
+      const TRealPoint E = f.Points[type.Segments[c.held].EndVertex];
+      const Ext endOff = std::hypot(Ext{E.X} - (S.X + D * std::cos(theta)),
+                                    Ext{E.Y} - (S.Y + D * std::sin(theta)));
+      EXPECT_LE(endOff, 1e-10L) << "the end is off its place by " << endOff << " px";
+      // Folded with p's chord the longer, i's chord points back towards the start.
+      const bool back = !c.stretched && a >= b;
+      const Ext heldOff = std::fabs(std::remainder(
+          Ext{f.Angles[c.held]} - (theta + (back ? Pi : 0) - f.Bends[c.held] / 2), 2 * Pi));
+      EXPECT_LE(heldOff, 2e-15L) << "the held segment's direction is off by " << heldOff;
+      worstJoint = std::max({worstJoint, jointOff, heldOff});
+      worstEnd = std::max(worstEnd, endOff);
+    }
+  }
+  RecordProperty("worst_joint_rad", testing::PrintToString(static_cast<double>(worstJoint)));
+  RecordProperty("worst_end_px", testing::PrintToString(static_cast<double>(worstEnd)));
+}
+
+// The chain's last two links reached straight out to the left and folded back from there: the
+// title reads 180 as a plain turn's does, never -180, and 0 where the held link points right again.
+TEST_F(Reach, StretchedToTheLeftTheTitleReads180AndFoldedBackFromThere0) {
+  THeadlessProgram program;
+  Drag drag(program, 1, 5);
+  drag.Press(true);
+  drag.Move({116, 310});
+  EXPECT_EQ(drag.Figure().Angles[4], static_cast<double>(Pi));
+  EXPECT_EQ(drag.Figure().Angles[5], static_cast<double>(Pi));
+  EXPECT_EQ(program.Form().Caption(), "180 , 0");
+  drag.Release();
+  // The pointer on the links' start: the last link folds back along the one before.
+  drag.Press(true);
+  drag.Move({222, 310});
+  EXPECT_EQ(drag.Figure().Angles[4], static_cast<double>(Pi));
+  EXPECT_EQ(drag.Figure().Angles[5], 0);
+  EXPECT_EQ(program.Form().Caption(), "0 , 0");
+  drag.Release();
+}
+
+// The double nearest -pi is stored as the one nearest pi; everything else within a turn is kept.
+TEST(WithinATurn, KeepsAngleInMinusPiToPi) {
+  const double pi = static_cast<double>(Pi);
+  const struct {
+    const char* name;
+    long double angle;
+    double want;
+  } cases[] = {
+      {"the double nearest -pi", -pi, pi},
+      {"just above -pi", -Pi + 1e-19L, pi},
+      {"-pi itself", -Pi, pi},
+      {"three half turns down", -3 * Pi, pi},
+      {"pi", Pi, pi},
+      {"the double below -pi, a turn on", std::nextafter(-pi, -4.0),
+       static_cast<double>(std::nextafter(-pi, -4.0) + 2 * Pi)},
+      {"zero", 0, 0},
+      {"a turn and a bit", 2 * Pi + 0.5L, 0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WithinATurn(c.angle), c.want);
+  }
 }
 
 // A reach drag is a drag like any other to the history: Esc takes it back to the press, and once

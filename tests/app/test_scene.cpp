@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,80 @@ TEST_F(Scenes, KeysNeedThePointerOnTheSurfaceAndNoHandleHeld) {
   EXPECT_EQ(program.Image().Paints(), paints + 2) << "only the drag's moves";
 }
 
+// The wheel, the keys and the figure under the pointer agree on where the surface ends: a chain
+// along an edge is within reach of the pointer 2 pixels beyond it, yet off the surface neither
+// the wheel nor a key acts on it; on the edge's last pixels both do.
+TEST_F(Scenes, TheWheelLikeTheKeysActsOnlyOnTheSurface) {
+  struct Case {
+    const char* name;
+    TPoint root;  // of a chain pointing right
+    TPoint off, on;
+  };
+  const Case cases[] = {
+      {"below the surface", {10, 339}, {100, 341}, {100, 339}},
+      {"above it", {10, 0}, {100, -2}, {100, 0}},
+      {"left of it", {0, 200}, {-2, 200}, {0, 200}},
+      {"right of it", {22, 100}, {341, 100}, {339, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THeadlessProgram p;
+    TScene& scene = p.Form().Figures;
+    scene.push_back(NewFigure(ChainType, 1, c.root));
+    ASSERT_EQ(FigureUnder(scene, c.off), 2) << "the chain is not within reach off the surface";
+    const Snapshot start = BitsOf(scene);
+    const int paints = p.Image().Paints();
+    p.Image().Wheel(c.off.X, c.off.Y, kWheelNotch);
+    p.Image().Move(c.off.X, c.off.Y);
+    p.Window().KeyPress(VK_DELETE, 0);
+    p.Window().KeyRelease(VK_DELETE, 0);
+    EXPECT_EQ(BitsOf(scene), start);
+    EXPECT_EQ(p.Image().Paints(), paints);
+    p.Image().Wheel(c.on.X, c.on.Y, kWheelNotch);
+    EXPECT_EQ(scene.back().Scale, ScaleByNotches(1, 1)) << "the wheel on the edge";
+    p.Image().Move(c.on.X, c.on.Y);
+    p.Window().KeyPress(VK_DELETE, 0);
+    p.Window().KeyRelease(VK_DELETE, 0);
+    EXPECT_EQ(scene.size(), 2u) << "Delete on the edge";
+  }
+}
+
+// A box or a dialog takes the pointer from the surface and gives it back with no event; the
+// window asks where the pointer is, so keys work at once after the box, and a pointer that went
+// away meanwhile counts as away.
+TEST_F(Scenes, KeysWorkAtOnceAfterABoxOrADialogCloses) {
+  struct Case {
+    const char* name;
+    int key;
+    TShiftState shift;
+  };
+  const Case cases[] = {
+      {"the warning of a bad paste", 'V', ssCtrl},
+      {"the open dialog, cancelled", 'O', ssCtrl},
+  };
+  program.Clipboard().SetData("text/plain", "hello");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t figures = Figures().size();
+    KeyAt(100, 311, c.key, c.shift);  // on the chain
+    Key('D', ssCtrl);
+    EXPECT_EQ(Figures().size(), figures + 1) << "Ctrl+D at once after the box";
+    for (int i = 0; i < 5; ++i) Key('N', ssCtrl);
+    EXPECT_EQ(Figures().size(), figures + 6) << "Ctrl+N again and again";
+  }
+  EXPECT_EQ(program.Warnings().size(), 1u);
+
+  Key('V', ssCtrl);
+  program.Image().SetServerPointer(std::nullopt);  // moved off the window while the box was up
+  const std::size_t figures = Figures().size();
+  const Snapshot before = Now();
+  Key('N', ssCtrl);
+  EXPECT_EQ(Now(), before) << "the pointer went away under the box";
+  program.Image().SetServerPointer(Point(100, 311));
+  Key('N', ssCtrl);
+  EXPECT_EQ(Figures().size(), figures + 1) << "and came back";
+}
+
 // Any figure may go, the built-in two included; the empty surface is white, and a press or a key
 // there finds nothing.
 TEST_F(Scenes, EveryFigureMayGo) {
@@ -319,6 +394,44 @@ TEST_F(Scenes, TheWheelScalesTheFigureUnderThePointer) {
   const int paints = program.Image().Paints();
   Wheel(300, 50, 120);
   EXPECT_EQ(program.Image().Paints(), paints) << "over nothing";
+}
+
+// Within one run of notches the size is the start's times 2^(n/4) for the run's net n notches,
+// held within a quarter and 8: the notches turned past a bound count, so turning back as many
+// gives the start again exactly, and the first of them back leaves the size at the bound.
+TEST_F(Scenes, NotchesPastABoundCountSoTurningBackGivesTheStartExactly) {
+  struct Case {
+    const char* name;
+    TPoint at;
+    std::size_t figure;
+    int notches;  // net, away from the user when positive
+    int perTurn;  // notches in each turn of the wheel
+    float bound;
+  };
+  // At the roots, which stay under the pointer whatever the size.
+  const Case cases[] = {
+      {"the manikin, 1.4, eleven up one by one", {170, 170}, 0, 11, 1, 8},
+      {"the manikin, twenty-five up, five at a time", {170, 170}, 0, 25, 5, 8},
+      {"the manikin, twelve down one by one", {170, 170}, 0, -12, 1, 0.25f},
+      {"the chain, forty up in one turn", {10, 310}, 1, 40, 40, 8},
+      {"the chain, nine down one by one", {10, 310}, 1, -9, 1, 0.25f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Snapshot start = Now();
+    const float scale = Figures()[c.figure].Scale;
+    const int sign = c.notches > 0 ? 1 : -1;
+    const int turns = std::abs(c.notches) / c.perTurn;
+    for (int k = 0; k < turns; ++k) Wheel(c.at.X, c.at.Y, sign * c.perTurn * kWheelNotch);
+    EXPECT_EQ(Figures()[c.figure].Scale, c.bound);
+    // A notch back: the count is one notch short of where the bound was passed.
+    Wheel(c.at.X, c.at.Y, -sign * kWheelNotch);
+    EXPECT_EQ(Figures()[c.figure].Scale, ScaleByNotches(scale, c.notches - sign));
+    for (int k = 1; k < std::abs(c.notches); ++k) Wheel(c.at.X, c.at.Y, -sign * kWheelNotch);
+    EXPECT_EQ(Figures()[c.figure].Scale, scale);
+    EXPECT_EQ(Now(), start);
+    EXPECT_EQ(History().UndoCount(), 0u) << "the run came back to where it began";
+  }
 }
 
 // Notches on one figure with nothing between them are one step; a key, a click or another figure

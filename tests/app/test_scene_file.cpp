@@ -4,6 +4,7 @@
 // program used without these keys reads and writes nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -537,6 +538,121 @@ TEST(SceneFile, CtrlQAndCtrlWAskAsTheCloseButtonDoes) {
   }
 }
 
+// A close that comes while the program waits for an answer (a window manager's close button, a
+// task bar, a logout) is refused and asks nothing: the question stays, and once it is answered
+// the window closes as ever.
+TEST(SceneFile, ACloseWhileAQuestionIsUpIsRefusedAndTheQuestionStays) {
+  struct Case {
+    const char* name;
+    bool tied;  // the scene belongs to a file and has changes, so closing asks
+    std::function<void(Program&)> ask;
+    std::size_t dialogs;  // the file dialogs and questions it shows
+  };
+  const Case cases[] = {
+      {"the close question of Ctrl+Q", true, [](Program& p) { p.Key('Q'); }, 1},
+      {"the close question of the close button", true, [](Program& p) { p.Close(); }, 1},
+      {"the open dialog of Ctrl+O", true, [](Program& p) { p.Open(); }, 1},
+      {"the save dialog of Ctrl+S", false, [](Program& p) { p.Save(); }, 1},
+      {"the export dialog of Ctrl+E", false, [](Program& p) { p.Export(); }, 1},
+      {"a warning box", false, [](Program& p) { p.Key('V'); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    if (c.tied) {
+      p.SaveAnswer(kScene);
+      p.Save();
+      p.MoveChain(20, 0);
+    }
+    const std::size_t before = p.Files().Asked.size();
+    int closesInside = 0;
+    int questionsInside = 0;
+    // Twice, as an impatient user would; a question the close itself raised does not close again.
+    const auto closeInside = [&] {
+      if (++questionsInside > 1) return;
+      closesInside += NullPeer(p.Form()).RequestClose();
+      closesInside += NullPeer(p.Form()).RequestClose();
+    };
+    p.Files().WhileAsking = closeInside;
+    static_cast<TNullWidgetSet&>(Application->WidgetSet()).WhileShowingBox = closeInside;
+    c.ask(p);
+    p.Files().WhileAsking = nullptr;
+    static_cast<TNullWidgetSet&>(Application->WidgetSet()).WhileShowingBox = nullptr;
+    EXPECT_EQ(questionsInside, 1);
+    EXPECT_EQ(closesInside, 0);
+    EXPECT_EQ(NullPeer(p.Form()).Closes(), 0);
+    EXPECT_EQ(p.Files().Asked.size() - before, c.dialogs);
+    p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kDiscard);
+    EXPECT_TRUE(p.Close()) << "a close once the question is answered";
+  }
+}
+
+// What the user does while a paste waits for another program is carried out once the paste is
+// done, the warning of a failed one answered: a close closes (or asks first), keys act.
+TEST(SceneFile, InputDuringAPasteWaitIsCarriedOutAfterIt) {
+  struct Case {
+    const char* name;
+    bool unsaved;
+    bool closeButton;  // the window manager's close rather than Ctrl+W
+  };
+  const Case cases[] = {
+      {"Ctrl+W, nothing unsaved", false, false},
+      {"Ctrl+W, unsaved changes", true, false},
+      {"the close button, nothing unsaved", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    if (c.unsaved) {
+      p.SaveAnswer(kScene);
+      p.Save();
+      p.MoveChain(20, 0);
+    }
+    TNullClipboard& clipboard = (*p).Clipboard();
+    clipboard.SetSilentOwner();
+    std::size_t warningsDuring = 0;
+    clipboard.WhileReading = [&] {
+      if (c.closeButton) {
+        EXPECT_FALSE(p.Close()) << "closed inside the paste";
+      } else {
+        (*p).Window().KeyPress('W', ssCtrl);
+        (*p).Window().KeyRelease('W', ssCtrl);
+      }
+      warningsDuring = p.Warnings().size();
+    };
+    p.Key('V');
+    clipboard.WhileReading = nullptr;
+    EXPECT_EQ(warningsDuring, 0u) << "the close came before the paste's warning";
+    ASSERT_EQ(p.Warnings().size(), 1u);
+    EXPECT_EQ(p.Warnings()[0], "The program that holds the clipboard did not answer");
+    if (c.unsaved) {
+      EXPECT_EQ(NullPeer(p.Form()).Closes(), 0);
+      ASSERT_EQ(p.Files().Asked.size(), 2u);
+      EXPECT_EQ(p.Files().Asked[1].Text, "Save the changes to dance.stickpose before closing?");
+    } else {
+      EXPECT_EQ(NullPeer(p.Form()).Closes(), 1);
+    }
+  }
+
+  // Keys and the mouse too, in the order they came: a duplicate of the chain, then its removal.
+  Program p;
+  TNullClipboard& clipboard = (*p).Clipboard();
+  clipboard.SetSilentOwner();
+  (*p).Image().Move(100, 311);
+  clipboard.WhileReading = [&] {
+    (*p).Image().Move(100, 311);
+    p.Key('D');
+    (*p).Image().Move(30, 330);  // the copy's root
+    p.Key(VK_DELETE, 0);
+  };
+  const std::string start = p.Text();
+  p.Key('V');
+  clipboard.WhileReading = nullptr;
+  EXPECT_EQ(p.Form().Figures.size(), 2u);
+  EXPECT_EQ(p.Text(), start);
+  EXPECT_EQ(p.Form().Editing->History().History().UndoCount(), 2u);
+}
+
 TEST(SceneFile, DiscardClosesWithoutWriting) {
   Program p;
   p.SaveAnswer(kScene);
@@ -550,48 +666,76 @@ TEST(SceneFile, DiscardClosesWithoutWriting) {
   EXPECT_EQ(*p.Files().Content(kScene), saved);
 }
 
-TEST(SceneFile, CtrlEExportsWhatCtrlCCopiesByTheExtensionTypedElseByTheTypeChosen) {
+// The type is what the name's extension says, else the type chosen, whose extension the name then
+// gets; an extension no export writes is refused, as is the file the scene is kept in.
+TEST(SceneFile, CtrlEWritesTheTypeTheNameSaysElseTheTypeChosen) {
   Program p;
   p.MoveChain(15, -25);
   p.Key('C');
   const std::string svg = (*p).Clipboard().Data("image/svg+xml");
+  // The filters, as the dialog lists them.
+  enum { kPng, kSvg, kGif, kApng, kWebP, kSequence, kSheet };
+  const auto starts = [](const std::string& bytes, std::string_view head) {
+    return bytes.compare(0, head.size(), head) == 0;
+  };
+  const auto png = [&](const std::string& b) {
+    return starts(b, "\x89PNG\r\n\x1a\n") && b.find("acTL") == std::string::npos;
+  };
+  const auto apng = [&](const std::string& b) {
+    return starts(b, "\x89PNG\r\n\x1a\n") && b.find("acTL") != std::string::npos;
+  };
+  const auto gif = [&](const std::string& b) { return starts(b, "GIF89a"); };
+  const auto webp = [&](const std::string& b) {
+    return starts(b, "RIFF") && b.compare(8, 4, "WEBP") == 0;
+  };
+  const auto isSvg = [&](const std::string& b) { return b == svg; };
   struct Case {
     const char* name;
     const char* path;
-    std::size_t filter;  // 0 PNG, 1 SVG
-    bool png;
+    std::size_t filter;
+    const char* written;
+    std::function<bool(const std::string&)> is;
   };
   const Case cases[] = {
-      {"png typed", "/tmp/a.png", 1, true},
-      {"svg typed over the PNG type", "/tmp/b.SVG", 0, false},
-      {"no extension, PNG chosen", "/tmp/c", 0, true},
-      {"no extension, SVG chosen", "/tmp/d", 1, false},
+      {"png typed", "/tmp/a.png", kSvg, "/tmp/a.png", png},
+      {"svg typed over the PNG type", "/tmp/b.SVG", kPng, "/tmp/b.SVG", isSvg},
+      {"no extension, PNG chosen", "/tmp/c", kPng, "/tmp/c.png", png},
+      {"no extension, SVG chosen", "/tmp/d", kSvg, "/tmp/d.svg", isSvg},
+      {"gif typed", "/tmp/e.gif", kPng, "/tmp/e.gif", gif},
+      {"png typed, animated PNG chosen", "/tmp/f.png", kApng, "/tmp/f.png", apng},
+      {"apng typed", "/tmp/g.apng", kPng, "/tmp/g.apng", apng},
+      {"no extension, WebP chosen", "/tmp/h", kWebP, "/tmp/h.webp", webp},
+      {"a sprite sheet", "/tmp/sheet.png", kSheet, "/tmp/sheet.png", png},
+      {"a PNG sequence", "/tmp/walk", kSequence, "/tmp/walk/walk-0001.png", png},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     p.SaveAnswer(c.path, c.filter);
     p.Export();
-    // A name without a type gets the chosen type's extension.
-    std::string written = c.path;
-    if (written.find('.') == std::string::npos) written += c.png ? ".png" : ".svg";
-    EXPECT_EQ(p.Files().Content(c.path) == nullptr, written != c.path);
-    const auto it = p.Files().Entries.find(written);
-    ASSERT_NE(it, p.Files().Entries.end());
-    if (c.png) {
-      EXPECT_EQ(it->second.Picture, p.Form().Image1) << "the bitmap, as the clipboard's PNG";
-    } else {
-      EXPECT_EQ(it->second.Picture, nullptr);
-      EXPECT_EQ(it->second.Bytes, svg);
-    }
+    const std::string* bytes = p.Files().Content(c.written);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_TRUE(c.is(*bytes));
   }
+  EXPECT_TRUE(p.Files().Content("/tmp/sheet.json") != nullptr) << "the sheet's JSON beside it";
+  EXPECT_TRUE(p.Warnings().empty());
   const TNullFiles::TAsked& asked = p.Files().Asked.front();
   EXPECT_EQ(asked.Question.Path, kDocuments + "/Untitled.png");
-  ASSERT_EQ(asked.Question.Filters.size(), 2u);
-  EXPECT_EQ(asked.Question.Filters[0].Extension, "png");
-  EXPECT_EQ(asked.Question.Filters[1].Extension, "svg");
-  // An export is no save: the scene has no file.
+  ASSERT_EQ(asked.Question.Filters.size(), 7u);
+  EXPECT_EQ(asked.Question.Filters[kPng].Extension, "png");
+  EXPECT_EQ(asked.Question.Filters[kSvg].Extension, "svg");
+  // An export is no save: the scene has no file, and closing asks as ever.
   EXPECT_TRUE(p.Scene().Path().empty());
-  EXPECT_TRUE(p.Warnings().empty());
+
+  // What no export writes is refused by name, and nothing is written.
+  const int writes = p.Files().Writes;
+  p.SaveAnswer("/tmp/e.jpg", kSvg);
+  p.Export();
+  ASSERT_EQ(p.Warnings().size(), 1u);
+  EXPECT_EQ(p.Warnings()[0], "Could not export e.jpg: the types written are png, apng, gif, webp, svg");
+  EXPECT_EQ(p.Files().Content("/tmp/e.jpg"), nullptr);
+  EXPECT_EQ(p.Files().Writes, writes);
+  EXPECT_FALSE(p.Close());
+  EXPECT_EQ(p.Files().Asked.back().Text, "Save this scene before closing?");
 
   // A failed export says so.
   Program q;
@@ -599,43 +743,20 @@ TEST(SceneFile, CtrlEExportsWhatCtrlCCopiesByTheExtensionTypedElseByTheTypeChose
   q.SaveAnswer("/ro/a.png");
   q.Export();
   ASSERT_EQ(q.Warnings().size(), 1u);
-  EXPECT_EQ(q.Warnings()[0],
-            "The picture was not exported to a.png; export it elsewhere\n/ro/a.png: Read-only file system");
-}
+  EXPECT_EQ(q.Warnings()[0], "Could not save /ro/a.png: Read-only file system");
 
-// A type the program cannot write is refused by name, and so is the scene's own file: either
-// would put bytes under a name that says otherwise, and the second would lose the scene.
-TEST(SceneFile, AnExportWritesOnlyTypesItsNameSaysAndNeverOverTheScenesFile) {
-  Program p;
-  p.SaveAnswer(kScene);
-  p.Save();
-  const std::string saved = *p.Files().Content(kScene);
-  struct Case {
-    const char* name;
-    std::string path;
-    std::size_t filter;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"jpg", "/tmp/e.jpg", 1,
-       "The picture was not exported: stickpose cannot write .jpg files\n"
-       "Name it .png or .svg: it writes PNG and SVG."},
-      {"the scene's file", kScene, 0,
-       "The picture was not exported: dance.stickpose holds this scene\n"
-       "Choose another name for the picture."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t warnings = p.Warnings().size();
-    const int writes = p.Files().Writes;
-    p.SaveAnswer(c.path, c.filter);
-    p.Export();
-    ASSERT_EQ(p.Warnings().size(), warnings + 1);
-    EXPECT_EQ(p.Warnings().back(), c.message);
-    EXPECT_EQ(p.Files().Writes, writes);
-  }
-  EXPECT_EQ(*p.Files().Content(kScene), saved);
-  EXPECT_FALSE(p.Scene().Changed());
+  // The file the scene is kept in is no place for a picture.
+  Program r;
+  r.SaveAnswer(kScene);
+  r.Save();
+  const std::string kept = *r.Files().Content(kScene);
+  r.SaveAnswer(kScene, kPng);
+  r.Export();
+  ASSERT_EQ(r.Warnings().size(), 1u);
+  EXPECT_EQ(r.Warnings()[0],
+            "Could not export over dance.stickpose: it is the file the scene is kept in");
+  EXPECT_EQ(*r.Files().Content(kScene), kept);
+  EXPECT_FALSE(r.Scene().Changed());
 }
 
 // Ctrl+O of the scene's own file, answered Save, opens what the save wrote.
@@ -772,6 +893,37 @@ TEST(SceneFileDrops, AFileDroppedOpensAsCtrlOAndTextDroppedIsPasted) {
   EXPECT_FALSE(NullPeer(p.Form()).Drop({{kScene, "/tmp/b.stickpose"}, {}}));
   EXPECT_FALSE(NullPeer(p.Form()).Drop({{}, {}}));
   EXPECT_EQ(p.Files().Reads, 1);
+}
+
+// A text that did not come from the program it was dragged from is explained as a paste's is,
+// and changes nothing.
+TEST(SceneFileDrops, ATextThatDidNotComeIsExplained) {
+  struct Case {
+    const char* name;
+    TDropData::TTextRead read;
+    std::size_t size;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"no answer", TDropData::TTextRead::NoAnswer, 0,
+       "The program the text was dragged from did not answer"},
+      {"too long", TDropData::TTextRead::TooLong, 209715200,
+       "The text dropped is not a pose (it is too long)\nThe text is too long for a pose "
+       "(209715200 bytes; a pose has at most 1048576)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    const std::string start = p.Text();
+    TDropData drop;
+    drop.TextRead = c.read;
+    drop.TextSize = c.size;
+    EXPECT_TRUE(NullPeer(p.Form()).Drop(drop));
+    ASSERT_EQ(p.Warnings().size(), 1u);
+    EXPECT_EQ(p.Warnings()[0], c.warning);
+    EXPECT_EQ(p.Text(), start);
+    EXPECT_EQ(p.Form().DropTextLimit, kMaxPoseTextBytes);
+  }
 }
 
 // A drop that comes while a paste waits for the program that holds the clipboard is taken once

@@ -11,15 +11,20 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+#include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "BuiltinTypes.h"
 #include "Keyboard.h"
 #include "QtApplication.h"
 #include "QtForms.h"
+#include "Scene.h"
 #include "Unit1.h"
 
 namespace {
@@ -157,14 +162,34 @@ TEST_F(WindowTest, ShowsTheSurfaceAtTheTopLeftOfA340By340ClientAreaCentredOnTheS
   const QPoint screenCentre = window().screen()->availableGeometry().center();
   EXPECT_LE((window().frameGeometry().center() - screenCentre).manhattanLength(), 1);
 
-  // A larger window keeps the surface as it is and shows the window colour around it.
+  // The window is as large as what it shows, and no larger: a resize changes nothing.
+  EXPECT_EQ(window().minimumSize(), QSize(340, 340));
+  EXPECT_EQ(window().maximumSize(), QSize(340, 340));
   window().resize(400, 380);
   Settle();
+  EXPECT_EQ(window().size(), QSize(340, 340));
+  EXPECT_EQ(surface().geometry(), QRect(0, 0, 340, 340));
+}
+
+// The program grows its window through SetClientSize (a strip below the surface); the fixed size
+// follows, and the surface keeps its place with the window colour below it.
+TEST_F(WindowTest, TheFixedSizeFollowsSetClientSize) {
+  form().SetClientSize(340, 380);
+  Settle();
+  EXPECT_EQ(window().size(), QSize(340, 380));
+  EXPECT_EQ(window().minimumSize(), QSize(340, 380));
+  EXPECT_EQ(window().maximumSize(), QSize(340, 380));
   EXPECT_EQ(surface().geometry(), QRect(0, 0, 340, 340));
   const QImage shot = window().grab().toImage();
-  EXPECT_EQ(shot.pixelColor(380, 100), window().palette().color(QPalette::Window));
   EXPECT_EQ(shot.pixelColor(100, 370), window().palette().color(QPalette::Window));
   EXPECT_EQ(shot.pixelColor(170, 170), kOrange);
+  window().resize(500, 500);
+  Settle();
+  EXPECT_EQ(window().size(), QSize(340, 380));
+  form().SetClientSize(340, 340);
+  Settle();
+  EXPECT_EQ(window().size(), QSize(340, 340));
+  EXPECT_EQ(window().maximumSize(), QSize(340, 340));
 }
 
 TEST_F(WindowTest, PressOnNoHandleThenMovesChangeAndDrawNothing) {
@@ -417,6 +442,44 @@ TEST_F(WindowTest, PointerShowsWhatAPressWouldTakeAndHoversChangeNothing) {
   EXPECT_EQ(surface().cursor().shape(), Qt::ArrowCursor);
 }
 
+// A wheel event at a surface position, as Qt delivers one to the widget; beyond the widget's
+// edges as it does while a touchpad's scroll that began over it goes on.
+void WheelAt(QWidget& widget, QPointF at, int delta) {
+  QWheelEvent e(at, widget.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&widget, &e);
+}
+
+// Through Qt the wheel, the keys and the figure under the pointer agree on where the surface
+// ends: a chain along its last row is within reach of the pointer just below it, yet there
+// neither the wheel nor Delete acts on it; on the last row, fractions of a pixel included, both do.
+TEST_F(WindowTest, TheWheelLikeTheKeysActsOnlyOnTheSurface) {
+  form().Figures.push_back(NewFigure(ChainType, 1, Point(1, 339)));
+  const struct {
+    const char* name;
+    QPointF at;
+    bool on;
+  } cases[] = {
+      {"2 pixels below", {100, 341}, false},
+      {"just below the last row", {100, 340}, false},
+      {"left of the surface", {-0.5, 339}, false},
+      {"the last row, a fraction in", {100, 339.75}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TPoint pixel = Point(static_cast<std::int32_t>(std::floor(c.at.x())),
+                               static_cast<std::int32_t>(std::floor(c.at.y())));
+    ASSERT_EQ(FigureUnder(form().Figures, pixel), 2) << "the chain is not within reach";
+    const float scale = form().Figures[2].Scale;
+    WheelAt(surface(), c.at, 120);
+    EXPECT_EQ(form().Figures[2].Scale == scale, !c.on) << "the wheel";
+    const QPointF global = surface().mapToGlobal(c.at);
+    QMouseEvent hover(QEvent::MouseMove, c.at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&surface(), &hover);
+    QTest::keyClick(&window(), Qt::Key_Delete);
+    EXPECT_EQ(form().Figures.size(), c.on ? 2u : 3u) << "Delete";
+  }
+}
 
 TEST_F(WindowTest, KeysCountAsHeldFromPressToReleaseAndUntilTheWindowIsLeft) {
   QTest::keyPress(&window(), Qt::Key_CapsLock);

@@ -41,6 +41,8 @@ TEST_P(Verdict, IsTheExpectedAction) {
     case Action::Version:
       EXPECT_EQ(v.ExitCode, 0);
       break;
+    case Action::Export:
+      break;
     case Action::Error:
       EXPECT_EQ(v.ExitCode, 2);
       // One line, naming the program.
@@ -98,6 +100,63 @@ TEST(CommandLineText, HelpStartsWithUsageAndNamesBothOptions) {
 
 TEST(CommandLineText, ErrorQuotesTheArgument) {
   EXPECT_NE(Judge({"--frobnicate"}).Text.find("'--frobnicate'"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// --export takes the command line whole: its options, one file, and a refusal of anything else
+// with exit code 2, one line saying why and then the export's usage.
+TEST(ExportCommandLine, TakesItsOptionsAndRefusesTheRestWithTheUsage) {
+  const CommandLineVerdict plain = Judge({"--export", "walk.gif", "walk.stickpose"});
+  EXPECT_EQ(plain.What, Action::Export);
+  EXPECT_EQ(plain.ExportTo, "walk.gif");
+  EXPECT_EQ(plain.File, "walk.stickpose");
+  EXPECT_EQ(plain.Scale, 1);
+  EXPECT_EQ(plain.FirstFrame, 1);
+  EXPECT_EQ(plain.LastFrame, 0);
+  EXPECT_FALSE(plain.Transparent);
+  EXPECT_TRUE(plain.Handles);
+
+  const CommandLineVerdict all = Judge({"walk.stickpose", "--scale", "3", "--frames", "2-7",
+                                        "--transparent", "--no-handles", "--export", "out/"});
+  EXPECT_EQ(all.What, Action::Export);
+  EXPECT_EQ(all.ExportTo, "out/");
+  EXPECT_EQ(all.Scale, 3);
+  EXPECT_EQ(all.FirstFrame, 2);
+  EXPECT_EQ(all.LastFrame, 7);
+  EXPECT_TRUE(all.Transparent);
+  EXPECT_FALSE(all.Handles);
+  EXPECT_EQ(Judge({"--frames", "4", "--export", "a.png", "b"}).LastFrame, 4);
+
+  struct Wrong {
+    const char* name;
+    std::vector<const char*> args;
+  };
+  const Wrong wrongs[] = {
+      {"no file", {"--export", "a.gif"}},
+      {"two files", {"--export", "a.gif", "b", "c"}},
+      {"no value", {"b", "--export"}},
+      {"a scale of 5", {"--export", "a.gif", "--scale", "5", "b"}},
+      {"a scale of 0", {"--export", "a.gif", "--scale", "0", "b"}},
+      {"a scale not a number", {"--export", "a.gif", "--scale", "2x", "b"}},
+      {"frames backwards", {"--export", "a.gif", "--frames", "5-2", "b"}},
+      {"frame 0", {"--export", "a.gif", "--frames", "0-2", "b"}},
+      {"frames not numbers", {"--export", "a.gif", "--frames", "a-b", "b"}},
+      {"an unknown option", {"--export", "a.gif", "--loop", "b"}},
+      {"Qt's options", {"--export", "a.gif", "-platform", "xcb", "b"}},
+      {"--export twice", {"--export", "a.gif", "--export", "c.gif", "b"}},
+  };
+  for (const Wrong& w : wrongs) {
+    SCOPED_TRACE(w.name);
+    const CommandLineVerdict v = Judge(w.args);
+    EXPECT_EQ(v.What, Action::Error);
+    EXPECT_EQ(v.ExitCode, 2);
+    EXPECT_EQ(v.Text.rfind("stickpose: ", 0), 0u) << v.Text;
+    const std::size_t line = v.Text.find('\n');
+    EXPECT_EQ(v.Text.substr(line + 1), stickpose::kExportUsage);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -136,8 +137,16 @@ class ProgramUnderX : public ::testing::Test {
           << wm << " did not start; see " << Log("wm");
     }
 
-    program_.emplace(ProgramCommand(), ProgramEnvironment(display_, StateFolder()),
-                     Log("stickpose"));
+    // A state folder of its own, so that nothing one run leaves reaches the next; or the test's,
+    // which starts the program again on it.
+    std::string state = StateFolder();
+    if (state.empty()) {
+      char stateDir[] = "/tmp/stickpose-e2e-state-XXXXXX";
+      ASSERT_NE(mkdtemp(stateDir), nullptr);
+      state_dir_ = stateDir;
+      state = state_dir_;
+    }
+    program_.emplace(ProgramCommand(), ProgramEnvironment(display_, state), Log("stickpose"));
     ASSERT_TRUE(program_->Started());
     WaitUntil([&] { return FindWindow() || !program_->Running(); }, kStartTimeout);
     ASSERT_NE(win_, 0u) << (program_->Running() ? "no mapped window of the program"
@@ -163,6 +172,7 @@ class ProgramUnderX : public ::testing::Test {
     if (dpy_ != nullptr) XCloseDisplay(dpy_);
     dpy_ = nullptr;
     server_.reset();
+    if (!state_dir_.empty()) std::filesystem::remove_all(state_dir_);
   }
 
   // What a failed test leaves behind, in the build tree wherever the tests are run from.
@@ -398,6 +408,7 @@ class ProgramUnderX : public ::testing::Test {
   std::optional<Child> server_;
   std::optional<Child> wm_;
   std::string display_;
+  std::string state_dir_;  // the program's XDG_STATE_HOME, removed at the end
   Display* dpy_ = nullptr;
   std::optional<Child> program_;
   Window win_ = 0;

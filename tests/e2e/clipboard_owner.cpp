@@ -11,6 +11,9 @@
 //   clipboard_owner huge BYTES          sends BYTES bytes of 'x' incrementally, as long as asked
 //   clipboard_owner text FILE [MS]      sends the bytes of FILE in one go, every answer MS late
 //   clipboard_owner picture             offers only a PNG, and sends none
+//   clipboard_owner only TARGET FILE [TYPE]
+//                                       offers the bytes of FILE under TARGET alone, sent in one
+//                                       go as TYPE (TARGET itself unless given)
 //
 // Built with Xlib alone, as other programs are; it links none of stickpose's code.
 #include <X11/Xatom.h>
@@ -28,7 +31,7 @@
 
 namespace {
 
-enum class Mode { Silent, TargetsOnly, IncrStall, IncrDie, IncrText, Huge, Text, Picture };
+enum class Mode { Silent, TargetsOnly, IncrStall, IncrDie, IncrText, Huge, Text, Picture, Only };
 
 // Small parts for a text, so that even a short pose takes several; large ones for a huge text, as
 // a program that offers much would use.
@@ -45,7 +48,8 @@ struct Transfer {
 int Usage() {
   std::fprintf(stderr,
                "usage: clipboard_owner silent|targets-only|incr-stall|incr-die\n"
-               "       clipboard_owner incr-text FILE | huge BYTES | text FILE [MS] | picture\n");
+               "       clipboard_owner incr-text FILE | huge BYTES | text FILE [MS] | picture\n"
+               "       clipboard_owner only TARGET FILE [TYPE]\n");
   return 2;
 }
 
@@ -58,6 +62,7 @@ int main(int argc, char** argv) {
   std::string text;
   std::size_t hugeBytes = 0;
   long lateMs = 0;
+  std::string onlyTarget, onlyType;
   if (name == "silent") {
     mode = Mode::Silent;
   } else if (name == "targets-only") {
@@ -71,6 +76,12 @@ int main(int argc, char** argv) {
     std::ifstream in(argv[2], std::ios::binary);
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (argc == 4) lateMs = std::strtol(argv[3], nullptr, 10);
+  } else if (name == "only" && (argc == 4 || argc == 5)) {
+    mode = Mode::Only;
+    onlyTarget = argv[2];
+    onlyType = argc == 5 ? argv[4] : argv[2];
+    std::ifstream in(argv[3], std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   } else if (name == "picture") {
     mode = Mode::Picture;
   } else if (name == "huge" && argc == 3) {
@@ -96,6 +107,8 @@ int main(int argc, char** argv) {
   const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
   const Atom incr = XInternAtom(dpy, "INCR", False);
   const Atom png = XInternAtom(dpy, "image/png", False);
+  const Atom only = mode == Mode::Only ? XInternAtom(dpy, onlyTarget.c_str(), False) : utf8;
+  const Atom onlyAs = mode == Mode::Only ? XInternAtom(dpy, onlyType.c_str(), False) : utf8;
   XSetSelectionOwner(dpy, clipboard, self, CurrentTime);
   if (XGetSelectionOwner(dpy, clipboard) != self) {
     std::fprintf(stderr, "clipboard_owner: could not take the clipboard\n");
@@ -125,9 +138,17 @@ int main(int argc, char** argv) {
       reply.time = r.time;
       reply.property = r.property;
       if (r.target == targets) {
-        const Atom offered[] = {targets, mode == Mode::Picture ? png : utf8};
+        const Atom offered[] = {targets, mode == Mode::Picture ? png : only};
         XChangeProperty(dpy, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(offered), 2);
+      } else if (mode == Mode::Only) {
+        if (r.target == only) {
+          XChangeProperty(dpy, r.requestor, r.property, onlyAs, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(text.data()),
+                          static_cast<int>(text.size()));
+        } else {
+          reply.property = None;
+        }
       } else if (r.target == utf8 && mode == Mode::Text) {
         XChangeProperty(dpy, r.requestor, r.property, utf8, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(text.data()),

@@ -310,4 +310,68 @@ TEST_F(Clipboard, ItsOwnCopyAndAPoseSentInPartsArePasted) {
   EXPECT_TRUE(OtherWindows().empty()) << "a box after a sound paste";
 }
 
+// A box or a dialog takes the pointer from the surface and gives it back without a word: the keys
+// that act on the figure under the pointer work the moment it has gone, with no move of the mouse.
+TEST_F(Clipboard, FigureKeysWorkAtOnceAfterABoxOrADialog) {
+  const std::string bad = Log("bad-text");
+  std::ofstream(bad, std::ios::binary) << "hello";
+  struct Case {
+    const char* name;
+    KeySym open;   // with Ctrl
+    KeySym close;  // in the box or the dialog
+  };
+  const Case cases[] = {
+      {"the warning of a bad paste, Return", XK_v, XK_Return},
+      {"the open dialog, Esc", XK_o, XK_Escape},
+  };
+  const Expected duplicated[] = {
+      {"the chain's copy", 30, 330, kOrange},
+      {"its first joint", 83, 330, kRed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.open == XK_v) TakeClipboard({"text", bad});
+    MoveTo(100, 311);  // on the chain
+    Chord({XK_Control_L, c.open});
+    std::vector<Window> boxes;
+    ASSERT_TRUE(WaitUntil([&] { return !(boxes = OtherWindows()).empty(); }))
+        << "no box or dialog came";
+    // The box takes the keyboard once it is mapped; a key before that would reach the window.
+    WaitUntil(
+        [&] {
+          Window focus = 0;
+          int revert = 0;
+          XGetInputFocus(dpy_, &focus, &revert);
+          return std::find(boxes.begin(), boxes.end(), focus) != boxes.end();
+        },
+        2s);
+    Chord({c.close});
+    ASSERT_TRUE(WaitUntil([&] { return OtherWindows().empty(); })) << "it did not close";
+    Chord({XK_Control_L, XK_d});
+    ExpectPixels(duplicated);
+    Chord({XK_Control_L, XK_z});
+    ExpectPixels(kStartUp);
+  }
+
+  // After a warning, every press of a figure key counts.
+  TakeClipboard({"text", bad});
+  MoveTo(280, 60);
+  Chord({XK_Control_L, XK_v});
+  std::vector<Window> boxes;
+  ASSERT_TRUE(WaitUntil([&] { return !(boxes = OtherWindows()).empty(); }));
+  CloseBox(boxes.front());
+  constexpr int kPresses = 40;
+  for (int i = 0; i < kPresses; ++i) Chord({XK_Control_L, XK_n});
+  Chord({XK_Control_L, XK_c});
+  owner_.reset();
+  QJsonArray figures;
+  WaitUntil([&] {
+    figures = QJsonDocument::fromJson(QByteArray::fromStdString(CopiedPose()))
+                  .object()["figures"]
+                  .toArray();
+    return figures.size() == 2 + kPresses;
+  });
+  EXPECT_EQ(figures.size(), 2 + kPresses);
+}
+
 }  // namespace

@@ -14,11 +14,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "ClipboardOwner.h"
 #include "ProgramUnderX.h"
 
 namespace {
@@ -211,6 +213,183 @@ TEST_F(Untitled, ClosingWithChangesAsksAndUnchangedClosesAtOnce) {
   expectRunning_ = false;
   EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); })) << "an unchanged scene asked";
   EXPECT_EQ(program_->ExitCode(), 0);
+}
+
+// A name in Latin-1, as older systems and archives leave them: no UTF-8 at all.
+class Latin1Name : public Files {
+ protected:
+  void Prepare() override {
+    scene_ = dir_ + "/caf\xe9.stickpose";
+    WriteMovedScene();
+  }
+};
+
+TEST_F(Latin1Name, CtrlSWritesTheFileThatWasOpenedByteForByte) {
+  ExpectPixels(kOpened);
+  const std::string opened = Slurp(scene_);
+  Drag(10, 310, 30, 290);
+  ExpectPixels(kChainMoved);
+  CtrlKey(XK_s);
+  const std::string saved = ChangedFrom(opened);
+  EXPECT_EQ(Root(saved, 1), std::make_pair(30.0, 290.0)) << saved;
+  EXPECT_TRUE(Boxes().empty()) << "a box after a sound save";
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
+    names.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"caf\xe9.stickpose"});
+}
+
+#ifdef STICKPOSE_OPENBOX
+class FilesUnderOpenbox : public Files {
+ protected:
+  const char* WindowManager() const override { return STICKPOSE_OPENBOX; }
+
+  // The frame Openbox put round the main window: its child of the root.
+  XWindowAttributes Frame() {
+    Window w = win_, root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned n = 0;
+    while (XQueryTree(dpy_, w, &root, &parent, &children, &n) && parent != root) {
+      if (children != nullptr) XFree(children);
+      children = nullptr;
+      w = parent;
+    }
+    if (children != nullptr) XFree(children);
+    XWindowAttributes a{};
+    XGetWindowAttributes(dpy_, w, &a);
+    return a;
+  }
+  // Openbox's close button, at the right end of the title bar.
+  void ClickTheCloseButton() {
+    const XWindowAttributes frame = Frame();
+    int clientY = 0, clientX = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy_, win_, DefaultRootWindow(dpy_), 0, 0, &clientX, &clientY, &child);
+    MoveToRoot(frame.x + frame.width - 10, frame.y + (clientY - frame.y) / 2);
+    Button(1, true);
+    Button(1, false);
+  }
+  // Asks the window to close every way a desktop does: Openbox's close button, a task bar's
+  // request through Openbox, and WM_DELETE_WINDOW sent straight to the window, twice each.
+  void CloseEveryWay() {
+    for (int i = 0; i < 2; ++i) {
+      ClickTheCloseButton();
+      XEvent e{};
+      e.xclient.type = ClientMessage;
+      e.xclient.window = win_;
+      e.xclient.message_type = XInternAtom(dpy_, "_NET_CLOSE_WINDOW", False);
+      e.xclient.format = 32;
+      e.xclient.data.l[0] = CurrentTime;
+      e.xclient.data.l[1] = 2;
+      XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+                 SubstructureRedirectMask | SubstructureNotifyMask, &e);
+      CloseWindow();
+    }
+  }
+};
+
+// A close that comes while the program asks something is ignored: the question stays, the
+// program keeps running, and nothing is saved or lost.
+TEST_F(FilesUnderOpenbox, ACloseWhileAQuestionIsUpIsIgnoredAndTheQuestionStays) {
+  ExpectPixels(kOpened);
+  const std::string opened = Slurp(scene_);
+  Drag(10, 310, 30, 290);
+  ExpectPixels(kChainMoved);
+  struct Case {
+    const char* name;
+    std::function<void()> ask;
+  };
+  const Case cases[] = {
+      {"the close question of Ctrl+Q", [&] { CtrlKey(XK_q); }},
+      {"the close question of the close button", [&] { CloseWindow(); }},
+      {"the save dialog of Ctrl+Shift+S",
+       [&] {
+         MoveTo(300, 20);
+         Key(XK_Control_L, true);
+         Key(XK_Shift_L, true);
+         Press(XK_s);
+         Key(XK_Shift_L, false);
+         Key(XK_Control_L, false);
+       }},
+      {"the warning box of a paste from an empty clipboard", [&] { CtrlKey(XK_v); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.ask();
+    std::vector<Window> boxes;
+    ASSERT_TRUE(WaitUntil([&] { return (boxes = Boxes()).size() == 1; })) << "no question";
+    CloseEveryWay();
+    EXPECT_FALSE(WaitUntil([&] { return !program_->Running(); }, 1500ms)) << "the close ended it";
+    ASSERT_TRUE(program_->Running());
+    // The question stays. A click of the close button's place may land on a dialog larger than the
+    // window and open a popup of its own over it (a list of folders, say), which Esc closes first.
+    const std::vector<Window> now = Boxes();
+    EXPECT_NE(std::find(now.begin(), now.end(), boxes.front()), now.end()) << "the question went";
+    for (int i = 0; i < 3 && !Boxes().empty(); ++i) {
+      // A popup has the keyboard while it is up; the question alone is pointed at first.
+      const std::size_t up = Boxes().size();
+      if (up == 1) Box();
+      Press(XK_Escape);
+      WaitUntil([&] { return Boxes().size() < up; }, 1000ms);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Boxes().empty(); })) << "Esc did not end the question";
+    EXPECT_EQ(Slurp(scene_), opened);
+  }
+  ExpectPixels(kChainMoved);
+  // Once nothing is asked, the close button asks as ever, and Save closes.
+  ClickTheCloseButton();
+  ASSERT_NE(Box(), 0u) << "the close button was not where the test clicked";
+  Press(XK_Return);
+  expectRunning_ = false;
+  EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); })) << "Save did not close the window";
+  EXPECT_EQ(Root(Slurp(scene_), 1), std::make_pair(30.0, 290.0));
+}
+#endif
+
+// Ctrl+W while a paste waits for a program that never answers: the paste's warning comes first,
+// and once it is answered the close is carried out (with changes, as the question it asks).
+TEST_F(Files, ACloseDuringAPasteThatFailsIsCarriedOutAfterItsWarning) {
+  struct Case {
+    const char* name;
+    bool changed;
+  };
+  for (const Case c : {Case{"with changes", true}, Case{"nothing changed", false}}) {
+    SCOPED_TRACE(c.name);
+    ExpectPixels(kOpened);
+    if (c.changed) {
+      Drag(10, 310, 30, 290);
+      ExpectPixels(kChainMoved);
+    }
+    ClipboardOwner owner(display_, {"silent"}, Log("owner"));
+    ASSERT_TRUE(owner.Ready());
+    CtrlKey(XK_v);
+    ASSERT_TRUE(WaitUntil([&] { return owner.Asked() == "TARGETS\n"; })) << "no paste began";
+    Key(XK_Control_L, true);
+    Press(XK_w);
+    Key(XK_Control_L, false);
+    const Window warning = Box();
+    ASSERT_NE(warning, 0u) << "no warning after the paste";
+    EXPECT_TRUE(program_->Running()) << "closed inside the paste";
+    Press(XK_Return);
+    if (c.changed) {
+      ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<Window> boxes = Boxes();
+        return boxes.size() == 1 && boxes[0] != warning;
+      })) << "no question after the warning";
+      Box();
+      Press(XK_Escape);
+      EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); })) << "Esc did not close the box";
+      EXPECT_TRUE(program_->Running()) << "Cancel closed the window";
+      Chord({XK_Control_L, XK_z});
+      ExpectPixels(kOpened);
+    } else {
+      expectRunning_ = false;
+      EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); }))
+          << "the close was lost after the warning";
+      EXPECT_EQ(program_->ExitCode(), 0);
+    }
+  }
 }
 
 // The folder is bound read-only onto itself in a mount namespace of the program's own.

@@ -1,11 +1,13 @@
 // What another X client can do to the built program's windows, with no window manager and under
-// one: destroy its warning box (what `xdotool windowclose` does), or resize its window to the
-// largest size X allows. The program goes on, and takes no more memory than a bounded window
-// needs.
+// one: destroy or unmap its warning box (what `xdotool windowclose` and `windowunmap` do), or
+// resize its window to the largest size X allows. The program goes on, and takes no more memory
+// than a bounded window needs. And what a window manager is asked to do to the window (maximise
+// it, resize it, show another desktop): the window keeps its size, and its box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProgramUnderX.h"
@@ -17,6 +19,8 @@ using namespace e2e;
 struct WindowManagerCase {
   const char* Name;
   const char* Path;  // nullptr: none
+  // Whether it iconifies a modal box on request; IceWM keeps such a box with its window.
+  bool IconifiesBoxes = false;
 };
 
 void PrintTo(const WindowManagerCase& c, std::ostream* os) { *os << c.Name; }
@@ -24,7 +28,10 @@ void PrintTo(const WindowManagerCase& c, std::ostream* os) { *os << c.Name; }
 const WindowManagerCase kWindowManagers[] = {
     {"NoWindowManager", nullptr},
 #ifdef STICKPOSE_OPENBOX
-    {"Openbox", STICKPOSE_OPENBOX},
+    {"Openbox", STICKPOSE_OPENBOX, true},
+#endif
+#ifdef STICKPOSE_ICEWM
+    {"IceWM", STICKPOSE_ICEWM, false},
 #endif
 };
 
@@ -135,6 +142,61 @@ TEST_P(OtherClient, DestroyingTheWarningBoxDismissesIt) {
   EXPECT_EQ(program_->ExitCode(), 0);
 }
 
+// Unmapped by another client (`xdotool windowunmap`), the box counts as dismissed as a destroyed
+// one does; a window manager's iconify of it only puts it out of sight.
+TEST_P(OtherClient, UnmappingTheWarningBoxDismissesItButAnIconifyDoesNot) {
+  MoveTo(300, 20);
+  ASSERT_TRUE(WaitUntil([&] { return !CursorImage().empty(); }));
+  const std::vector<unsigned long> arrow = CursorImage();
+  MoveTo(10, 310);
+  std::vector<unsigned long> openHand;
+  ASSERT_TRUE(WaitUntil([&] { return (openHand = CursorImage()) != arrow; }));
+
+  const Window box = ShowBox();
+  ASSERT_NE(box, 0u);
+  XUnmapWindow(dpy_, box);
+  XSync(dpy_, False);
+  ASSERT_TRUE(TakesTheMouse(openHand, 10, 310)) << "the window is still blocked";
+  EXPECT_TRUE(Boxes().empty());
+  if (!GetParam().IconifiesBoxes) return;
+
+  const Window second = ShowBox();
+  ASSERT_NE(second, 0u);
+  const Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
+  const auto state = [&] {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char* data = nullptr;
+    long value = -1;
+    if (XGetWindowProperty(dpy_, second, wmState, 0, 2, False, wmState, &type, &format, &n, &left,
+                           &data) == Success &&
+        data != nullptr && n > 0) {
+      value = reinterpret_cast<long*>(data)[0];
+    }
+    if (data != nullptr) XFree(data);
+    return value;
+  };
+  constexpr long kIconic = 3, kNormal = 1;
+  // Asked once the window manager manages the box, and again while it has not done it: a
+  // request it gets before then, on a busy machine, it drops.
+  ASSERT_TRUE(WaitUntil([&] { return state() == kNormal; })) << "the box was never managed";
+  ASSERT_TRUE(WaitUntil([&] {
+    XIconifyWindow(dpy_, second, DefaultScreen(dpy_));
+    XSync(dpy_, False);
+    return WaitUntil([&] { return state() == kIconic; }, 500ms);
+  })) << "the box was not iconified";
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(state(), kIconic) << "the iconified box went";
+  XMapWindow(dpy_, second);
+  XSync(dpy_, False);
+  EXPECT_TRUE(WaitUntil([&] { return state() == kNormal && Boxes().size() == 1; }))
+      << "the box did not come back";
+  Close(second);
+  EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); })) << "the box did not close";
+  ASSERT_TRUE(TakesTheMouse(openHand, 10, 310)) << "the window is still blocked";
+}
+
 // Resized to the largest size X allows (32767 x 32767), the window would need 4 GiB of backing
 // store; it is resized back within the bound and goes on.
 TEST_P(OtherClient, ResizingTheWindowHugeIsBounded) {
@@ -167,5 +229,120 @@ TEST_P(OtherClient, ResizingTheWindowHugeIsBounded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, OtherClient, ::testing::ValuesIn(kWindowManagers), CaseName);
+
+const WindowManagerCase kManagers[] = {
+#ifdef STICKPOSE_OPENBOX
+    {"Openbox", STICKPOSE_OPENBOX},
+#endif
+#ifdef STICKPOSE_ICEWM
+    {"IceWM", STICKPOSE_ICEWM},
+#endif
+};
+
+class ManagedWindow : public ProgramUnderX,
+                      public ::testing::WithParamInterface<WindowManagerCase> {
+ protected:
+  const char* WindowManager() const override { return GetParam().Path; }
+
+  // A request to the window manager about the program's window, as a pager or a task bar sends.
+  void AskTheWindowManager(const char* message, std::initializer_list<long> data) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = win_;
+    e.xclient.message_type = XInternAtom(dpy_, message, False);
+    e.xclient.format = 32;
+    int i = 0;
+    for (const long d : data) e.xclient.data.l[i++] = d;
+    XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(dpy_, False);
+  }
+
+  std::string Size() {
+    XWindowAttributes a{};
+    XGetWindowAttributes(dpy_, win_, &a);
+    return std::to_string(a.width) + " x " + std::to_string(a.height);
+  }
+
+  // The size the window settles at once the window manager and the program are done.
+  std::string SizeOverASecond() {
+    std::this_thread::sleep_for(500ms);
+    std::string size;
+    WaitUntil([&] { return (size = Size()) == "340 x 340"; }, 2s);
+    return size;
+  }
+};
+
+// The window is as large as the surface it shows: it tells the window manager so, and neither a
+// maximise nor a resize asked of the window manager changes it.
+TEST_P(ManagedWindow, IsAsLargeAsItsSurfaceWhateverTheWindowManagerIsAsked) {
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(dpy_, win_, &hints, &supplied));
+  EXPECT_TRUE((hints.flags & PMinSize) != 0 && (hints.flags & PMaxSize) != 0);
+  EXPECT_EQ(std::to_string(hints.min_width) + " x " + std::to_string(hints.min_height),
+            "340 x 340");
+  EXPECT_EQ(std::to_string(hints.max_width) + " x " + std::to_string(hints.max_height),
+            "340 x 340");
+  ASSERT_EQ(Size(), "340 x 340");
+
+  constexpr long kAdd = 1, kFromAPager = 2;
+  AskTheWindowManager(
+      "_NET_WM_STATE",
+      {kAdd, static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+       static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), kFromAPager});
+  EXPECT_EQ(SizeOverASecond(), "340 x 340") << "after a maximise";
+  AskTheWindowManager(
+      "_NET_WM_STATE",
+      {kAdd, static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_FULLSCREEN", False)), 0,
+       kFromAPager});
+  EXPECT_EQ(SizeOverASecond(), "340 x 340") << "after a change to full screen";
+  // Width and height given (bits 10 and 11), from a pager (bits 12 and 13).
+  AskTheWindowManager("_NET_MOVERESIZE_WINDOW",
+                      {(1 << 10) | (1 << 11) | (kFromAPager << 12), 0, 0, 600, 500});
+  EXPECT_EQ(SizeOverASecond(), "340 x 340") << "after a resize asked of the window manager";
+  XResizeWindow(dpy_, win_, 640, 480);
+  XSync(dpy_, False);
+  EXPECT_EQ(SizeOverASecond(), "340 x 340") << "after a resize request of another client";
+  ExpectPixels(kStartUp);
+}
+
+// Another desktop shown for a while takes the window and its box out of sight (IceWM unmaps
+// them and leaves them in their normal state; Openbox, set to one desktop here, keeps them in
+// sight): the box is not dismissed.
+TEST_P(ManagedWindow, AnotherDesktopShownForAWhileLeavesTheBoxAsItWas) {
+  MoveTo(300, 20);
+  Key(XK_Control_L, true);
+  Key(XK_v, true);
+  Key(XK_v, false);
+  Key(XK_Control_L, false);
+  const auto boxes = [&] {
+    std::vector<Window> all = ProgramWindows();
+    std::erase(all, win_);
+    return all;
+  };
+  std::vector<Window> shown;
+  ASSERT_TRUE(WaitUntil([&] { return (shown = boxes()).size() == 1; })) << "no warning box";
+  const auto showDesktop = [&](long desktop) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = DefaultRootWindow(dpy_);
+    e.xclient.message_type = XInternAtom(dpy_, "_NET_CURRENT_DESKTOP", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = desktop;
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(dpy_, False);
+  };
+  showDesktop(1);
+  std::this_thread::sleep_for(1s);
+  showDesktop(0);
+  EXPECT_TRUE(WaitUntil([&] { return boxes() == shown; })) << "the box did not come back";
+  Close(shown.front());
+  EXPECT_TRUE(WaitUntil([&] { return boxes().empty(); })) << "the box did not close";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ManagedWindow, ::testing::ValuesIn(kManagers), CaseName);
 
 }  // namespace

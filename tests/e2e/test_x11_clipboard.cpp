@@ -143,6 +143,44 @@ TEST_F(X11Clipboard, WhatAnOwnerOffersReadsAsItIs) {
   }
 }
 
+// Programs offer plain text under many names; each is taken, and read as UTF-8.
+TEST_F(X11Clipboard, TextIsTakenUnderEveryNameProgramsOfferItUnder) {
+  const std::string utf8 = "{\"name\": \"caf\xC3\xA9\"}";
+  const std::string latin1 = "{\"name\": \"caf\xE9\"}";
+  const std::string compound = "{\"name\": \x1B-A\"caf\xE9\"}";
+  struct Case {
+    const char* name;
+    const char* target;
+    const std::string* sent;
+    const char* type;  // what it is sent as, when not the target
+    std::string read;
+  };
+  const Case cases[] = {
+      {"UTF8_STRING", "UTF8_STRING", &utf8, nullptr, utf8},
+      {"text/plain;charset=utf-8", "text/plain;charset=utf-8", &utf8, nullptr, utf8},
+      {"text/plain in UTF-8", "text/plain", &utf8, nullptr, utf8},
+      {"text/plain in Latin-1", "text/plain", &latin1, nullptr, utf8},
+      {"STRING, Latin-1", "STRING", &latin1, nullptr, utf8},
+      {"TEXT sent as STRING", "TEXT", &latin1, "STRING", utf8},
+      {"TEXT sent as UTF8_STRING", "TEXT", &utf8, "UTF8_STRING", utf8},
+      {"COMPOUND_TEXT, its ASCII", "COMPOUND_TEXT", &compound, nullptr, "{\"name\": \"caf\"}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Log("text");
+    std::ofstream(file, std::ios::binary) << *c.sent;
+    std::vector<std::string> owner = {"only", c.target, file};
+    if (c.type != nullptr) owner.push_back(c.type);
+    TakeClipboard(owner);
+    const std::optional<TClipboardRead> read = ReadX11Clipboard(kFormats, kCap);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->Result, TResult::Read);
+    EXPECT_EQ(read->Format, "text/plain");
+    EXPECT_EQ(read->Bytes, c.read);
+    EXPECT_EQ(owner_->Asked(), std::string("TARGETS\n") + c.target + "\n");
+  }
+}
+
 TEST_F(X11Clipboard, OneDeadlineHoldsForAllTheAnswers) {
   const std::string file = Log("pose");
   std::ofstream(file, std::ios::binary) << "{}";

@@ -180,7 +180,10 @@ TEST_F(QtFileDialogs, WritePngWritesTheBitmapAsTheClipboardOffersIt) {
   EXPECT_EQ(written.dotsPerMeterX(), static_cast<int>(std::lrint(96 / 0.0254)));
 }
 
-// What the window takes from a drag and what its form is handed once the drop is over.
+// What the window takes from a drag and what its form is handed once the drop is over. A drag is
+// taken in by the types it offers alone, since fetching anything on entry would wait for the
+// other program; which files it names is known at the drop. Every drop taken is a copy, whatever
+// was proposed.
 TEST_F(QtFileDialogs, TheWindowTakesOneLocalFileOrTextAndHandsItOverAfterTheDrop) {
   TForm form;
   std::vector<TDropData> dropped;
@@ -194,6 +197,7 @@ TEST_F(QtFileDialogs, TheWindowTakesOneLocalFileOrTextAndHandsItOverAfterTheDrop
   struct Case {
     const char* name;
     std::unique_ptr<QMimeData> data;
+    bool entered;
     bool taken;
     std::vector<std::string> files;
     std::string text;
@@ -202,38 +206,58 @@ TEST_F(QtFileDialogs, TheWindowTakesOneLocalFileOrTextAndHandsItOverAfterTheDrop
       {"one file",
        mime({QUrl::fromLocalFile("/tmp/a b.stickpose")}, {}),
        true,
+       true,
        {"/tmp/a b.stickpose"},
        ""},
-      {"text", mime({}, QStringLiteral("{\"format\"")), true, {}, "{\"format\""},
+      {"text", mime({}, QStringLiteral("{\"format\"")), true, true, {}, "{\"format\""},
       {"a file and its name as text",
        mime({QUrl::fromLocalFile("/tmp/c")}, "/tmp/c"),
+       true,
        true,
        {"/tmp/c"},
        ""},
       {"two files",
        mime({QUrl::fromLocalFile("/a"), QUrl::fromLocalFile("/b")}, {}),
+       true,
        false,
        {},
        ""},
-      {"a link to elsewhere", mime({QUrl("https://example.org/a.stickpose")}, "x"), false, {}, ""},
-      {"nothing", mime({}, {}), false, {}, ""},
+      {"a link to elsewhere",
+       mime({QUrl("https://example.org/a.stickpose")}, "x"),
+       true,
+       false,
+       {},
+       ""},
+      {"nothing", mime({}, {}), false, false, {}, ""},
   };
   QWidget& window = Widget(form);
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     dropped.clear();
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, c.data.get(), Qt::LeftButton, {});
-    QCoreApplication::sendEvent(&window, &enter);
-    EXPECT_EQ(enter.isAccepted(), c.taken);
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, c.data.get(), Qt::LeftButton, {});
-    QCoreApplication::sendEvent(&window, &drop);
-    EXPECT_EQ(drop.isAccepted(), c.taken);
-    EXPECT_TRUE(dropped.empty()) << "handed over inside the drop";
-    QCoreApplication::processEvents();
-    ASSERT_EQ(dropped.size(), c.taken ? 1u : 0u);
-    if (!c.taken) continue;
-    EXPECT_EQ(dropped[0].Files, c.files);
-    EXPECT_EQ(dropped[0].Text, c.text);
+    for (const Qt::DropAction proposed : {Qt::CopyAction, Qt::MoveAction}) {
+      const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction;
+      QDragEnterEvent enter(QPoint(5, 5), possible, c.data.get(), Qt::LeftButton, {});
+      enter.setDropAction(proposed);
+      QCoreApplication::sendEvent(&window, &enter);
+      EXPECT_EQ(enter.isAccepted(), c.entered);
+      if (c.entered) {
+        EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+      }
+      QDropEvent drop(QPointF(5, 5), possible, c.data.get(), Qt::LeftButton, {});
+      drop.setDropAction(proposed);
+      QCoreApplication::sendEvent(&window, &drop);
+      EXPECT_EQ(drop.isAccepted(), c.taken);
+      if (c.taken) {
+        EXPECT_EQ(drop.dropAction(), Qt::CopyAction) << "a drop taken as a move";
+      }
+      EXPECT_TRUE(dropped.empty()) << "handed over inside the drop";
+      QCoreApplication::processEvents();
+      ASSERT_EQ(dropped.size(), c.taken ? 1u : 0u);
+      if (!c.taken) continue;
+      EXPECT_EQ(dropped[0].Files, c.files);
+      EXPECT_EQ(dropped[0].Text, c.text);
+      dropped.clear();
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,7 +24,9 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 
+#include "AtomicWrite.h"
 #include "QtFiles.h"
 
 namespace {
@@ -38,6 +43,21 @@ std::string Slurp(const fs::path& path) {
 void Spit(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// Closes the descriptor when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 // A fresh folder per test, in the build tree.
 class QtFiles : public ::testing::Test {
@@ -100,6 +120,127 @@ TEST_F(QtFiles, AWriteReplacesTheFileWholeKeepingItsPermissionsAndAReadGivesItBa
   EXPECT_EQ(read.Bytes, second);
   // Nothing is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// A streamed write puts the bytes aside as they come and may go back over them; one that its
+// producer stops, or that goes back beyond what it wrote, leaves the old file and nothing beside.
+TEST_F(QtFiles, AStreamedWriteReplacesTheFileOnlyWhenItsProducerIsDone) {
+  const std::string path = At("walk.gif");
+  ASSERT_EQ(files_.Write(path, "old"), "");
+  EXPECT_EQ(files_.WriteStreamed(path,
+                                 [](TFileSink& sink) {
+                                   EXPECT_TRUE(sink.Append("head-"));
+                                   EXPECT_TRUE(sink.Append("body"));
+                                   EXPECT_TRUE(sink.Overwrite(0, "HEAD"));
+                                   return std::string();
+                                 }),
+            "");
+  EXPECT_EQ(Slurp(path), "HEAD-body");
+  EXPECT_EQ(files_.WriteStreamed(path,
+                                 [](TFileSink& sink) {
+                                   sink.Append("half");
+                                   return std::string("the frames ran out");
+                                 }),
+            "the frames ran out");
+  EXPECT_NE(files_.WriteStreamed(path,
+                                 [](TFileSink& sink) {
+                                   sink.Append("abc");
+                                   EXPECT_FALSE(sink.Overwrite(2, "de"));
+                                   return std::string();
+                                 }),
+            "");
+  EXPECT_EQ(Slurp(path), "HEAD-body");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// The name is bytes: Latin-1 here, which no conversion to text and back keeps.
+TEST_F(QtFiles, AWriteGoesToTheFileTheNameLeadsToByteForByte) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string link;  // a symbolic link to the file written through, or none
+    bool existing;     // whether the file is there before
+  };
+  const Case cases[] = {
+      {"a Latin-1 name", "caf\xe9.stickpose", "", true},
+      {"a name with a line break and no valid character", "\xff\xfe\n.stickpose", "", true},
+      {"through a symbolic link", "target.stickpose", "link.stickpose", true},
+      {"through a link to a file not made yet", "caf\xe9 new.stickpose", "new link", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    if (c.existing) Spit(At(c.file), "old");
+    if (!c.link.empty()) fs::create_symlink(c.file, At(c.link));
+    ASSERT_EQ(files_.Write(At(c.link.empty() ? c.file : c.link), "new"), "");
+    EXPECT_EQ(Slurp(At(c.file)), "new");
+    if (!c.link.empty()) {
+      EXPECT_TRUE(fs::is_symlink(At(c.link)));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()),
+              c.link.empty() ? 1 : 2);
+  }
+}
+
+// A save killed midway leaves its content aside under a hidden name of its own; the next save of
+// the same file removes it, and nothing else: not what other files' saves left, not names of
+// other programs, not what a save still running holds.
+TEST_F(QtFiles, WhatAKilledSaveLeftIsRemovedByTheNextSaveOfThatFileAlone) {
+  const std::string scene = At("s.stickpose");
+  Spit(scene, "old");
+  const pid_t saver = fork();
+  if (saver == 0) {
+    TQtFiles files;
+    files.Write(scene, std::string(std::size_t{64} << 20, 'x'));
+    _exit(0);
+  }
+  const std::string prefix = AsidePrefix("s.stickpose");
+  std::string leftover;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (leftover.empty() && std::chrono::steady_clock::now() < deadline) {
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
+      if (e.path().filename().string().rfind(prefix, 0) == 0) leftover = e.path().string();
+    }
+  }
+  kill(saver, SIGKILL);
+  int status = 0;
+  waitpid(saver, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before the kill";
+  ASSERT_FALSE(leftover.empty()) << "no file named " << prefix << "XXXXXX beside the scene";
+  ASSERT_TRUE(fs::exists(leftover));
+  EXPECT_EQ(fs::path(leftover).filename().string().size(), prefix.size() + 6);
+  EXPECT_EQ(Slurp(scene), "old");
+
+  // A leftover is taken only once it has been left a few seconds.
+  const auto age = [](const std::string& path) {
+    const struct timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    utimensat(AT_FDCWD, path.c_str(), hourAgo, 0);
+  };
+  const std::string others[] = {
+      At(".t.stickpose.stickpose-save-AbC123"),   // another file's
+      At("s.stickpose.AbC123"),                   // no name of this program's
+      At(".s.stickpose.stickpose-save-AbC1234"),  // one letter too many
+      At(".s.stickpose.stickpose-save-AbC12-"),   // not a letter
+      At(".s.stickpose.stickpose-save-Fresh1"),   // just made, not locked yet
+      At(".s.stickpose.stickpose-save-Locked"),   // a save still running
+  };
+  for (const std::string& other : others) {
+    Spit(other, "other");
+    if (other.find("Fresh1") == std::string::npos) age(other);
+  }
+  age(leftover);
+  const Descriptor running(open(others[5].c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(flock(running.Get(), LOCK_EX), 0);
+
+  ASSERT_EQ(files_.Write(scene, "new"), "");
+  EXPECT_EQ(Slurp(scene), "new");
+  EXPECT_FALSE(fs::exists(leftover)) << leftover;
+  for (const std::string& other : others) {
+    SCOPED_TRACE(other);
+    EXPECT_EQ(Slurp(other), "other");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 7);
 }
 
 // The device is a node of the test's own, never one of the system's: a write that wrongly went

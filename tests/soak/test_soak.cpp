@@ -659,19 +659,44 @@ class Soak {
   }
 
   // Only the pointed figure's pins changed: the end pinned where it is, to the bit, or let go.
+  // Letting go puts every other pinned limb back on its pin (one that gave way to the pin let go
+  // among them): only their segments and what hangs below them may move, each of those limbs
+  // ends where its reach comes nearest to its pin, and the pose stays sound.
   std::string CheckPinKey(const Event& e) const {
     if (std::string d = OthersKept(target_); !d.empty() || target_ < 0) return d;
-    Pose want = before_[static_cast<std::size_t>(target_)];
+    const Pose& old = before_[static_cast<std::size_t>(target_)];
+    const TSceneFigure& f = Figures()[static_cast<std::size_t>(target_)];
+    Pose want = old;
     const auto segment = static_cast<std::uint8_t>(e.segment);
     const auto at = std::find_if(want.Pins.begin(), want.Pins.end(),
                                  [&](const TPin& p) { return p.Segment >= segment; });
-    if (at != want.Pins.end() && at->Segment == segment) {
-      want.Pins.erase(at);
-    } else {
+    if (at == want.Pins.end() || at->Segment != segment) {
       const std::size_t end = FigureTypes[want.Type].Segments[segment].EndVertex;
       want.Pins.insert(at, TPin{segment, want.Points[end]});
+      return Difference(want, f, "the pinned figure ");
     }
-    return Difference(want, Figures()[static_cast<std::size_t>(target_)], "the pinned figure ");
+    want.Pins.erase(at);
+    const TFigureType& type = FigureTypes[f.TypeIndex];
+    std::vector<bool> placed(type.SegmentCount, false);
+    for (const TPin& p : want.Pins) {
+      const std::size_t upper = type.Segments[p.Segment].StartVertex - 1u;
+      placed[upper] = true;
+      for (std::size_t k = 0; k < type.SegmentCount; ++k) {
+        if (subtrees_[f.TypeIndex][upper][k]) placed[k] = true;
+      }
+    }
+    for (std::size_t k = 0; k < type.SegmentCount; ++k) {
+      const std::size_t v = type.Segments[k].EndVertex;
+      if (!placed[k] &&
+          (!SameBits(f.Angles[k], old.Angles[k]) || !SameBits(f.Points[v], old.Points[v]))) {
+        return "letting go of a pin moved segment " + std::to_string(k) + ", no pinned limb's";
+      }
+    }
+    want.Points = f.Points;
+    want.Angles = f.Angles;
+    if (std::string d = Difference(want, f, "the unpinned figure "); !d.empty()) return d;
+    if (std::string d = CheckPlaced(f, old, e, true); !d.empty()) return d;
+    return CheckSound(f, nullptr);
   }
 
   // M with Shift and Ctrl as the soak holds them, mostly with the pointer brought to a figure.
@@ -782,7 +807,9 @@ class Soak {
   // tolerance of a pasted pose. Pins are placed in segment order, so a pinned end that a later
   // pinned limb turns (its segment is that limb's upper one, or hangs below it: two pinned links
   // in a row) gives way to it.
-  std::string CheckPlaced(const TSceneFigure& f, const Pose& old, const Event& e) const {
+  // With `every`, each such limb is judged, whether the event changed it or not.
+  std::string CheckPlaced(const TSceneFigure& f, const Pose& old, const Event& e,
+                          bool every = false) const {
     const TFigureType& type = FigureTypes[f.TypeIndex];
     for (std::size_t k = 0; k < f.Pins.size(); ++k) {
       const TPin& pin = f.Pins[k];
@@ -790,7 +817,7 @@ class Soak {
       const std::size_t upper = type.Segments[pin.Segment].StartVertex - 1u;
       if (Carried(f, pin, e, true)) continue;
       const std::size_t start = type.Segments[upper].StartVertex;
-      if (SameBits(f.Points[start], old.Points[start]) &&
+      if (!every && SameBits(f.Points[start], old.Points[start]) &&
           SameBits(f.Angles[upper], old.Angles[upper]) &&
           SameBits(f.Angles[pin.Segment], old.Angles[pin.Segment])) {
         continue;
@@ -841,7 +868,9 @@ class Soak {
     e.x = p.X;
     e.y = p.Y;
     const bool held = Form().Grip != GripNone;
-    target_ = held ? -1 : FigureUnder(Figures(), p);
+    // Off the surface the wheel is over no figure, as the keys are.
+    const bool onSurface = p.X >= 0 && p.Y >= 0 && p.X < 340 && p.Y < 340;
+    target_ = held || !onSurface ? -1 : FigureUnder(Figures(), p);
     e.figure = target_ < 0 ? Figures().size() : static_cast<std::size_t>(target_);
     program_.Image().Wheel(p.X, p.Y, e.delta, Modifiers());
     pointer_ = p;

@@ -91,7 +91,8 @@ inline std::string Fault(const TFigure& base, const TFigure& now, std::uint8_t i
     return "the root or the reach's fixed vertex moved";
   }
   for (const std::size_t k : {p, static_cast<std::size_t>(i)}) {
-    if (!(now.Angles[k] > -Pi && now.Angles[k] <= Pi)) {
+    // The double nearest -pi lies just inside -pi but reads -180: it must be stored as +pi.
+    if (!(now.Angles[k] > -static_cast<double>(Pi) && now.Angles[k] <= Pi)) {
       out << "angle of segment " << k << " is " << now.Angles[k] << ", outside (-pi, pi]";
       return out.str();
     }
