@@ -222,9 +222,17 @@ void TWindowHistory::ReplaceScene(TScene&& scene, TTie tie) {
 }
 
 void TWindowHistory::Saved(const std::string& path, std::string text) {
-  if (tie_ && tie_->Path == path) {
-    tie_->Saved = std::move(text);
-  } else {
-    tie_ = std::make_shared<TFileTie>(TFileTie{path, std::move(text)});
+  tie_ = TieOf(path, std::move(text));
+}
+
+TTie TWindowHistory::TieOf(const std::string& path, std::string text) {
+  // Ties no step holds any more are forgotten on the way.
+  std::erase_if(ties_, [](const auto& entry) { return entry.second.expired(); });
+  if (TTie known = ties_[path].lock()) {
+    known->Saved = std::move(text);
+    return known;
   }
+  TTie made = std::make_shared<TFileTie>(TFileTie{path, std::move(text)});
+  ties_[path] = made;
+  return made;
 }

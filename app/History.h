@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -151,9 +152,12 @@ class TWindowHistory {
 
   /// The file the scene belongs to, or null.
   const TFileTie* Tie() const { return tie_.get(); }
-  /// The scene was written to `path` as `text`: it belongs to that file from now on. The same file
-  /// it belonged to keeps its tie, which the steps share; another file gets a tie of its own.
+  /// The scene was written to `path` as `text`: it belongs to that file from now on, by the one
+  /// tie of that file (TieOf).
   void Saved(const std::string& path, std::string text);
+  /// The one tie of the file at `path`, which every step and the window that know the file share
+  /// (a new one if none does), now holding `text` as what the file holds.
+  TTie TieOf(const std::string& path, std::string text);
 
   const TSceneHistory& History() const { return history_; }
   /// Forgets every step, for a scene that begins anew; the tie stays.
@@ -200,4 +204,6 @@ class TWindowHistory {
   std::size_t run_ = kNoRun;   // the run the last change belonged to, while it may go on
   bool run_recorded_ = false;  // whether the run's changes so far made a step
   TTie tie_;                   // the file the scene belongs to, or null
+  // The tie of every file some step or the window holds one of, by path, so that a file has one.
+  std::map<std::string, std::weak_ptr<TFileTie>, std::less<>> ties_;
 };
