@@ -234,11 +234,20 @@ void TWindowHistory::Begin(TScene&& scene, TTie tie) {
 
 void TWindowHistory::Saved(const std::string& path, std::string text,
                            const TFileIdentity& identity, bool read) {
-  if (tie_ && tie_->Path == path) {
-    tie_->Saved = std::move(text);
-    tie_->Identity = identity;
-    tie_->Read = read;
-  } else {
-    tie_ = std::make_shared<TFileTie>(TFileTie{path, std::move(text), identity, read});
+  tie_ = TieOf(path, std::move(text), identity, read);
+}
+
+TTie TWindowHistory::TieOf(const std::string& path, std::string text,
+                           const TFileIdentity& identity, bool read) {
+  // Ties no step holds any more are forgotten on the way.
+  std::erase_if(ties_, [](const auto& entry) { return entry.second.expired(); });
+  if (TTie known = ties_[path].lock()) {
+    known->Saved = std::move(text);
+    known->Identity = identity;
+    known->Read = read;
+    return known;
   }
+  TTie made = std::make_shared<TFileTie>(TFileTie{path, std::move(text), identity, read});
+  ties_[path] = made;
+  return made;
 }

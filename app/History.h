@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -163,10 +164,15 @@ class TWindowHistory {
 
   /// The file the scene belongs to, or null.
   const TFileTie* Tie() const { return tie_.get(); }
-  /// The scene was written to `path` as `text`: it belongs to that file from now on. The same file
-  /// it belonged to keeps its tie, which the steps share; another file gets a tie of its own.
-  /// `identity` is the file's right after, and `read` whether it was opened rather than written.
+  /// The scene was written to `path` as `text`: it belongs to that file from now on, by the one
+  /// tie of that file (TieOf). `identity` is the file's right after, and `read` whether it was
+  /// opened rather than written.
   void Saved(const std::string& path, std::string text, const TFileIdentity& identity = {},
+             bool read = false);
+  /// The one tie of the file at `path`, which every step and the window that know the file share
+  /// (a new one if none does), now holding `text` as what the file holds, and the file's
+  /// `identity` then.
+  TTie TieOf(const std::string& path, std::string text, const TFileIdentity& identity = {},
              bool read = false);
 
   const TSceneHistory& History() const { return history_; }
@@ -214,4 +220,6 @@ class TWindowHistory {
   std::size_t run_ = kNoRun;   // the run the last change belonged to, while it may go on
   bool run_recorded_ = false;  // whether the run's changes so far made a step
   TTie tie_;                   // the file the scene belongs to, or null
+  // The tie of every file some step or the window holds one of, by path, so that a file has one.
+  std::map<std::string, std::weak_ptr<TFileTie>, std::less<>> ties_;
 };

@@ -139,8 +139,7 @@ void TRecovery::Offer() {
       // What was saved there is not known: the scene counts as changed until it is saved.
       TTie tie;
       if (!content->Path.empty()) {
-        tie = std::make_shared<TFileTie>(
-            TFileTie{content->Path, std::string(), content->Identity, content->Read});
+        tie = history_.TieOf(content->Path, std::string(), content->Identity, content->Read);
       }
       history_.Begin(SceneOf(std::move(read.Figures)), std::move(tie));
       // This window's copy first, then the old one goes: the work is never in neither.

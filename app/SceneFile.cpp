@@ -208,15 +208,10 @@ void TSceneFile::Take(const std::string& path, TPoseRead& read) {
   // The scene read is what the file holds, to the last bit: its text is what was read, in the
   // program's own words.
   std::string text = PoseText(scene);
-  const TFileTie* now = history_.Tie();
-  if (now != nullptr && now->Path == path) {
-    // The same file again keeps its tie, which every step that took the scene to it shares.
-    history_.Saved(path, std::move(text), read_identity_, true);
-    history_.ReplaceScene(std::move(scene));
-  } else {
-    history_.ReplaceScene(std::move(scene), std::make_shared<TFileTie>(TFileTie{
-                                                path, std::move(text), read_identity_, true}));
-  }
+  // The file's one tie, which every step that took the scene to it shares.
+  TTie tie = history_.TieOf(path, std::move(text), read_identity_, true);
+  if (tie.get() == history_.Tie()) tie.reset();
+  history_.ReplaceScene(std::move(scene), std::move(tie));
 }
 
 bool TSceneFile::WriteScene(const std::string& path) {

@@ -29,8 +29,10 @@ struct TFileQuestion {
   std::string Title;
   /// Where it opens: a folder, or a folder and a suggested name in it.
   std::string Path;
-  /// The choices of type, the first one chosen; none means any file.
+  /// The choices of type; none means any file.
   std::vector<TFileFilter> Filters;
+  /// The index of the type chosen when the dialog opens.
+  std::size_t Chosen = 0;
 };
 
 /// What the user chose in a file dialog.

@@ -63,8 +63,8 @@ constexpr std::string_view kUsage =
     "mirrors it; Ctrl+N adds a manikin there, Ctrl+Shift+N a chain. With the pointer on a hand, a\n"
     "foot or a link, P pins it where it is while the rest of its figure moves, and P again lets\n"
     "it go. H hides the handles, and shows them again. Ctrl+S saves the scene, Ctrl+Shift+S saves\n"
-    "it under another name, Ctrl+O opens one, Ctrl+E exports the picture as PNG or SVG. Ctrl+Q or\n"
-    "Ctrl+W quits.\n"
+    "it under another name, Ctrl+O opens one, Ctrl+E exports it as a picture, an animation, a\n"
+    "folder of pictures or a sprite sheet. Ctrl+Q or Ctrl+W quits.\n"
     "Qt's own options, such as -platform NAME or -display NAME, are passed on to Qt.\n"
     "See stickpose(1).\n";
 

@@ -51,7 +51,7 @@ template <class Dialog>
 TFileAnswer Ask(Dialog dialog, TForm* owner, const TFileQuestion& question) {
   const TModalQuestion up;
   const QStringList filters = FilterNames(question);
-  QString selected = filters.value(0);
+  QString selected = filters.value(static_cast<qsizetype>(question.Chosen));
   const QString chosen =
       dialog(Parent(owner), QString::fromStdString(question.Title), PathName(question.Path),
              filters.join(QStringLiteral(";;")), &selected, QFileDialog::Options());

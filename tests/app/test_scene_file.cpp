@@ -960,6 +960,42 @@ TEST(SceneFileDrops, ADropWhileAPasteWaitsIsTakenAfterIt) {
   }
 }
 
+// A sprite sheet writes its JSON beside its picture: a scene kept in walk.json is no place for it.
+TEST(SceneFile, ASheetsJsonIsNotWrittenOverTheScenesOwnFile) {
+  Program r;
+  r.SaveAnswer("/tmp/walk.json");
+  r.Save();
+  const std::string kept = *r.Files().Content("/tmp/walk.json");
+  r.SaveAnswer("/tmp/walk.png", 6);  // the sprite sheet
+  r.Export();
+  EXPECT_EQ(*r.Files().Content("/tmp/walk.json"), kept);
+  EXPECT_EQ(r.Files().Content("/tmp/walk.png"), nullptr);
+  ASSERT_EQ(r.Warnings().size(), 1u);
+  EXPECT_EQ(r.Warnings()[0], "Could not export over walk.json: it is the file the scene is kept in");
+  EXPECT_FALSE(r.Scene().Changed());
+}
+
+// Open a file, undo the open, save the start-up scene over that file, redo the open: the window
+// shows the file's old scene, which the file no longer holds, so closing must ask. A file has one
+// tie, which every step that knows the file shares.
+TEST(SceneFile, ARedoOfAnOpenAfterASaveOverItsFileIsUnsaved) {
+  Program p;
+  const std::string a = "/tmp/a.stickpose";
+  const std::string opened = p.MovedText(40, -60);
+  p.Files().Put(a, opened);
+  p.OpenAnswer(a);
+  p.Open();
+  ASSERT_EQ(p.Text(), opened);
+  p.Undo();
+  ASSERT_NE(p.Text(), opened);
+  p.SaveAnswer(a);
+  p.SaveAs();
+  ASSERT_NE(*p.Files().Content(a), opened);
+  p.Key('Z', ssCtrl | ssShift);
+  ASSERT_EQ(p.Text(), opened);
+  EXPECT_TRUE(p.Scene().Changed()) << "the file holds the start-up scene now";
+}
+
 }  // namespace
 
 namespace {
