@@ -17,10 +17,17 @@ TPoseRead PastedPose(TClipboard& clipboard) {
   TClipboardRead read = clipboard.Read({kPoseMimeType, "text/plain"}, kMaxPoseTextBytes);
   TPoseRead refused;
   switch (read.Result) {
-    case TClipboardRead::TResult::Read:
-      return ReadPose(read.Bytes);
+    case TClipboardRead::TResult::Read: {
+      TPoseRead pose = ReadPose(read.Bytes);
+      if (!pose.Error.empty()) {
+        pose.Error = PoseRefusal(read.Bytes, pose.Error, "The clipboard holds text that is not a pose",
+                                 "The pose on the clipboard cannot be pasted");
+      }
+      return pose;
+    }
     case TClipboardRead::TResult::TooLong:
-      refused.Error = TooLongForAPose(read.Size);
+      refused.Error =
+          "The clipboard holds text that is not a pose (it is too long)\n" + TooLongForAPose(read.Size);
       break;
     case TClipboardRead::TResult::NoAnswer:
       refused.Error = "The program that holds the clipboard did not answer";

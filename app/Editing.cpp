@@ -15,8 +15,11 @@ TEditing::TEditing(TForm1& form)
       scene_file_(form, history_),
       copy_paste_(form, history_, scene_file_),
       export_(form, history_),
+      recovery_(form, history_, scene_file_),
       frames_(form, history_),
       strip_(form) {
+  scene_file_.OnSaved = [this] { recovery_.Keep(); };
+  scene_file_.OnLeft = [this] { recovery_.Forget(); };
   form_.OnRedrawn = std::bind_front(&TFrameStrip::Follow, &strip_);
   strip_.OnPick = std::bind_front(&TFrames::Pick, &frames_);
   strip_.OnRateWheel = std::bind_front(&TFrames::ChangeRate, &frames_);
@@ -24,12 +27,19 @@ TEditing::TEditing(TForm1& form)
 
 TEditing::~TEditing() { form_.OnRedrawn = nullptr; }
 
+void TEditing::Started() {
+  scene_file_.Started();
+  recovery_.Started();
+}
+
 void TEditing::MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   // A press stops playback at the frame shown, and takes nothing.
   if (frames_.Playing()) {
     frames_.Stop();
     return;
   }
+  recovery_.Changed();
+  scene_.EndWheelRun();
   form_.Image1MouseDown(sender, button, shift, x, y);
   history_.FollowGrip();
   reach_.Press(form_);
@@ -50,6 +60,7 @@ void TEditing::MouseMove(TObject* sender, TShiftState shift, int x, int y) {
 void TEditing::Posed() { pins_.Move(false); }
 
 void TEditing::MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+  recovery_.Changed();
   form_.Image1MouseUp(sender, button, shift, x, y);
   history_.FollowGrip();
   reach_.Release();
@@ -58,11 +69,20 @@ void TEditing::MouseUp(TObject* sender, TMouseButton button, TShiftState shift, 
 
 void TEditing::MouseWheel(TObject*, TShiftState, int delta, int x, int y) {
   if (frames_.Playing()) return;
+  recovery_.Changed();
   scene_.Wheel(delta, x, y);
 }
 
 void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
+  // After the command as well: a paste or a dialog may have waited longer than the copy's delay.
+  recovery_.Changed();
+  Command(key, shift);
+  recovery_.Changed();
+}
+
+void TEditing::Command(int key, TShiftState shift) {
   history_.EndRun();
+  scene_.EndWheelRun();
   const TCommand what = CommandOf(key, shift);
   if (what == TCommand::kNone) return;
   // While the frames play nothing edits; Space and Esc stop them.
@@ -136,5 +156,7 @@ void TEditing::KeyDown(TObject*, int key, TShiftState shift) {
 
 void TEditing::DragDrop(TObject* sender, const TDropData& data) {
   if (frames_.Playing()) return;
+  recovery_.Changed();
   copy_paste_.DragDrop(sender, data);
+  recovery_.Changed();
 }

@@ -13,6 +13,7 @@
 #include "Mirror.h"
 #include "Pins.h"
 #include "Reach.h"
+#include "Recovery.h"
 #include "SceneEditing.h"
 #include "SceneFile.h"
 #include "WindowExport.h"
@@ -52,8 +53,14 @@ class TEditing {
   TFrames& Frames() { return frames_; }
   /// The strip of frames below the surface.
   TFrameStrip& Strip() { return strip_; }
+  /// The recovery copy of unsaved work.
+  TRecovery& Recovery() { return recovery_; }
+  /// The window's start-up scene is built.
+  void Started();
 
  private:
+  void Command(int key, TShiftState shift);
+
   TForm1& form_;
   TWindowHistory history_;
   TReach reach_;  // Ctrl held: a hand or a foot goes where the pointer is
@@ -63,6 +70,7 @@ class TEditing {
   TSceneFile scene_file_;
   TCopyPaste copy_paste_;
   TWindowExport export_;
+  TRecovery recovery_;
   TFrames frames_;
   TFrameStrip strip_;
 };

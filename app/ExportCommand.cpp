@@ -1,22 +1,11 @@
 #include "ExportCommand.h"
 
+#include "Paths.h"
 #include "PoseText.h"
 
-namespace {
-
-std::string_view NameOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 std::optional<TExportKind> ExportKindOfCommand(const std::string& to) {
-  const std::string_view name = NameOf(to);
-  const std::size_t dot = name.rfind('.');
-  if (name.empty() || dot == std::string_view::npos || dot == 0) return TExportKind::kPngSequence;
-  std::string extension(name.substr(dot + 1));
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const std::string extension = ExtensionOf(to);
+  if (extension.empty()) return TExportKind::kPngSequence;
   if (extension == "json") return TExportKind::kSpriteSheet;
   return ExportKindOfName(to, false);
 }
@@ -28,6 +17,7 @@ std::string RunExportCommand(const TExportCommand& command, TFiles& files,
     return "cannot write " + std::string(NameOf(command.To)) + ": the types written are " +
            ExportExtensions() + ", json (a sprite sheet) and a folder (a PNG sequence)";
   }
+  if (command.To == command.File) return "cannot write " + command.To + ": it is the file exported";
   const TFileRead file = files.Read(command.File, kMaxAnimationFileBytes);
   if (!file.Error.empty()) return "cannot read " + command.File + ": " + file.Error;
   TPoseRead read = ReadPose(file.Bytes, kMaxAnimationFileBytes);
@@ -52,7 +42,11 @@ std::string RunExportCommand(const TExportCommand& command, TFiles& files,
   options.Transparent = command.Transparent;
   options.Handles = command.Handles;
   std::string path = command.To;
-  if (*kind == TExportKind::kSpriteSheet) path = path.substr(0, path.size() - 5) + ".png";
+  if (*kind == TExportKind::kSpriteSheet) path = FolderOf(path) + StemOf(path) + ".png";
+  // What is exported is never written over what it was read from.
+  for (const std::string& written : {path, *kind == TExportKind::kSpriteSheet ? command.To : path}) {
+    if (written == command.File) return "cannot write " + written + ": it is the file exported";
+  }
   const std::string why = Export(*kind, path, chosen, options, makeCanvas, files);
   return why.empty() ? why : "cannot write " + command.To + ": " + why;
 }

@@ -22,10 +22,12 @@ class THeadlessProgram {
     widgets_.MakeCanvas = std::move(makeCanvas);
     Start({});
   }
-  /// Started as `stickpose FILE`; `prepare` first puts into the files in memory what the program
-  /// finds there.
-  THeadlessProgram(const std::string& file, const std::function<void(TNullFiles&)>& prepare) {
+  /// Started as `stickpose FILE` (or with none, when empty); `prepare` first puts into the files
+  /// in memory what the program finds there, and `recovery` into the recovery copies.
+  THeadlessProgram(const std::string& file, const std::function<void(TNullFiles&)>& prepare,
+                   const std::function<void(TNullRecovery&)>& recovery = {}) {
     if (prepare) prepare(widgets_.Files());
+    if (recovery) recovery(widgets_.Recovery());
     Start(file);
   }
   /// Closes the window and lets go of every key, as the end of the program would.
@@ -50,6 +52,10 @@ class THeadlessProgram {
   TNullClipboard& Clipboard() { return widgets_.Clipboard(); }
   /// The file system and the file dialogs, in memory.
   TNullFiles& Files() { return widgets_.Files(); }
+  /// The recovery copies, in memory.
+  TNullRecovery& Recovery() { return widgets_.Recovery(); }
+  /// The backend: its clock, its queued calls, the end of the session.
+  TNullWidgetSet& Widgets() { return widgets_; }
 
  private:
   void Start(const std::string& file) {

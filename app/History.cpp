@@ -29,7 +29,8 @@ TSceneHistory::TStep& TSceneHistory::NextSlot() {
 }
 
 void TSceneHistory::Filled(TStep& step, std::size_t held) {
-  slot_bytes_ = slot_bytes_ - held + SlotBytes(step);
+  step.bytes = SlotBytes(step);
+  slot_bytes_ = slot_bytes_ - held + step.bytes;
   ++count_;
   ++done_;
   KeepWithinBytes();
@@ -55,7 +56,7 @@ bool TSceneHistory::Record(const TSceneCopy& before, const TScene& after,
   for (std::size_t f = head; f < head + added; ++f) values += ShapeOf(after[f]).Count();
 
   TStep& step = NextSlot();
-  const std::size_t held = SlotBytes(step);
+  const std::size_t held = step.bytes;
   step.whole_frames = false;
   step.frame = step.shown_before = step.shown_after = static_cast<std::uint32_t>(frame);
   step.frames_before = 0;
@@ -118,7 +119,7 @@ bool TSceneHistory::RecordFrames(std::size_t at, const std::vector<const TScene*
   for (std::size_t i = 0; same && i < before.size(); ++i) same = SameScene(*before[i], after[i]);
   if (same) return false;
   TStep& step = NextSlot();
-  const std::size_t held = SlotBytes(step);
+  const std::size_t held = step.bytes;
   step.whole_frames = true;
   step.serial = ++serials_;
   step.frame = static_cast<std::uint32_t>(at);
@@ -179,10 +180,11 @@ void TSceneHistory::PutBackFrames(const TStep& step, bool after, TAnimation& ani
 
 std::size_t TSceneHistory::SlotBytes(const TStep& step) {
   // The file a step took the scene to is counted with that step: the steps after it that share
-  // it add nothing.
+  // it add nothing. make_shared puts the tie in one block with its two counts.
   const std::size_t tie =
       step.tie_after && step.tie_after != step.tie_before
-          ? sizeof(TFileTie) + HeapBytes(step.tie_after->Path) + HeapBytes(step.tie_after->Saved)
+          ? sizeof(TFileTie) + 2 * sizeof(long) + HeapBytes(step.tie_after->Path) +
+                HeapBytes(step.tie_after->Saved)
           : 0;
   return step.shapes.capacity() * sizeof(TFigureShape) + step.values.capacity() * sizeof(double) +
          step.sizes.capacity() * sizeof(std::uint32_t) + HeapBytes(step.title_before) +
@@ -190,7 +192,8 @@ std::size_t TSceneHistory::SlotBytes(const TStep& step) {
 }
 
 void TSceneHistory::Release(TStep& step) {
-  slot_bytes_ -= SlotBytes(step);
+  slot_bytes_ -= step.bytes;
+  step.bytes = 0;
   std::vector<TFigureShape>().swap(step.shapes);
   std::vector<double>().swap(step.values);
   std::vector<std::uint32_t>().swap(step.sizes);
@@ -380,10 +383,30 @@ void TWindowHistory::ChangeFrames(std::size_t at, std::size_t count, std::vector
   form_.Redraw();
 }
 
-void TWindowHistory::Saved(const std::string& path, std::string text) {
-  if (tie_ && tie_->Path == path) {
-    tie_->Saved = std::move(text);
-  } else {
-    tie_ = std::make_shared<TFileTie>(TFileTie{path, std::move(text)});
+void TWindowHistory::Begin(std::vector<TScene>&& frames, int rate, TTie tie) {
+  form_.Animation.Assign(std::move(frames), rate, 0);
+  tie_ = std::move(tie);
+  Clear();
+  press_.ReserveFor(form_.Figures);
+  form_.Redraw();
+}
+
+void TWindowHistory::Saved(const std::string& path, std::string text,
+                           const TFileIdentity& identity, bool read) {
+  tie_ = TieOf(path, std::move(text), identity, read);
+}
+
+TTie TWindowHistory::TieOf(const std::string& path, std::string text,
+                           const TFileIdentity& identity, bool read) {
+  // Ties no step holds any more are forgotten on the way.
+  std::erase_if(ties_, [](const auto& entry) { return entry.second.expired(); });
+  if (TTie known = ties_[path].lock()) {
+    known->Saved = std::move(text);
+    known->Identity = identity;
+    known->Read = read;
+    return known;
   }
+  TTie made = std::make_shared<TFileTie>(TFileTie{path, std::move(text), identity, read});
+  ties_[path] = made;
+  return made;
 }

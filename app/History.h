@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "Animation.h"
+#include "Files.h"
 #include "Scene.h"
 #include "SceneCopy.h"
 #include "SceneWindow.h"
@@ -34,6 +36,10 @@ inline constexpr std::size_t kHistoryBytes = std::size_t{64} << 20;
 struct TFileTie {
   std::string Path;
   std::string Saved;
+  /// The file as it was right after that read or write: another program's write since changes it.
+  TFileIdentity Identity;
+  /// Whether that was a read (an open) rather than a write.
+  bool Read = false;
 };
 using TTie = std::shared_ptr<TFileTie>;
 
@@ -109,6 +115,9 @@ class TSceneHistory {
     std::vector<std::uint32_t> sizes;
     std::uint32_t shown_before = 0, shown_after = 0;
     int rate_before = kFirstFrameRate, rate_after = kFirstFrameRate;
+    // What SlotBytes gave when the step was recorded: the tie's text may change since (a save
+    // shares it with every step), and what is given back must be what was counted.
+    std::size_t bytes = 0;
   };
   // A new step in the next slot, the steps that could have been redone dropped.
   TStep& NextSlot();
@@ -185,11 +194,23 @@ class TWindowHistory {
   void ChangeFrames(std::size_t at, std::size_t count, std::vector<TScene>&& with,
                     std::size_t shown, int rate, TTie tie = {});
 
+  /// Makes `frames` (one or more) at `rate` the window's whole animation where the history begins
+  /// (no step, every step forgotten), the first frame shown, belonging to the file of `tie`, or to
+  /// none when null; redraws once.
+  void Begin(std::vector<TScene>&& frames, int rate, TTie tie);
+
   /// The file the scene belongs to, or null.
   const TFileTie* Tie() const { return tie_.get(); }
-  /// The scene was written to `path` as `text`: it belongs to that file from now on. The same file
-  /// it belonged to keeps its tie, which the steps share; another file gets a tie of its own.
-  void Saved(const std::string& path, std::string text);
+  /// The scene was written to `path` as `text`: it belongs to that file from now on, by the one
+  /// tie of that file (TieOf). `identity` is the file's right after, and `read` whether it was
+  /// opened rather than written.
+  void Saved(const std::string& path, std::string text, const TFileIdentity& identity = {},
+             bool read = false);
+  /// The one tie of the file at `path`, which every step and the window that know the file share
+  /// (a new one if none does), now holding `text` as what the file holds, and the file's
+  /// `identity` then.
+  TTie TieOf(const std::string& path, std::string text, const TFileIdentity& identity = {},
+             bool read = false);
 
   const TSceneHistory& History() const { return history_; }
   /// Forgets every step, for a scene that begins anew; the tie stays.
@@ -238,4 +259,6 @@ class TWindowHistory {
   std::size_t run_ = kNoRun;   // the run the last change belonged to, while it may go on
   bool run_recorded_ = false;  // whether the run's changes so far made a step
   TTie tie_;                   // the file the scene belongs to, or null
+  // The tie of every file some step or the window holds one of, by path, so that a file has one.
+  std::map<std::string, std::weak_ptr<TFileTie>, std::less<>> ties_;
 };

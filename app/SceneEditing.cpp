@@ -84,6 +84,7 @@ void TSceneEditing::Wheel(int delta, int x, int y) {
     // A turn over another figure, or over none, comes between the notches of a run.
     history_.EndRun();
     wheel_figure_ = f;
+    wheel_refusal_said_ = false;
     wheel_parts_ = 0;
     wheel_counting_ = false;
   }
@@ -112,7 +113,14 @@ void TSceneEditing::Wheel(int delta, int x, int y) {
   if (!figure.Pins.empty()) {
     TSceneFigure scaled = figure;
     ScaleFigure(scaled, scale);
-    if (!WithinPoseBounds(scaled)) return;
+    if (!WithinPoseBounds(scaled)) {
+      // Every notch of a turn would bring a box of its own.
+      if (!wheel_refusal_said_) {
+        wheel_refusal_said_ = true;
+        Application->ShowWarning(kScaleTooFarMessage);
+      }
+      return;
+    }
   }
   // About the root, from the angles and bends, as a scale is set at start-up; pins go along.
   history_.RecordJoinedChange(static_cast<std::size_t>(f), [&] { ScaleFigure(figure, scale); });

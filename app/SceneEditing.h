@@ -27,8 +27,11 @@ class TSceneEditing {
   /// asked for in a full scene is refused in a warning box.
   bool Run(TCommand what, TPoint at);
   /// Scales the figure under (x, y) by the whole notches that the deltas on it add up to; off the
-  /// surface (x, y) is over no figure.
+  /// surface (x, y) is over no figure. A notch that would carry a far pin beyond what a pose text
+  /// holds is refused, said once per run of notches in a warning box.
   void Wheel(int delta, int x, int y);
+  /// A key or a press came between notches: the next refusal is said again.
+  void EndWheelRun() { wheel_refusal_said_ = false; }
 
  private:
   // Changes the scene as one step and redraws it.
@@ -39,6 +42,7 @@ class TSceneEditing {
   TSceneWindow& form_;
   TWindowHistory& history_;
   int wheel_figure_ = -1;  // the figure the wheel was last turned on
+  bool wheel_refusal_said_ = false;  // since the run of notches began
   int wheel_parts_ = 0;    // the parts of a notch turned on it, short of a notch either way
   // The notches turned on it since its scale was wheel_base_, which made it wheel_scale_, those
   // past a bound included; counted so, the scale comes back exactly when the wheel turns back as

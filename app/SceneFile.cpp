@@ -39,10 +39,17 @@ std::vector<TFileFilter> SceneFilters() {
 TPoseRead DroppedPose(const TDropData& drop) {
   TPoseRead refused;
   switch (drop.TextRead) {
-    case TDropData::TTextRead::Read:
-      return ReadPose(drop.Text);
+    case TDropData::TTextRead::Read: {
+      TPoseRead pose = ReadPose(drop.Text);
+      if (!pose.Error.empty()) {
+        pose.Error = PoseRefusal(drop.Text, pose.Error, "The text dropped is not a pose",
+                                 "The pose dropped cannot be taken");
+      }
+      return pose;
+    }
     case TDropData::TTextRead::TooLong:
-      refused.Error = TooLongForAPose(drop.TextSize);
+      refused.Error =
+          "The text dropped is not a pose (it is too long)\n" + TooLongForAPose(drop.TextSize);
       break;
     case TDropData::TTextRead::NoAnswer:
       refused.Error = "The program the text was dragged from did not answer";
@@ -65,7 +72,16 @@ const std::string& TSceneFile::Path() const {
 
 bool TSceneFile::Save() {
   if (Path().empty()) return SaveAs();
-  return WriteScene(Path());
+  // Another program's write since the scene was read or written there is not lost unasked.
+  const TFileTie& tie = *history_.Tie();
+  const TFileIdentity now = Files().Identity(tie.Path);
+  if (now.Exists && tie.Identity.Exists && now != tie.Identity &&
+      !Files().AskSaveOver(&form_, std::string(FileNameOf(tie.Path)) +
+                                       " changed on disk since it was " +
+                                       (tie.Read ? "opened" : "last saved") + ". Save over it?")) {
+    return false;
+  }
+  return WriteScene(tie.Path);
 }
 
 bool TSceneFile::SaveAs() {
@@ -94,9 +110,20 @@ bool TSceneFile::OpenFile(const std::string& path) {
     return false;
   }
   // Asked only once the file proved sound: a refused file changes nothing, so loses nothing.
-  if (!MayLeave("Save the changes to " + std::string(FileNameOf(Path())) + " before opening " +
-                std::string(FileNameOf(path)) + "?")) {
+  const int writes = writes_;
+  const std::string opening = " before opening " + std::string(FileNameOf(path)) + "?";
+  if (!MayLeave(Path().empty() ? "Save this scene" + opening
+                               : "Save the changes to " + std::string(FileNameOf(Path())) +
+                                     opening)) {
     return false;
+  }
+  // Read again after a save that the answer asked for: it may have written this very file.
+  if (writes_ != writes) {
+    read = ReadScene(path);
+    if (!read.Error.empty()) {
+      Application->ShowWarning(read.Error);
+      return false;
+    }
   }
   Take(path, read);
   return true;
@@ -114,20 +141,25 @@ void TSceneFile::OpenAtStartUp(const std::string& path) {
   history_.Clear();
 }
 
+void TSceneFile::Started() { untitled_ = AnimationText(form_.Animation); }
+
 bool TSceneFile::Changed() const {
   const TFileTie* tie = history_.Tie();
-  return tie != nullptr && AnimationText(form_.Animation) != tie->Saved;
+  return AnimationText(form_.Animation) != (tie != nullptr ? tie->Saved : untitled_);
 }
 
 void TSceneFile::CloseQuery(TObject*, bool& canClose) {
-  canClose = MayLeave("Save the changes to " + std::string(FileNameOf(Path())) + " before closing?");
+  canClose = MayLeave(Path().empty() ? std::string("Save this scene before closing?")
+                                     : "Save the changes to " + std::string(FileNameOf(Path())) +
+                                           " before closing?");
+  if (canClose && OnLeft) OnLeft();
 }
 
 bool TSceneFile::MayLeave(const std::string& question) {
   if (!Changed()) return true;
   switch (Files().AskSaveChanges(&form_, question)) {
     case TSaveChangesAnswer::kSave:
-      return WriteScene(Path());
+      return Save();
     case TSaveChangesAnswer::kDiscard:
       return true;
     case TSaveChangesAnswer::kCancel:
@@ -168,15 +200,23 @@ void TSceneFile::TakePaste(TPoseRead&& read) {
   history_.ChangeFrames(after, 0, std::move(frames), after, animation.FrameRate());
 }
 
-TPoseRead TSceneFile::ReadScene(const std::string& path) const {
+TPoseRead TSceneFile::ReadScene(const std::string& path) {
   TPoseRead read;
+  // Before the read: a write between the two then shows as a change, never the other way round.
+  read_identity_ = Files().Identity(path);
   TFileRead file = Files().Read(path, kMaxAnimationFileBytes);
+  const std::string name(FileNameOf(path));
   if (!file.Error.empty()) {
-    read.Error = "Could not open " + path + ": " + file.Error;
+    read.Error = name + " could not be opened\n" + path + ": " + file.Error;
     return read;
   }
   read = ReadPose(file.Bytes, kMaxAnimationFileBytes);
-  if (!read.Error.empty()) read.Error = path + ": " + read.Error;
+  if (!read.Error.empty()) {
+    read.Error = PoseRefusal(file.Bytes, read.Error, name + " is not a stickpose scene",
+                             name + " holds a scene that cannot be opened");
+    // The details name the file in full.
+    read.Error.insert(read.Error.find('\n') + 1, path + ": ");
+  }
   return read;
 }
 
@@ -187,11 +227,9 @@ void TSceneFile::Take(const std::string& path, TPoseRead& read) {
   // The animation read is what the file holds, to the last bit: its text is what was read, in the
   // program's own words.
   std::string text = AnimationText(frames, rate);
-  const TFileTie* now = history_.Tie();
-  const bool same = now != nullptr && now->Path == path;
-  TTie tie = same ? TTie{} : std::make_shared<TFileTie>(TFileTie{path, std::move(text)});
-  // The same file again keeps its tie, which every step that took the scene to it shares.
-  if (same) history_.Saved(path, std::move(text));
+  // The file's one tie, which every step that took the scene to it shares.
+  TTie tie = history_.TieOf(path, std::move(text), read_identity_, true);
+  if (tie.get() == history_.Tie()) tie.reset();
   if (animation.Count() == 1 && frames.size() == 1 && rate == animation.FrameRate()) {
     // A scene for a scene, as before there were frames.
     history_.ReplaceScene(std::move(frames.front()), std::move(tie));
@@ -203,9 +241,12 @@ void TSceneFile::Take(const std::string& path, TPoseRead& read) {
 bool TSceneFile::WriteScene(const std::string& path) {
   std::string text = AnimationText(form_.Animation);
   if (const std::string why = Files().Write(path, text); !why.empty()) {
-    Application->ShowWarning("Could not save " + path + ": " + why);
+    Application->ShowWarning("The scene was not saved to " + std::string(FileNameOf(path)) +
+                             "; save it elsewhere with Ctrl+Shift+S\n" + path + ": " + why);
     return false;
   }
-  history_.Saved(path, std::move(text));
+  ++writes_;
+  history_.Saved(path, std::move(text), Files().Identity(path));
+  if (OnSaved) OnSaved();
   return true;
 }

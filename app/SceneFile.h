@@ -9,9 +9,11 @@
 // as unchanged whatever the history did in between.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "Files.h"
 #include "Forms.h"
 #include "PoseText.h"
 
@@ -45,13 +47,22 @@ class TSceneFile {
   /// holds is where the history begins, and a refusal is shown once the window is.
   void OpenAtStartUp(const std::string& path);
 
+  /// The window's start-up scene is built: a scene tied to no file is changed when it differs
+  /// from that one.
+  void Started();
   /// The file the scene is tied to; empty when none.
   const std::string& Path() const;
-  /// Whether the scene is tied to a file and differs from what was last saved to or opened from it.
+  /// Whether the scene differs from what was last saved to or opened from its file, or, tied to
+  /// none, from the scene at start-up.
   bool Changed() const;
 
-  /// The form's close query: without a file, or unchanged, the window closes at once; else the
-  /// user chooses to save (closing only once that worked), to discard the changes or to stay.
+  /// Called after every save that wrote the scene, and once the window may close (unchanged,
+  /// saved or its changes discarded): what was unsaved is no longer.
+  std::function<void()> OnSaved;
+  std::function<void()> OnLeft;
+
+  /// The form's close query: unchanged, the window closes at once; else the user chooses to save
+  /// (closing only once that worked), to discard the changes or to stay.
   void CloseQuery(TObject* sender, bool& canClose);
   /// The form's drops: a file opens as Ctrl+O would, text is taken as a paste. Nothing while a
   /// handle is held.
@@ -62,7 +73,7 @@ class TSceneFile {
 
  private:
   // The poses in the file for the window's figures, or the message that says why there are none.
-  TPoseRead ReadScene(const std::string& path) const;
+  TPoseRead ReadScene(const std::string& path);
   // The scene read becomes the window's, tied to its file.
   void Take(const std::string& path, TPoseRead& read);
   bool WriteScene(const std::string& path);
@@ -74,4 +85,7 @@ class TSceneFile {
 
   TSceneWindow& form_;
   TWindowHistory& history_;
+  std::string untitled_;          // the pose text of the scene at start-up
+  TFileIdentity read_identity_;  // the file ReadScene read last, as it was then
+  int writes_ = 0;               // scenes written so far
 };

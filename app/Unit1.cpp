@@ -35,7 +35,10 @@ TForm1::TForm1() {
   OnDragDrop = std::bind_front(&TEditing::DragDrop, Editing.get());
   DropTextLimit = kMaxPoseTextBytes;
 
-  OnCreate = std::bind_front(&TForm1::FormCreate, this);
+  OnCreate = [this](TObject* sender) {
+    FormCreate(sender);
+    Editing->Started();
+  };
 }
 
 TForm1::~TForm1() {

@@ -5,33 +5,13 @@
 
 #include "Export.h"
 #include "History.h"
+#include "Paths.h"
 #include "SceneWindow.h"
 #include "WidgetSet.h"
 
 namespace {
 
-std::string_view NameOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-bool HasExtension(std::string_view path) {
-  const std::string_view name = NameOf(path);
-  const std::size_t dot = name.rfind('.');
-  return dot != std::string_view::npos && dot != 0;
-}
-
-// The folder part of a path with the '/' that ends it, empty for a bare name; and a file's name
-// without its extension.
-std::string FolderOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
-std::string StemOf(std::string_view path) {
-  const std::string_view name = NameOf(path);
-  const std::size_t dot = name.rfind('.');
-  return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
-}
+bool HasExtension(std::string_view path) { return !ExtensionOf(path).empty(); }
 
 // `stem` with the type's extension, none for a folder.
 std::string Named(const std::string& stem, const TExportType& type) {
@@ -47,8 +27,9 @@ void TWindowExport::Export() {
   const TFileTie* tie = history_.Tie();
   const std::string stem = tie == nullptr ? Files().DocumentsFolder() + "/Untitled"
                                           : FolderOf(tie->Path) + StemOf(tie->Path);
-  const TFileAnswer answer =
-      Files().AskSavePath(&form_, {"Export the picture", Named(stem, types[type_]), filters});
+  TFileQuestion question{"Export the picture", Named(stem, types[type_]), filters};
+  question.Chosen = type_;
+  const TFileAnswer answer = Files().AskSavePath(&form_, question);
   if (answer.Path.empty()) return;
   const std::size_t chosen = answer.Filter < types.size() ? answer.Filter : 0;
   const TExportType& asked = types[chosen];
@@ -56,11 +37,15 @@ void TWindowExport::Export() {
   // A name without an extension takes the type chosen, and its extension; a folder any name.
   std::string path = answer.Path;
   if (asked.Kind != TExportKind::kPngSequence && !HasExtension(path)) path = Named(path, asked);
-  // An export over the scene's own file would put a picture where the scene was kept.
-  if (tie != nullptr && path == tie->Path) {
-    Application->ShowWarning("Could not export over " + std::string(NameOf(path)) +
-                             ": it is the file the scene is kept in");
-    return;
+  // An export over the scene's own file would put a picture where the scene was kept; a sheet
+  // writes its JSON beside its picture too.
+  const bool sheet = asked.Kind == TExportKind::kSpriteSheet;
+  for (const std::string& written : {path, sheet ? ExportSheetJson(path) : path}) {
+    if (tie != nullptr && written == tie->Path) {
+      Application->ShowWarning("Could not export over " + std::string(NameOf(written)) +
+                               ": it is the file the scene is kept in");
+      return;
+    }
   }
   // The name's extension decides, but for the types that a PNG's extension names twice.
   TExportKind kind = asked.Kind;
@@ -71,8 +56,7 @@ void TWindowExport::Export() {
                                ": the types written are " + ExportExtensions());
       return;
     }
-    const bool sheet = asked.Kind == TExportKind::kSpriteSheet && *named == TExportKind::kPng;
-    kind = sheet ? asked.Kind : *named;
+    kind = sheet && *named == TExportKind::kPng ? asked.Kind : *named;
   }
   type_ = chosen;
   const TExportType& type = ExportTypeOf(kind);

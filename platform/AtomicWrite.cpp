@@ -140,11 +140,19 @@ std::string RandomLetters() {
 
 // Writes all of `bytes`, whatever short writes the system makes.
 int WriteAll(int fd, std::string_view bytes) {
+  bool stalled = false;
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
-    // A write of nothing says nothing of why; the next one fails with the reason.
+    // A write of nothing says nothing of why; the next one fails with the reason, and one that
+    // writes nothing again is a device that will not take more.
+    if (n == 0) {
+      if (stalled) return EIO;
+      stalled = true;
+      continue;
+    }
+    stalled = false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return 0;
@@ -234,7 +242,14 @@ std::string AtomicWriteStreamed(const std::string& path,
     (void)!fchmod(file.Get(), old.st_mode & 07777);
   }
   TAsideSink sink(file.Get());
-  const std::string stopped = produce(sink);
+  // What the producer throws ends the write too, and leaves nothing aside.
+  std::string stopped;
+  try {
+    stopped = produce(sink);
+  } catch (...) {
+    unlink(aside.c_str());
+    throw;
+  }
   if (sink.Error() != 0) return fail(sink.Error());
   if (!stopped.empty()) {
     unlink(aside.c_str());

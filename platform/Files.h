@@ -29,8 +29,10 @@ struct TFileQuestion {
   std::string Title;
   /// Where it opens: a folder, or a folder and a suggested name in it.
   std::string Path;
-  /// The choices of type, the first one chosen; none means any file.
+  /// The choices of type; none means any file.
   std::vector<TFileFilter> Filters;
+  /// The index of the type chosen when the dialog opens.
+  std::size_t Chosen = 0;
 };
 
 /// What the user chose in a file dialog.
@@ -57,10 +59,22 @@ struct TInbetweenChoices {
 /// The three answers to "Save the changes ... before closing?".
 enum class TSaveChangesAnswer { kSave, kDiscard, kCancel };
 
+/// The answers to "Restore the scene that was not saved ...?": closing the box decides nothing.
+enum class TRestoreAnswer { kRestore, kDiscard, kLater };
+
 /// What a read gave: the whole file, or why not.
 struct TFileRead {
   std::string Bytes;
   std::string Error;  ///< empty when Bytes is the file
+};
+
+/// What tells one state of a file from another: which file a name leads to (its device and inode),
+/// its size and when it was last modified. Equal identities mean nobody wrote there in between.
+struct TFileIdentity {
+  bool Exists = false;
+  std::uint64_t Device = 0, Inode = 0, Size = 0;
+  std::int64_t ModifiedNs = 0;  ///< since the epoch
+  bool operator==(const TFileIdentity&) const = default;
 };
 
 /// What a file name leads to, as far as a read or a write cares.
@@ -94,6 +108,12 @@ class TFiles {
   /// Asks where to save, in a modal save dialog over `owner` (or none), which itself asks before
   /// a chosen file is replaced.
   virtual TFileAnswer AskSavePath(TForm* owner, const TFileQuestion& question) = 0;
+  /// Asks `question` (a file changed by someone else) in a modal box over `owner` (or none) with
+  /// Save, which writes over it, and Cancel, the default; closing the box is Cancel.
+  virtual bool AskSaveOver(TForm* owner, const std::string& question) = 0;
+  /// Asks `question` in a modal box over `owner` (or none) with Restore (the default) and Discard;
+  /// closing the box is kLater.
+  virtual TRestoreAnswer AskRestore(TForm* owner, const std::string& question) = 0;
   /// Asks which existing file to open, in a modal open dialog over `owner` (or none).
   virtual TFileAnswer AskOpenPath(TForm* owner, const TFileQuestion& question) = 0;
   /// Asks `question` in a modal box over `owner` (or none) with Save (the default), Discard and
@@ -124,6 +144,8 @@ class TFiles {
   virtual std::string Remove(const std::string& path) = 0;
   /// Write, with the bitmap of `picture` as a PNG exactly as the clipboard offers it.
   virtual std::string WritePng(const std::string& path, TImage& picture) = 0;
+  /// What the name leads to now; Exists false when nothing (or nothing that can be looked at).
+  virtual TFileIdentity Identity(const std::string& path) = 0;
   /// The whole file at `path` if it is a regular file of at most `maxBytes` bytes.
   virtual TFileRead Read(const std::string& path, std::size_t maxBytes) = 0;
 };

@@ -15,6 +15,7 @@
 #include "Files.h"
 #include "Forms.h"
 #include "PixelCanvas.h"
+#include "Recovery.h"
 
 /// The backend's side of an image control.
 class TImagePeer {
@@ -85,6 +86,12 @@ class TWidgetSet {
   virtual TClipboard& Clipboard() = 0;
   /// The file system and the file dialogs.
   virtual TFiles& Files() = 0;
+  /// Where the recovery copy of unsaved work is kept.
+  virtual TRecoveryStore& Recovery() = 0;
+  /// `keep` (or nothing, when empty) is what runs when the program is about to end without its
+  /// window being closed, or may be: the desktop session asks it to keep its data (it goes on
+  /// running), or SIGTERM or SIGHUP comes (it then leaves the event loop with exit code 0).
+  virtual void OnEnding(std::function<void()> keep) = 0;
   /// Runs `call` from the event loop once the events already waiting are handled: after Run has
   /// shown the main window when queued before it.
   virtual void QueueCall(std::function<void()> call) = 0;

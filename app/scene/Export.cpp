@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Encode.h"
+#include "Paths.h"
 #include "ScenePicture.h"
 
 namespace {
@@ -18,28 +19,6 @@ constexpr std::array kTypes = {
     TExportType{TExportKind::kPngSequence, "PNG sequence (a folder)", "", true, true, true},
     TExportType{TExportKind::kSpriteSheet, "Sprite sheet (PNG and JSON)", "png", true, true, true},
 };
-
-std::string_view NameOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// A file's name without its extension, and its folder with the '/' that ends it.
-std::string StemOf(std::string_view path) {
-  const std::string_view name = NameOf(path);
-  const std::size_t dot = name.rfind('.');
-  return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
-}
-std::string FolderOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
 
 // The frames as the encoders take them: each drawn when asked, on a canvas of its own.
 class TDrawnFrames : public encode::TFrameSource {
@@ -106,10 +85,8 @@ const TExportType& ExportTypeOf(TExportKind kind) {
 }
 
 std::optional<TExportKind> ExportKindOfName(std::string_view path, bool animatedPng) {
-  const std::string_view name = NameOf(path);
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-  const std::string extension = Lower(name.substr(dot + 1));
+  const std::string extension = ExtensionOf(path);
+  if (extension.empty()) return std::nullopt;
   if (extension == "png") return animatedPng ? TExportKind::kApng : TExportKind::kPng;
   if (extension == "apng") return TExportKind::kApng;
   if (extension == "gif") return TExportKind::kGif;
@@ -119,6 +96,8 @@ std::optional<TExportKind> ExportKindOfName(std::string_view path, bool animated
 }
 
 std::string ExportExtensions() { return "png, apng, gif, webp, svg"; }
+
+std::string ExportSheetJson(const std::string& path) { return FolderOf(path) + StemOf(path) + ".json"; }
 
 std::string Export(TExportKind kind, const std::string& path, const TExportFrames& frames,
                    const TExportOptions& options, const TPixelCanvasMaker& makeCanvas,
@@ -158,33 +137,38 @@ std::string Export(TExportKind kind, const std::string& path, const TExportFrame
       std::string folder = path;
       while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
       if (std::string why = files.MakeFolder(folder); !why.empty()) return why;
-      std::vector<std::string> written;
+      // The pictures are named after the folder; "." and ".." name none.
+      std::string stem(NameOf(folder));
+      if (stem.empty() || stem == "." || stem == "..") stem = "frame";
+      std::vector<std::string> made;
       const std::string why = encode::EncodePngSequence(
-          drawn, animation, NameOf(folder),
+          drawn, animation, stem,
           [&](const std::string& name, std::span<const std::uint8_t> png) -> encode::TError {
             const std::string file = folder + "/" + name;
+            const bool there = files.Read(file, 0).Error != ReadRefusal(TFileKind::kMissing, 0, 0);
             std::string failed = files.Write(
                 file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-            if (failed.empty()) written.push_back(file);
+            if (failed.empty() && !there) made.push_back(file);
             return failed;
           });
       if (!why.empty()) {
-        for (const std::string& file : written) files.Remove(file);
+        for (const std::string& file : made) files.Remove(file);
       }
       return why;
     }
     case TExportKind::kSpriteSheet: {
-      const std::string json = FolderOf(path) + StemOf(path) + ".json";
       encode::TMemorySink description;
       std::string why = WriteEncoded(files, path, [&](encode::TByteSink& out) {
         return encode::EncodeSpriteSheet(drawn, animation, NameOf(path), StemOf(path), out,
                                          description);
       });
       if (!why.empty()) return why;
-      why = files.Write(json, std::string_view(reinterpret_cast<const char*>(description.Bytes.data()),
-                                               description.Bytes.size()));
-      if (!why.empty()) files.Remove(path);
-      return why;
+      why = files.Write(ExportSheetJson(path),
+                        std::string_view(reinterpret_cast<const char*>(description.Bytes.data()),
+                                         description.Bytes.size()));
+      // The picture is whole and stays; what describes it could not be written beside it.
+      if (!why.empty()) return "the picture was written, but not " + ExportSheetJson(path) + ": " + why;
+      return {};
     }
   }
   return {};

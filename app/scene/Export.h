@@ -47,7 +47,10 @@ std::optional<TExportKind> ExportKindOfName(std::string_view path, bool animated
 /// The extensions the program writes, for a refusal: "png, apng, gif, webp, svg".
 std::string ExportExtensions();
 
-/// The most frames an export takes; what the window and a file hold stays below it.
+/// The JSON a sprite sheet written to `path` has beside it: the same name, .json.
+std::string ExportSheetJson(const std::string& path);
+
+/// The sizes an export is drawn at, in device pixels per surface pixel.
 inline constexpr int kMinExportScale = 1;
 inline constexpr int kMaxExportScale = 4;
 
@@ -78,9 +81,10 @@ using TPixelCanvasMaker =
     std::function<std::unique_ptr<TPixelCanvas>(int width, int height, int ratio, bool transparent)>;
 
 /// Writes `frames` as `kind` to `path` (a folder for a sequence, which is made if need be; the
-/// sheet's JSON beside it, its extension .json) through `files`. Returns "" when done, else why
-/// not, in one phrase; nothing is left half written, and a sequence that fails midway takes away
-/// the pictures it wrote.
+/// sheet's JSON beside it, ExportSheetJson) through `files`. Returns "" when done, else why not,
+/// in one phrase. Nothing is left half written; a sequence that fails midway takes away the
+/// pictures it made, and leaves those it replaced; a sheet whose JSON cannot be written keeps its
+/// picture, and says so.
 std::string Export(TExportKind kind, const std::string& path, const TExportFrames& frames,
                    const TExportOptions& options, const TPixelCanvasMaker& makeCanvas,
                    TFiles& files);

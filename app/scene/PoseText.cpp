@@ -415,6 +415,34 @@ std::string AnimationText(const TAnimation& animation) {
                          [&](std::size_t i) -> const TScene& { return animation.Frame(i); });
 }
 
+std::string PoseRefusal(std::string_view text, const std::string& error, std::string_view notAPose,
+                        std::string_view unsound) {
+  const bool none = error.rfind(kNotAPose, 0) == 0 || error.rfind("The text is too long", 0) == 0;
+  std::string lead(none ? notAPose : unsound);
+  if (none) {
+    // How it begins, on one line and short: what the user can tell it by.
+    constexpr std::size_t kShown = 24;
+    const std::size_t from = std::min(text.find_first_not_of(" \t\r\n"), text.size());
+    std::string_view start = text.substr(from);
+    start = start.substr(0, std::min(start.find_first_of("\r\n"), start.size()));
+    std::size_t cut = std::min(start.size(), kShown);
+    // Not inside a character of several bytes.
+    while (cut < start.size() && cut > 0 && (static_cast<unsigned char>(start[cut]) & 0xC0) == 0x80) {
+      --cut;
+    }
+    std::string shown(start.substr(0, cut));
+    for (char& c : shown) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    }
+    if (shown.empty()) {
+      lead += " (it is blank)";
+    } else {
+      lead += " (it starts with \"" + shown + (cut < start.size() ? "...\")" : "\")");
+    }
+  }
+  return lead + "\n" + error;
+}
+
 std::string AnimationText(const std::vector<TScene>& frames, int rate) {
   return AnimationTextOf(frames.size(), rate,
                          [&](std::size_t i) -> const TScene& { return frames[i]; });

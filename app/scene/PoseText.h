@@ -123,6 +123,12 @@ std::string CheckPose(const std::vector<TFigurePose>& pose, int version,
 /// ParsePoseText, then CheckPose (on every frame of version 3): the poses, or the message.
 TPoseRead ReadPose(std::string_view text, std::size_t limit = kMaxPoseTextBytes);
 
+/// The message of a refused text in two lines: first what the user met, `notAPose` for a text that
+/// is no pose at all (followed by how it begins) or `unsound` for a pose that cannot be taken, then
+/// the reader's own `error`, which says what is wrong and where.
+std::string PoseRefusal(std::string_view text, const std::string& error, std::string_view notAPose,
+                        std::string_view unsound);
+
 /// The scene that sound poses make, each figure in clBlack, its pins in segment order, its identity
 /// the pose's or, where the poses give none, its place from 1; the poses' arrays are moved into it.
 TScene SceneOf(std::vector<TFigurePose>&& poses);

@@ -19,6 +19,11 @@ inline constexpr const char* kSceneFullMessage = "A scene holds at most 100 figu
 inline constexpr const char* kDuplicateTooFarMessage =
     "The copy would reach beyond 10000000 pixels";
 
+/// The wheel's refusal of a larger figure whose pin would then lie beyond what a pose text holds.
+inline constexpr const char* kScaleTooFarMessage =
+    "The figure was not made larger: a pin would reach beyond 10000000 pixels\n"
+    "Move that pin nearer, or unpin it with P, first.";
+
 /// The range of a figure's Scale in a scene: what the wheel keeps to and a pose text may give.
 inline constexpr float kMinFigureScale = 0.25f;
 inline constexpr float kMaxFigureScale = 8.0f;

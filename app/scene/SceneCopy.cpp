@@ -1,5 +1,7 @@
 #include "SceneCopy.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -36,6 +38,15 @@ void Get(const double*& v, TPin& p) {
   Get(v, p.At);
 }
 
+// A field the shape has no room for is a field added to ForEachField without room made for it in
+// TFigureShape: no copy may be taken then.
+void Fits(std::size_t used, std::size_t room) {
+  if (used > room) {
+    std::fputs("stickpose: a scene figure has more fields than TFigureShape holds\n", stderr);
+    std::abort();
+  }
+}
+
 // Bytewise, not ==: a pose that differs only in the sign of a zero is a different pose, and a NaN,
 // were there one, still equals its own copy.
 bool SameBytes(const void* a, const void* b, std::size_t bytes) {
@@ -62,8 +73,10 @@ TFigureShape ShapeOf(const TSceneFigure& f) {
   ForEachField(f, [&](const auto& field) {
     using Field = std::decay_t<decltype(field)>;
     if constexpr (IsVector<Field>::value) {
+      Fits(k + 1, shape.counts.size());
       shape.counts[k++] = static_cast<std::uint32_t>(field.size());
     } else {
+      Fits(at + sizeof field, shape.singles.size());
       std::memcpy(shape.singles.data() + at, &field, sizeof field);
       at += sizeof field;
     }

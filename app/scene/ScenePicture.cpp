@@ -1,13 +1,12 @@
 #include "ScenePicture.h"
 
 #include <cmath>
+#include <utility>
 
 #include "SvgPicture.h"
 
 void DrawPins(const TSceneFigure& f, TCanvas& canvas) {
   if (f.Pins.empty()) return;
-  canvas.Pen.Color = PinColor;
-  canvas.Pen.Width = kPinRingWidth;
   const TFigureType& type = FigureTypes[f.TypeIndex];
   for (const TPin& p : f.Pins) {
     // About the pixel the handle's dot is centred on, as DrawHandles rounds it.
@@ -17,9 +16,14 @@ void DrawPins(const TSceneFigure& f, TCanvas& canvas) {
     // The dot's radius, a half pixel up for an odd diameter, then the gap and half the pen.
     const std::int32_t radius =
         (f.JointDotWidth(p.Segment) + 1) / 2 + kPinRingGap + kPinRingWidth / 2;
-    // From the ring's own first point, so that the line AngleArc leads in with is none.
-    canvas.MoveTo(x + radius, y);
-    AngleArc(canvas.Handle(), x, y, static_cast<std::uint32_t>(radius), 0, 360);
+    for (const auto& [color, width] : {std::pair{PinHaloColor, kPinHaloWidth},
+                                       std::pair{PinColor, kPinRingWidth}}) {
+      canvas.Pen.Color = color;
+      canvas.Pen.Width = width;
+      // From the ring's own first point, so that the line AngleArc leads in with is none.
+      canvas.MoveTo(x + radius, y);
+      AngleArc(canvas.Handle(), x, y, static_cast<std::uint32_t>(radius), 0, 360);
+    }
   }
 }
 

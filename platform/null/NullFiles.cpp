@@ -19,8 +19,53 @@ Answer Next(std::deque<Answer>& answers, Answer cancelled) {
 
 }  // namespace
 
+void TNullFiles::Renew(TEntry& entry) {
+  entry.Inode = ++inodes_;
+  entry.ModifiedNs = static_cast<std::int64_t>(inodes_);
+}
+
 void TNullFiles::Put(const std::string& path, std::string bytes) {
-  Entries[path] = TEntry{TFileKind::kRegular, std::move(bytes), nullptr};
+  TEntry entry{TFileKind::kRegular, std::move(bytes), nullptr};
+  Renew(entry);
+  Entries[path] = std::move(entry);
+}
+
+void TNullFiles::Rewrite(const std::string& path, std::string bytes) {
+  TEntry& entry = Entries[path];
+  const std::uint64_t inode = entry.Inode;
+  Renew(entry);
+  if (inode != 0) entry.Inode = inode;
+  entry.Kind = TFileKind::kRegular;
+  entry.Bytes = std::move(bytes);
+  entry.Picture = nullptr;
+}
+
+TFileIdentity TNullFiles::Identity(const std::string& path) {
+  TFileIdentity identity;
+  const auto it = Entries.find(path);
+  if (it == Entries.end()) return identity;
+  identity.Exists = true;
+  identity.Device = 1;
+  identity.Inode = it->second.Inode;
+  identity.Size = it->second.Bytes.size();
+  identity.ModifiedNs = it->second.ModifiedNs;
+  return identity;
+}
+
+TRestoreAnswer TNullFiles::AskRestore(TForm* owner, const std::string& question) {
+  const TModalQuestion up;
+  if (owner != nullptr) NullPeer(*owner).Covered();
+  Asked.push_back({"restore", {}, question});
+  if (WhileAsking) WhileAsking();
+  return Next(RestoreAnswers, TRestoreAnswer::kLater);
+}
+
+bool TNullFiles::AskSaveOver(TForm* owner, const std::string& question) {
+  const TModalQuestion up;
+  if (owner != nullptr) NullPeer(*owner).Covered();
+  Asked.push_back({"save over", {}, question});
+  if (WhileAsking) WhileAsking();
+  return Next(SaveOverAnswers, false);
 }
 
 const std::string* TNullFiles::Content(std::string_view path) const {
@@ -156,6 +201,7 @@ std::string TNullFiles::Replace(const std::string& path, TEntry entry) {
   if (size > FreeBytes) return std::strerror(ENOSPC);
   FreeBytes -= size;
   if (old != Entries.end()) FreeBytes += old->second.Bytes.size();
+  Renew(entry);
   Entries[path] = std::move(entry);
   return {};
 }

@@ -25,10 +25,13 @@ class TNullFiles : public TFiles {
     std::string Bytes;
     /// When set, the file is that image's bitmap as a PNG (WritePng), and Bytes is empty.
     const TImage* Picture = nullptr;
+    /// Its inode and modification time, new at every write or Put; its size is its bytes'.
+    std::uint64_t Inode = 0;
+    std::int64_t ModifiedNs = 0;
   };
   /// A dialog that was shown.
   struct TAsked {
-    std::string Dialog;      ///< "save", "open" or "question"
+    std::string Dialog;      ///< "save", "open", "question", "save over" or "restore"
     TFileQuestion Question;  ///< of a file dialog
     std::string Text;        ///< of the question
   };
@@ -56,6 +59,11 @@ class TNullFiles : public TFiles {
   std::deque<std::optional<TExportChoices>> ExportAnswers;
   /// What Ctrl+T's dialog answers, in order, as ExportAnswers.
   std::deque<std::optional<TInbetweenChoices>> InbetweenAnswers;
+  /// What the question about a file changed on disk answers (true: save over it); with none left
+  /// it is cancelled.
+  std::deque<bool> SaveOverAnswers;
+  /// What the question about a recovery copy answers; with none left the box is closed (kLater).
+  std::deque<TRestoreAnswer> RestoreAnswers;
   /// Every dialog shown, in order.
   std::vector<TAsked> Asked;
   /// Runs inside every dialog, once it is in Asked and before it answers, standing for what the
@@ -65,8 +73,10 @@ class TNullFiles : public TFiles {
   int Writes = 0;
   int Reads = 0;
 
-  /// Puts a regular file there, as another program would.
+  /// Puts a regular file there, as another program would: a new file in its place.
   void Put(const std::string& path, std::string bytes);
+  /// Another program wrote `bytes` into the file there, in place: same inode, a new time.
+  void Rewrite(const std::string& path, std::string bytes);
   /// The content of the regular file there, or nullptr when there is none.
   const std::string* Content(std::string_view path) const;
 
@@ -76,6 +86,9 @@ class TNullFiles : public TFiles {
   TSaveChangesAnswer AskSaveChanges(TForm* owner, const std::string& question) override;
   bool AskExportChoices(TForm* owner, TExportChoices& choices) override;
   bool AskInbetweens(TForm* owner, TInbetweenChoices& choices) override;
+  bool AskSaveOver(TForm* owner, const std::string& question) override;
+  TRestoreAnswer AskRestore(TForm* owner, const std::string& question) override;
+  TFileIdentity Identity(const std::string& path) override;
   std::string Write(const std::string& path, std::string_view bytes) override;
   std::string WritePng(const std::string& path, TImage& picture) override;
   /// In memory as a whole, replacing the file only once `produce` is done; a scripted write
@@ -88,4 +101,7 @@ class TNullFiles : public TFiles {
 
  private:
   std::string Replace(const std::string& path, TEntry entry);
+  // Gives the entry a new inode and time, as a file written anew.
+  void Renew(TEntry& entry);
+  std::uint64_t inodes_ = 0;
 };

@@ -89,6 +89,15 @@ void TNullWidgetSet::AdvanceTime(std::chrono::milliseconds by) {
   now_ = end;
 }
 
+void TNullWidgetSet::EndSession() {
+  if (ending_) GuardedCall(nullptr, ending_);
+}
+
+void TNullWidgetSet::EndBySignal() {
+  if (ending_) GuardedCall(nullptr, ending_);
+  EndedBySignal = true;
+}
+
 // A box is a window of its own over the form, as on a real screen, which the surface leaves.
 void TNullWidgetSet::ShowError(TForm* owner, const std::string& message) {
   const TModalQuestion up;

@@ -39,6 +39,7 @@
 
 #include "Forms.h"
 #include "NullFiles.h"
+#include "NullRecovery.h"
 #include "WidgetSet.h"
 
 /// A clipboard in memory. Tests read what the program copied and put there what another program
@@ -109,6 +110,15 @@ class TNullWidgetSet : public TWidgetSet {
   void ShowWarning(TForm* owner, const std::string& message) override;
   TNullClipboard& Clipboard() override { return clipboard_; }
   TNullFiles& Files() override { return files_; }
+  TNullRecovery& Recovery() override { return recovery_; }
+  /// Keeps `keep` for EndSession and EndBySignal.
+  void OnEnding(std::function<void()> keep) override { ending_ = std::move(keep); }
+  /// The desktop session asks the program to keep its data.
+  void EndSession();
+  /// SIGTERM or SIGHUP came: runs what OnEnding gave, and then the program would leave its loop.
+  void EndBySignal();
+  /// Whether EndBySignal ended the program.
+  bool EndedBySignal = false;
   /// Keeps `call` for RunQueuedCalls; Run runs those queued before it.
   void QueueCall(std::function<void()> call) override { queued_.push_back(std::move(call)); }
   /// Runs the calls queued so far, in order, each inside the guard.
@@ -140,6 +150,8 @@ class TNullWidgetSet : public TWidgetSet {
 
   TNullClipboard clipboard_;
   TNullFiles files_;
+  TNullRecovery recovery_;
+  std::function<void()> ending_;
   std::vector<std::function<void()>> queued_;
 };
 

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
@@ -50,7 +51,7 @@ template <class Dialog>
 TFileAnswer Ask(Dialog dialog, TForm* owner, const TFileQuestion& question) {
   const TModalQuestion up;
   const QStringList filters = FilterNames(question);
-  QString selected = filters.value(0);
+  QString selected = filters.value(static_cast<qsizetype>(question.Chosen));
   const QString chosen =
       dialog(Parent(owner), QString::fromStdString(question.Title), PathName(question.Path),
              filters.join(QStringLiteral(";;")), &selected, QFileDialog::Options());
@@ -114,6 +115,39 @@ TSaveChangesAnswer TQtFiles::AskSaveChanges(TForm* owner, const std::string& que
     default:
       return TSaveChangesAnswer::kCancel;
   }
+}
+
+bool TQtFiles::AskSaveOver(TForm* owner, const std::string& question) {
+  const TModalQuestion up;
+  return QMessageBox::warning(Parent(owner), QGuiApplication::applicationDisplayName(),
+                              QString::fromStdString(question),
+                              QMessageBox::Save | QMessageBox::Cancel,
+                              QMessageBox::Cancel) == QMessageBox::Save;
+}
+
+TRestoreAnswer TQtFiles::AskRestore(TForm* owner, const std::string& question) {
+  const TModalQuestion up;
+  QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                  QString::fromStdString(question), QMessageBox::NoButton, Parent(owner));
+  QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QMessageBox::Discard);
+  box.setDefaultButton(restore);
+  box.exec();
+  if (box.clickedButton() == restore) return TRestoreAnswer::kRestore;
+  if (box.clickedButton() == discard) return TRestoreAnswer::kDiscard;
+  return TRestoreAnswer::kLater;
+}
+
+TFileIdentity TQtFiles::Identity(const std::string& path) {
+  TFileIdentity identity;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return identity;
+  identity.Exists = true;
+  identity.Device = static_cast<std::uint64_t>(st.st_dev);
+  identity.Inode = static_cast<std::uint64_t>(st.st_ino);
+  identity.Size = static_cast<std::uint64_t>(st.st_size);
+  identity.ModifiedNs = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  return identity;
 }
 
 bool TQtFiles::AskExportChoices(TForm* owner, TExportChoices& choices) {

@@ -19,6 +19,9 @@ class TQtFiles : public TFiles {
   TSaveChangesAnswer AskSaveChanges(TForm* owner, const std::string& question) override;
   bool AskExportChoices(TForm* owner, TExportChoices& choices) override;
   bool AskInbetweens(TForm* owner, TInbetweenChoices& choices) override;
+  bool AskSaveOver(TForm* owner, const std::string& question) override;
+  TRestoreAnswer AskRestore(TForm* owner, const std::string& question) override;
+  TFileIdentity Identity(const std::string& path) override;
   std::string Write(const std::string& path, std::string_view bytes) override;
   std::string WritePng(const std::string& path, TImage& picture) override;
   std::string WriteStreamed(const std::string& path,

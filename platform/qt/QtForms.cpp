@@ -14,13 +14,20 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cmath>
 
 #include "Keyboard.h"
@@ -517,9 +524,50 @@ class QtFormPeer : public TFormPeer {
 
 }  // namespace
 
+namespace {
+
+// Written by the handler of SIGTERM and SIGHUP, read by the event loop: a write is all a signal
+// handler may safely do.
+int ending_pipe[2] = {-1, -1};
+
+void OnEndingSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(ending_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
 TQtWidgetSet::TQtWidgetSet(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 
 TQtWidgetSet::~TQtWidgetSet() = default;
+
+void TQtWidgetSet::OnEnding(std::function<void()> keep) {
+  Initialize();
+  ending_ = std::move(keep);
+  if (ending_notifier_ || pipe2(ending_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  ending_notifier_ = std::make_unique<QSocketNotifier>(ending_pipe[0], QSocketNotifier::Read);
+  QObject::connect(ending_notifier_.get(), &QSocketNotifier::activated, [this] {
+    char bytes[16];
+    while (read(ending_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+    if (ending_) GuardedCall(nullptr, ending_);
+    // Every event loop, a dialog's too, returns; Run then returns 0.
+    QCoreApplication::exit(0);
+  });
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  const auto session = [this](QSessionManager&) {
+    if (ending_) GuardedCall(nullptr, ending_);
+  };
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, session);
+  QObject::connect(qApp, &QGuiApplication::saveStateRequest, session);
+}
 
 void TQtWidgetSet::Initialize() {
   if (qt_) return;

@@ -31,9 +31,11 @@
 #include "Forms.h"
 #include "QtClipboard.h"
 #include "QtFiles.h"
+#include "QtRecovery.h"
 #include "WidgetSet.h"
 
 class QApplication;
+class QSocketNotifier;
 class QImage;
 class QWidget;
 
@@ -51,6 +53,10 @@ class TQtWidgetSet : public TWidgetSet {
   void ShowWarning(TForm* owner, const std::string& message) override;
   TClipboard& Clipboard() override { return clipboard_; }
   TFiles& Files() override { return files_; }
+  TRecoveryStore& Recovery() override { return recovery_; }
+  /// SIGTERM and SIGHUP reach `keep` through a pipe that their handler writes a byte into, read by
+  /// the event loop; the session manager's commitDataRequest and saveStateRequest call it too.
+  void OnEnding(std::function<void()> keep) override;
   void QueueCall(std::function<void()> call) override;
   std::unique_ptr<TTimer> StartTimer(std::chrono::milliseconds period, bool repeat,
                                      std::function<void()> tick) override;
@@ -64,6 +70,9 @@ class TQtWidgetSet : public TWidgetSet {
   std::unique_ptr<QApplication> qt_;
   TQtClipboard clipboard_;
   TQtFiles files_;
+  TQtRecovery recovery_;
+  std::function<void()> ending_;
+  std::unique_ptr<QSocketNotifier> ending_notifier_;
 };
 
 /// The widget that shows a form or an image control of the Qt backend, for tests and tools that

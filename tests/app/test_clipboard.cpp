@@ -242,7 +242,9 @@ TEST_F(ClipboardThroughQt, ARefusedPasteShowsAWarningBoxAndChangesNothing) {
   closer.start(10);
   Key(Qt::Key_V, Qt::ControlModifier);
   closer.stop();
-  EXPECT_EQ(shown.toStdString(), "Made by a newer version (4); this one reads version 3 and older");
+  EXPECT_EQ(shown.toStdString(),
+            "The pose on the clipboard cannot be pasted\nMade by a newer version (4); this one reads "
+            "version 3 and older");
   EXPECT_TRUE(warning);
   EXPECT_EQ(Form1->Figures[0].Points, before[0].Points);
   EXPECT_EQ(Form1->Figures[1].Points, before[1].Points);

@@ -317,9 +317,17 @@ TEST_F(CopyPaste, UnsoundTextsAreRefusedWithTheirMessageAndChangeNothing) {
     program.Clipboard().SetData("text/plain", c.text);
     Paste();
     ASSERT_EQ(program.Warnings().size(), ++warnings);
-    EXPECT_EQ(program.Warnings().back().substr(0, c.message.size()), c.message)
-        << program.Warnings().back();
-    EXPECT_EQ(program.Warnings().back().find('\n'), std::string::npos);
+    // What the user met on the first line, the reader's details on the second and last.
+    const std::string& shown = program.Warnings().back();
+    const std::size_t newline = shown.find('\n');
+    ASSERT_NE(newline, std::string::npos) << shown;
+    const bool none = c.message.rfind("This is not", 0) == 0 || c.message.rfind("The text is too", 0) == 0;
+    const std::string lead = none ? "The clipboard holds text that is not a pose ("
+                                  : "The pose on the clipboard cannot be pasted";
+    EXPECT_EQ(shown.substr(0, std::min(newline, lead.size())), lead) << shown;
+    const std::string details = shown.substr(newline + 1);
+    EXPECT_EQ(details.substr(0, c.message.size()), c.message) << shown;
+    EXPECT_EQ(details.find('\n'), std::string::npos);
     EXPECT_EQ(Take(Form().Figures), bent);
     EXPECT_EQ(program.Image().Paints(), paints);
   }
@@ -372,7 +380,8 @@ TEST_F(CopyPaste, ABendTooSmallForItsAngleIsRefusedAndOneLargeEnoughDragsLikeAny
     Paste();
     if (c.refused) {
       ASSERT_EQ(program.Warnings().size(), ++warnings);
-      EXPECT_EQ(program.Warnings().back(), "Figure 2, bend 6: too small; 0 is straight");
+      EXPECT_EQ(program.Warnings().back(),
+                "The pose on the clipboard cannot be pasted\nFigure 2, bend 6: too small; 0 is straight");
       continue;
     }
     ASSERT_EQ(program.Warnings().size(), warnings);
@@ -468,7 +477,8 @@ TEST_F(CopyPaste, AHugeTextOrAnOwnerThatDoesNotAnswerIsRefusedUnread) {
   program.Clipboard().SetSilentOwner();
   Paste();
   const std::vector<std::string> expected = {
-      "The text is too long for a pose (104857600 bytes; a pose has at most 1048576)",
+      "The clipboard holds text that is not a pose (it is too long)\nThe text is too long for a pose "
+      "(104857600 bytes; a pose has at most 1048576)",
       "The program that holds the clipboard did not answer"};
   EXPECT_EQ(program.Warnings(), expected);
   EXPECT_EQ(Take(Form().Figures), start);
@@ -527,6 +537,32 @@ TEST(PoseText, AnEndPointIsTakenWithinTheToleranceAndRefusedBeyondIt) {
           << error;
     }
   }
+}
+
+// The first line of a refusal says how the text begins, short, on one line, never cutting a
+// character in two; a pose that is a pose but unsound gets the other lead.
+TEST(PoseRefusal, LeadsWithHowTheTextBeginsThenTheDetails) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string lead;
+  };
+  const Case cases[] = {
+      {"a word", "hello", "A (it starts with \"hello\")"},
+      {"blanks first, a second line", "  \n\t Dear diary\nmore", "A (it starts with \"Dear diary\")"},
+      {"long", std::string(30, 'x'), "A (it starts with \"" + std::string(24, 'x') + "...\")"},
+      {"an accent across the cut", std::string(23, 'x') + "\xc3\xa9z",
+       "A (it starts with \"" + std::string(23, 'x') + "...\")"},
+      {"a control character", "a\x01" "b", "A (it starts with \"a b\")"},
+      {"blank", " \n ", "A (it is blank)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string error = ReadPose(c.text).Error;
+    EXPECT_EQ(PoseRefusal(c.text, error, "A", "B"), c.lead + "\n" + error);
+  }
+  const std::string unsound = "Figure 2, bend 6: too small; 0 is straight";
+  EXPECT_EQ(PoseRefusal("{}", unsound, "A", "B"), "B\n" + unsound);
 }
 
 }  // namespace

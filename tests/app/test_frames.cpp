@@ -283,9 +283,10 @@ TEST_F(Frames, PlaybackGoesByTheClockAndStopsAtTheFrameShown) {
 }
 
 TEST_F(Frames, SpaceWithOneFramePlaysNothing) {
+  const std::size_t timers = static_cast<TNullWidgetSet&>(Application->WidgetSet()).Timers();
   Key(VK_SPACE);
   EXPECT_FALSE(Form().Editing->Frames().Playing());
-  EXPECT_EQ(static_cast<TNullWidgetSet&>(Application->WidgetSet()).Timers(), 0u);
+  EXPECT_EQ(static_cast<TNullWidgetSet&>(Application->WidgetSet()).Timers(), timers);
 }
 
 TEST_F(Frames, TheFrameRateKeysKeepWithinOneToSixty) {

@@ -425,4 +425,32 @@ TEST_F(History, KeepsWithinItsBytes) {
   }
 }
 
+// A step counts the tie it took the scene to, and gives back what it counted when it goes, though
+// a save wrote another text into the tie since (the steps share it): the bytes held end as they
+// would without that step, never off by the difference.
+TEST_F(History, AStepGivesBackTheBytesItCountedThoughItsTieChangedSince) {
+  THeadlessProgram program;
+  TScene scene = program.Form().Figures;
+  TSceneCopy before;
+  const auto step = [&](TSceneHistory& history, TTie tie) {
+    before.Take(scene);
+    scene[1].MoveBy({1, 0});
+    ASSERT_TRUE(history.Record(before, scene, "", "", {}, std::move(tie)));
+  };
+  TSceneHistory history(2);
+  TTie tie = std::make_shared<TFileTie>(TFileTie{"/a.stickpose", std::string(100, 'x'), {}, false});
+  step(history, tie);
+  const std::size_t opened = history.MemoryBytes();
+  EXPECT_GT(opened, 100u) << "the tie's text is not counted";
+  tie->Saved = std::string(5000, 'y');  // a save of a larger scene since
+  step(history, {});
+  step(history, {});  // the step with the tie goes
+  TSceneHistory plain(2);
+  scene = program.Form().Figures;
+  step(plain, {});
+  step(plain, {});
+  step(plain, {});
+  EXPECT_EQ(history.MemoryBytes(), plain.MemoryBytes());
+}
+
 }  // namespace

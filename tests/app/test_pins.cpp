@@ -3,8 +3,10 @@
 // (undo, duplicate, delete, the wheel, the pose text).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -102,9 +104,11 @@ TEST_F(Pins, ARingGoesRoundAPinnedHandleAfterItsFiguresHandles) {
     const std::int32_t dot = Manikin().JointDotWidth(s);
     // The dot's edge, 2 pixels of white, then the ring's pen 2 wide: centred a pixel further.
     const auto radius = static_cast<std::uint32_t>((dot + 1) / 2 + 2 + 1);
-    const TPen pen{PinColor, 2};
-    want.push_back(MoveToCall(c.X + static_cast<std::int32_t>(radius), c.Y, pen));
-    want.push_back(AngleArcCall(c.X, c.Y, radius, 0, 360, pen));
+    // The halo first, a pixel wider on either side, then the ring on it.
+    for (const TPen pen : {TPen{PinHaloColor, 4}, TPen{PinColor, 2}}) {
+      want.push_back(MoveToCall(c.X + static_cast<std::int32_t>(radius), c.Y, pen));
+      want.push_back(AngleArcCall(c.X, c.Y, radius, 0, 360, pen));
+    }
   }
   // The clearing first takes whatever pen the last frame left.
   ASSERT_GE(drawn.size(), want.size());
@@ -113,9 +117,39 @@ TEST_F(Pins, ARingGoesRoundAPinnedHandleAfterItsFiguresHandles) {
   // The chain, drawn after, is what it was without pins: it still covers the rings.
   Chain().Draw(bare, 1.0f);
   Chain().DrawHandles(bare, clRed, RootColor);
-  EXPECT_EQ(drawn.size(), bare.Calls.size() + 4);
+  EXPECT_EQ(drawn.size(), bare.Calls.size() + 8);
   EXPECT_TRUE(std::equal(drawn.begin() + std::ssize(want), drawn.end(),
                          bare.Calls.begin() + static_cast<std::ptrdiff_t>(manikinEnds)));
+}
+
+// The ring stands out on the white surface and on a black limb end: its blue against white, its
+// halo against black, each at 7:1 or more (relative luminance as sRGB defines it); the halo shows
+// on both sides of the ring. The blue stays a blue, far from the red joints and orange roots.
+TEST(PinRing, StandsOutOnWhiteAndOnBlackAndStaysBlue) {
+  const auto channel = [](TColor c, int shift) {
+    const double v = static_cast<double>((c >> shift) & 0xFF) / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  // $00BBGGRR.
+  const auto luminance = [&](TColor c) {
+    return 0.2126 * channel(c, 0) + 0.7152 * channel(c, 8) + 0.0722 * channel(c, 16);
+  };
+  const auto contrast = [&](TColor a, TColor b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+  };
+  std::printf("pin ring: %.1f:1 on white, halo %.1f:1 on black\n", contrast(PinColor, clWhite),
+              contrast(PinHaloColor, clBlack));
+  EXPECT_GE(contrast(PinColor, clWhite), 7.0) << "the ring on the white surface";
+  EXPECT_GE(contrast(PinHaloColor, clBlack), 7.0) << "the halo on a black limb";
+  EXPECT_GE(contrast(PinColor, PinHaloColor), 7.0) << "the ring on its halo";
+  EXPECT_GE(kPinHaloWidth, kPinRingWidth + 2) << "the halo shows on both sides";
+  const int r = PinColor & 0xFF, g = (PinColor >> 8) & 0xFF, b = (PinColor >> 16) & 0xFF;
+  EXPECT_GT(b, 2 * r);
+  EXPECT_GT(b, 2 * g) << "not a blue";
+  for (const TColor other : {clRed, RootColor}) {
+    EXPECT_LT(other >> 16 & 0xFF, 0x80) << "the joints or roots are blue themselves";
+  }
 }
 
 TEST_F(Pins, WithBothFeetPinnedTheRootGoingDownCrouchesAndUpStretches) {
@@ -463,12 +497,22 @@ TEST_F(Pins, NoKeyCarriesAPinBeyondWhatThePoseTextHolds) {
   EXPECT_GT(Manikin().Scale, 1.4f) << "the notches that keep within were taken";
   EXPECT_LT(Manikin().Scale, kMaxFigureScale) << "a notch took the pin beyond";
   EXPECT_EQ(Unsound(Manikin()), "");
+  // The refused notches say why, once for the run.
+  ASSERT_EQ(program->Warnings().size(), 1u);
+  EXPECT_EQ(program->Warnings()[0], kScaleTooFarMessage);
+  for (int k = 0; k < 5; ++k) program->Image().Wheel(170, 120, kWheelNotch);
+  EXPECT_EQ(program->Warnings().size(), 1u) << "said again within the run";
+  // A key between begins another run, which says it again.
+  KeyAt(Point(170, 120), 'X');
+  program->Image().Wheel(170, 120, kWheelNotch);
+  ASSERT_EQ(program->Warnings().size(), 2u);
+  EXPECT_EQ(program->Warnings()[1], kScaleTooFarMessage);
 
   Manikin().Pins[0].At.X = kMaxPoseCoordinate - 5;
   KeyAt(Point(170, 120), 'D', ssCtrl);
   EXPECT_EQ(Figures().size(), 2u);
-  ASSERT_EQ(program->Warnings().size(), 1u);
-  EXPECT_EQ(program->Warnings()[0], kDuplicateTooFarMessage);
+  ASSERT_EQ(program->Warnings().size(), 3u);
+  EXPECT_EQ(program->Warnings()[2], kDuplicateTooFarMessage);
 }
 
 TEST_F(Pins, ThePoseTextCarriesPinsAndRefusesThoseThatCannotBe) {

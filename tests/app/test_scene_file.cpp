@@ -174,8 +174,52 @@ TEST(SceneFile, ACancelledFirstSaveLeavesTheSceneWithoutAFile) {
   p.Save();
   EXPECT_EQ(p.Files().Writes, 0);
   EXPECT_TRUE(p.Scene().Path().empty());
-  EXPECT_TRUE(p.Close()) << "without a file, closing asks nothing";
-  EXPECT_EQ(p.Files().Asked.size(), 1u);
+  // Closing still asks, and Save there asks where: cancelled, the window stays.
+  p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kSave);
+  EXPECT_FALSE(p.Close()) << "a cancelled save closed the window";
+  ASSERT_EQ(p.Files().Asked.size(), 3u);
+  EXPECT_EQ(p.Files().Asked[1].Text, "Save this scene before closing?");
+  EXPECT_EQ(p.Files().Asked[2].Dialog, "save");
+  EXPECT_EQ(p.Files().Writes, 0);
+}
+
+// A scene tied to no file asks before closing as soon as it differs from the start-up scene, and
+// Save there asks where; unchanged, or changed back, it closes at once.
+TEST(SceneFile, AnUntitledSceneWithChangesAsksBeforeClosingAndUnchangedClosesAtOnce) {
+  {
+    Program p;
+    EXPECT_TRUE(p.Close()) << "start-up then close asked";
+    EXPECT_TRUE(p.Files().Asked.empty());
+  }
+  {
+    Program p;
+    p.MoveChain(5, 5);
+    p.MoveChain(-5, -5);
+    EXPECT_TRUE(p.Close()) << "a scene changed back asked";
+    EXPECT_TRUE(p.Files().Asked.empty());
+  }
+  Program p;
+  p.MoveChain(5, 5);
+  EXPECT_TRUE(p.Scene().Changed());
+  EXPECT_FALSE(p.Close()) << "cancelled by default";
+  ASSERT_EQ(p.Files().Asked.size(), 1u);
+  EXPECT_EQ(p.Files().Asked[0].Dialog, "question");
+  EXPECT_EQ(p.Files().Asked[0].Text, "Save this scene before closing?");
+  p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kSave);
+  p.SaveAnswer(kScene);
+  EXPECT_TRUE(p.Close());
+  EXPECT_EQ(p.Files().Asked[2].Dialog, "save");
+  ASSERT_NE(p.Files().Content(kScene), nullptr);
+  EXPECT_EQ(*p.Files().Content(kScene), p.Text());
+  // Opening another file asks the same way.
+  Program q;
+  q.MoveChain(5, 5);
+  q.Files().Put(kScene, p.Text());
+  q.OpenAnswer(kScene);
+  q.Open();
+  ASSERT_EQ(q.Files().Asked.size(), 2u);
+  EXPECT_EQ(q.Files().Asked[1].Text, "Save this scene before opening dance.stickpose?");
+  EXPECT_TRUE(q.Scene().Path().empty()) << "cancelled, the file was opened";
 }
 
 // Every way a save can fail: one line naming the file and the reason, and the old file, the scene
@@ -233,7 +277,8 @@ TEST(SceneFile, AFailedSaveKeepsTheOldFileTheSceneAndItsTie) {
       c.fail(p.Files(), kScene);
       p.Save();
       ASSERT_EQ(p.Warnings().size(), 1u);
-      EXPECT_EQ(p.Warnings()[0], "Could not save " + kScene + ": " + c.reason);
+      EXPECT_EQ(p.Warnings()[0], "The scene was not saved to dance.stickpose; save it elsewhere "
+                                 "with Ctrl+Shift+S\n" + kScene + ": " + c.reason);
       EXPECT_EQ(*p.Files().Content(kScene), saved);
       EXPECT_EQ(p.Text(), posed);
       EXPECT_EQ(p.Scene().Path(), kScene);
@@ -246,7 +291,8 @@ TEST(SceneFile, AFailedSaveKeepsTheOldFileTheSceneAndItsTie) {
     p.SaveAnswer(other);
     p.SaveAs();
     ASSERT_EQ(p.Warnings().size(), c.alsoTheTiedFile ? 2u : 1u);
-    EXPECT_EQ(p.Warnings().back(), "Could not save " + other + ": " + c.reason);
+    EXPECT_EQ(p.Warnings().back(), "The scene was not saved to dance.stickpose; save it "
+                                   "elsewhere with Ctrl+Shift+S\n" + other + ": " + c.reason);
     EXPECT_EQ(p.Files().Content(other), nullptr);
     EXPECT_EQ(*p.Files().Content(kScene), saved);
     EXPECT_EQ(p.Text(), posed);
@@ -368,7 +414,7 @@ TEST(SceneFile, ABadFileIsRefusedWithItsReasonAndChangesNothing) {
     const char* name;
     TNullFiles::TEntry entry;
     const char* readFailure;  // scripted, when not null
-    const char* message;      // after "Could not open PATH: ", or for a text its paste's message
+    const char* message;      // after "PATH: " on the second line, or for a text the reader's
   };
   const std::string tooLong(kMaxAnimationFileBytes + 1, ' ');
   const Case cases[] = {
@@ -414,8 +460,16 @@ TEST(SceneFile, ABadFileIsRefusedWithItsReasonAndChangesNothing) {
     p.OpenAnswer(path);
     p.Open();
     ASSERT_EQ(p.Warnings().size(), 1u);
-    const std::string expected = c.message != nullptr ? "Could not open " + path + ": " + c.message
-                                                      : path + ": " + ReadPose(c.entry.Bytes).Error;
+    // What the user met, then the details after the file's path.
+    const std::string expected =
+        c.message != nullptr
+            ? "bad.stickpose could not be opened\n" + path + ": " + c.message
+            : (c.entry.Bytes.find("stickpose pose") == std::string::npos
+                   ? "bad.stickpose is not a stickpose scene (it " +
+                         std::string(c.entry.Bytes.empty() ? "is blank)"
+                                                           : "starts with \"" + c.entry.Bytes + "\")")
+                   : std::string("bad.stickpose holds a scene that cannot be opened")) +
+                  "\n" + path + ": " + ReadPose(c.entry.Bytes).Error;
     EXPECT_EQ(p.Warnings()[0], expected);
     EXPECT_EQ(p.Text(), before);
     EXPECT_EQ(p.Form().Editing->History().History().UndoCount(), steps);
@@ -454,7 +508,8 @@ TEST(SceneFile, ClosingWithChangesAsksAndEachAnswerDoesWhatItSays) {
   p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kSave);
   EXPECT_FALSE(p.Close());
   ASSERT_EQ(p.Warnings().size(), 1u);
-  EXPECT_EQ(p.Warnings()[0], "Could not save " + kScene + ": Read-only file system");
+  EXPECT_EQ(p.Warnings()[0], "The scene was not saved to dance.stickpose; save it elsewhere with "
+                             "Ctrl+Shift+S\n" + kScene + ": Read-only file system");
   EXPECT_EQ(*p.Files().Content(kScene), saved);
 
   // Save that works closes it with the scene written.
@@ -668,7 +723,7 @@ TEST(SceneFile, CtrlEWritesTheTypeTheNameSaysElseTheTypeChosen) {
   ASSERT_EQ(asked.Question.Filters.size(), 7u);
   EXPECT_EQ(asked.Question.Filters[kPng].Extension, "png");
   EXPECT_EQ(asked.Question.Filters[kSvg].Extension, "svg");
-  // An export is no save: the scene has no file, and closing asks nothing.
+  // An export is no save: the scene has no file, and closing asks as ever.
   EXPECT_TRUE(p.Scene().Path().empty());
 
   // What no export writes is refused by name, and nothing is written.
@@ -679,7 +734,8 @@ TEST(SceneFile, CtrlEWritesTheTypeTheNameSaysElseTheTypeChosen) {
   EXPECT_EQ(p.Warnings()[0], "Could not export e.jpg: the types written are png, apng, gif, webp, svg");
   EXPECT_EQ(p.Files().Content("/tmp/e.jpg"), nullptr);
   EXPECT_EQ(p.Files().Writes, writes);
-  EXPECT_TRUE(p.Close());
+  EXPECT_FALSE(p.Close());
+  EXPECT_EQ(p.Files().Asked.back().Text, "Save this scene before closing?");
 
   // A failed export says so.
   Program q;
@@ -701,6 +757,21 @@ TEST(SceneFile, CtrlEWritesTheTypeTheNameSaysElseTheTypeChosen) {
             "Could not export over dance.stickpose: it is the file the scene is kept in");
   EXPECT_EQ(*r.Files().Content(kScene), kept);
   EXPECT_FALSE(r.Scene().Changed());
+}
+
+// Ctrl+O of the scene's own file, answered Save, opens what the save wrote.
+TEST(SceneFile, OpeningTheScenesOwnFileAfterSavingItShowsWhatWasSaved) {
+  Program p;
+  p.SaveAnswer(kScene);
+  p.Save();
+  p.MoveChain(30, 10);
+  const std::string moved = p.Text();
+  p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kSave);
+  p.OpenAnswer(kScene);
+  p.Open();
+  EXPECT_EQ(*p.Files().Content(kScene), moved);
+  EXPECT_EQ(p.Text(), moved) << "the file was read before the save";
+  EXPECT_FALSE(p.Scene().Changed());
 }
 
 TEST(SceneFile, AnExportOfATiedSceneSuggestsItsFolderAndName) {
@@ -772,14 +843,16 @@ TEST(SceneFileAtStartUp, AFileThatCannotBeReadLeavesTheBuiltInSceneAndSaysWhy) {
     std::string message;
   };
   const Case cases[] = {
-      {"missing", [](TNullFiles&) {}, "Could not open " + kScene + ": No such file or directory"},
+      {"missing", [](TNullFiles&) {},
+       "dance.stickpose could not be opened\n" + kScene + ": No such file or directory"},
       {"a FIFO",
        [](TNullFiles& f) {
          f.Entries[kScene] = {TFileKind::kFifo, {}, nullptr};
        },
-       "Could not open " + kScene + ": it is a FIFO (a named pipe), not a file"},
+       "dance.stickpose could not be opened\n" + kScene + ": it is a FIFO (a named pipe), not a file"},
       {"not a pose", [](TNullFiles& f) { f.Put(kScene, "[]"); },
-       kScene + ": This is not a stickpose pose"},
+       "dance.stickpose is not a stickpose scene (it starts with \"[]\")\n" + kScene +
+           ": This is not a stickpose pose"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -812,7 +885,8 @@ TEST(SceneFileDrops, AFileDroppedOpensAsCtrlOAndTextDroppedIsPasted) {
   EXPECT_EQ(p.Scene().Path(), "");
   EXPECT_TRUE(NullPeer(p.Form()).Drop({{}, "hello"}));
   ASSERT_EQ(p.Warnings().size(), 1u);
-  EXPECT_EQ(p.Warnings()[0], ReadPose("hello").Error);
+  EXPECT_EQ(p.Warnings()[0],
+            "The text dropped is not a pose (it starts with \"hello\")\n" + ReadPose("hello").Error);
   EXPECT_EQ(p.Text(), moved);
 
   // Two files, or nothing at all, are not taken.
@@ -834,7 +908,8 @@ TEST(SceneFileDrops, ATextThatDidNotComeIsExplained) {
       {"no answer", TDropData::TTextRead::NoAnswer, 0,
        "The program the text was dragged from did not answer"},
       {"too long", TDropData::TTextRead::TooLong, 209715200,
-       "The text is too long for a pose (209715200 bytes; a pose has at most 1048576)"},
+       "The text dropped is not a pose (it is too long)\nThe text is too long for a pose "
+       "(209715200 bytes; a pose has at most 1048576)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -867,6 +942,8 @@ TEST(SceneFileDrops, ADropWhileAPasteWaitsIsTakenAfterIt) {
     p.Files().Put(kScene, dropped);
     TNullClipboard& clipboard = (*p).Clipboard();
     clipboard.SetData("text/plain", c.pasteRefused ? "hello" : pasted);
+    // The paste is a change: opening asks first, and the changes are let go.
+    p.Files().SaveChangesAnswers.push_back(TSaveChangesAnswer::kDiscard);
     std::string duringRead;
     clipboard.WhileReading = [&] {
       EXPECT_TRUE(NullPeer(p.Form()).Drop({{kScene}, {}}));
@@ -880,6 +957,111 @@ TEST(SceneFileDrops, ADropWhileAPasteWaitsIsTakenAfterIt) {
     EXPECT_EQ(p.Warnings().size(), c.pasteRefused ? 1u : 0u);
     p.Undo();
     EXPECT_EQ(p.Text(), c.pasteRefused ? start : pasted);
+  }
+}
+
+// A sprite sheet writes its JSON beside its picture: a scene kept in walk.json is no place for it.
+TEST(SceneFile, ASheetsJsonIsNotWrittenOverTheScenesOwnFile) {
+  Program r;
+  r.SaveAnswer("/tmp/walk.json");
+  r.Save();
+  const std::string kept = *r.Files().Content("/tmp/walk.json");
+  r.SaveAnswer("/tmp/walk.png", 6);  // the sprite sheet
+  r.Export();
+  EXPECT_EQ(*r.Files().Content("/tmp/walk.json"), kept);
+  EXPECT_EQ(r.Files().Content("/tmp/walk.png"), nullptr);
+  ASSERT_EQ(r.Warnings().size(), 1u);
+  EXPECT_EQ(r.Warnings()[0], "Could not export over walk.json: it is the file the scene is kept in");
+  EXPECT_FALSE(r.Scene().Changed());
+}
+
+// Open a file, undo the open, save the start-up scene over that file, redo the open: the window
+// shows the file's old scene, which the file no longer holds, so closing must ask. A file has one
+// tie, which every step that knows the file shares.
+TEST(SceneFile, ARedoOfAnOpenAfterASaveOverItsFileIsUnsaved) {
+  Program p;
+  const std::string a = "/tmp/a.stickpose";
+  const std::string opened = p.MovedText(40, -60);
+  p.Files().Put(a, opened);
+  p.OpenAnswer(a);
+  p.Open();
+  ASSERT_EQ(p.Text(), opened);
+  p.Undo();
+  ASSERT_NE(p.Text(), opened);
+  p.SaveAnswer(a);
+  p.SaveAs();
+  ASSERT_NE(*p.Files().Content(a), opened);
+  p.Key('Z', ssCtrl | ssShift);
+  ASSERT_EQ(p.Text(), opened);
+  EXPECT_TRUE(p.Scene().Changed()) << "the file holds the start-up scene now";
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+S over a file that another program changed since the scene was opened from it or saved to
+// it asks first; Cancel, the default, writes nothing. Its size, its time or its inode tells.
+TEST(SceneFileChangedOnDisk, CtrlSAsksBeforeWritingOverAnotherProgramsChange) {
+  struct Case {
+    const char* name;
+    bool opened;  // else saved first
+    void (*change)(TNullFiles&);
+    const char* question;
+  };
+  const Case cases[] = {
+      {"rewritten in place", true,
+       [](TNullFiles& f) { f.Rewrite(kScene, *f.Content(kScene)); },
+       "dance.stickpose changed on disk since it was opened. Save over it?"},
+      {"replaced by another file", true,
+       [](TNullFiles& f) { f.Put(kScene, *f.Content(kScene) + " "); },
+       "dance.stickpose changed on disk since it was opened. Save over it?"},
+      {"rewritten after a save", false,
+       [](TNullFiles& f) { f.Rewrite(kScene, "other"); },
+       "dance.stickpose changed on disk since it was last saved. Save over it?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    if (c.opened) {
+      p.Files().Put(kScene, p.Text());
+      p.OpenAnswer(kScene);
+      p.Open();
+    } else {
+      p.SaveAnswer(kScene);
+      p.Save();
+    }
+    ASSERT_EQ(p.Scene().Path(), kScene);
+    // Unchanged on disk, Ctrl+S asks nothing.
+    p.MoveChain(5, 5);
+    const std::size_t asked = p.Files().Asked.size();
+    p.Save();
+    EXPECT_EQ(p.Files().Asked.size(), asked);
+    EXPECT_EQ(*p.Files().Content(kScene), p.Text());
+    if (c.opened) {
+      // The question names what happened last: here the save.
+      p.Files().Put(kScene, p.Text());
+      p.OpenAnswer(kScene);
+      p.Open();
+    }
+    c.change(p.Files());
+    const std::string theirs = *p.Files().Content(kScene);
+    p.MoveChain(5, 5);
+    p.Save();
+    ASSERT_EQ(p.Files().Asked.size(), asked + (c.opened ? 2 : 1));
+    EXPECT_EQ(p.Files().Asked.back().Dialog, "save over");
+    EXPECT_EQ(p.Files().Asked.back().Text, c.question);
+    EXPECT_EQ(*p.Files().Content(kScene), theirs) << "cancelled, it wrote over theirs";
+    EXPECT_TRUE(p.Scene().Changed());
+    p.Files().SaveOverAnswers.push_back(true);
+    p.Save();
+    EXPECT_EQ(*p.Files().Content(kScene), p.Text());
+    EXPECT_FALSE(p.Scene().Changed());
+    // Written by the program itself since, it asks nothing again.
+    p.MoveChain(5, 5);
+    const std::size_t now = p.Files().Asked.size();
+    p.Save();
+    EXPECT_EQ(p.Files().Asked.size(), now);
   }
 }
 

@@ -5,8 +5,10 @@
 # why).
 set -u
 exe=$1 version=$2
-out=$(mktemp) err=$(mktemp)
-trap 'rm -f "$out" "$err"' EXIT
+out=$(mktemp) err=$(mktemp) state=$(mktemp -d)
+trap 'rm -f "$out" "$err"; rm -rf "$state"' EXIT
+# A state folder of its own, so that no recovery copy of another run is offered here.
+export XDG_STATE_HOME="$state"
 fail=0
 # expect WHAT STATUS FIRST_LINE ERR_LINES ARGS...: runs the program with no display at all and
 # checks its status, the first line on stdout (a pattern; empty: nothing on stdout) and the

@@ -56,6 +56,10 @@ expect_refusal "a FIFO" 1 --export "$dir/pipe.gif" "$scene"
 expect_refusal "a folder that is not there" 1 --export "$dir/none/walk.gif" "$scene"
 expect_refusal "a file that is not there" 1 --export "$dir/walk.gif" "$dir/none.stickpose"
 expect_refusal "frames the file does not have" 1 --export "$dir/walk.gif" --frames 2-3 "$scene"
+cp "$scene" "$dir/walk.json"
+expect_refusal "the file exported itself, as a sheet's JSON" 1 --export "$dir/walk.json" "$dir/walk.json"
+cmp -s "$scene" "$dir/walk.json" || { echo "FAIL the file exported was written over"; fail=1; }
+rm -f "$dir/walk.json"
 expect_refusal "a scale of 5" 2 --export "$dir/walk.gif" --scale 5 "$scene"
 expect_refusal "an unknown option" 2 --export "$dir/walk.gif" --loop "$scene"
 exit $fail

@@ -91,6 +91,8 @@ class ProgramUnderX : public ::testing::Test {
   virtual const char* WindowManager() const { return nullptr; }
   // The command that starts the program: its path and arguments, or whatever execs it in the end.
   virtual std::vector<std::string> ProgramCommand() const { return {STICKPOSE_EXE}; }
+  // The program's XDG_STATE_HOME, where it keeps its recovery copy; empty: a fresh one.
+  virtual std::string StateFolder() const { return {}; }
 
   void SetUp() override {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -135,14 +137,16 @@ class ProgramUnderX : public ::testing::Test {
           << wm << " did not start; see " << Log("wm");
     }
 
-    // A state folder of its own, so that nothing one run leaves reaches the next.
-    char stateDir[] = "/tmp/stickpose-e2e-state-XXXXXX";
-    ASSERT_NE(mkdtemp(stateDir), nullptr);
-    state_dir_ = stateDir;
-    std::vector<std::string> env = ProgramEnvironment(display_);
-    std::erase_if(env, [](const std::string& e) { return e.rfind("XDG_STATE_HOME=", 0) == 0; });
-    env.push_back("XDG_STATE_HOME=" + state_dir_);
-    program_.emplace(ProgramCommand(), env, Log("stickpose"));
+    // A state folder of its own, so that nothing one run leaves reaches the next; or the test's,
+    // which starts the program again on it.
+    std::string state = StateFolder();
+    if (state.empty()) {
+      char stateDir[] = "/tmp/stickpose-e2e-state-XXXXXX";
+      ASSERT_NE(mkdtemp(stateDir), nullptr);
+      state_dir_ = stateDir;
+      state = state_dir_;
+    }
+    program_.emplace(ProgramCommand(), ProgramEnvironment(display_, state), Log("stickpose"));
     ASSERT_TRUE(program_->Started());
     WaitUntil([&] { return FindWindow() || !program_->Running(); }, kStartTimeout);
     ASSERT_NE(win_, 0u) << (program_->Running() ? "no mapped window of the program"

@@ -358,6 +358,9 @@ TEST_P(CloseKey, EndsTheProgramWithCodeZeroOnceTheMouseLetsGo) {
   EXPECT_EQ(TitleAfterWaiting("-45 , 0"), "-45 , 0") << "the drag went on";
   ASSERT_TRUE(program_->Running());
   Button(1, false);
+  // The drag undone, nothing is unsaved and closing asks nothing.
+  Chord({XK_Control_L, XK_z});
+  EXPECT_EQ(TitleAfterWaiting("Form1"), "Form1");
 
   Key(XK_Control_L, true);
   Key(GetParam(), true);

@@ -172,6 +172,49 @@ TEST_F(Files, ClosingWithChangesAsksAndSaveIsTheDefault) {
   EXPECT_EQ(Root(Slurp(scene_), 1), std::make_pair(30.0, 290.0));
 }
 
+// Another program writes the file while the scene is open: Ctrl+S asks before writing over it,
+// and Esc (Cancel, the default) leaves the other program's content.
+TEST_F(Files, CtrlSOverAFileAnotherProgramChangedAsksFirst) {
+  ExpectPixels(kOpened);
+  Drag(10, 310, 30, 290);
+  ExpectPixels(kChainMoved);
+  const std::string theirs = Slurp(scene_) + "\n";
+  // Appended in place by another process: same inode, a new size and time.
+  ASSERT_EQ(std::system(("printf '\\n' >> '" + scene_ + "'").c_str()), 0);
+  ASSERT_EQ(Slurp(scene_), theirs);
+  CtrlKey(XK_s);
+  ASSERT_NE(Box(), 0u) << "no question before writing over another program's change";
+  EXPECT_EQ(Slurp(scene_), theirs);
+  Press(XK_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); })) << "Esc did not close the box";
+  EXPECT_EQ(Slurp(scene_), theirs) << "Cancel wrote over it";
+  EXPECT_TRUE(program_->Running());
+}
+
+// A scene tied to no file asks too when it has changes: the built-in scene dragged.
+class Untitled : public Files {
+ protected:
+  void Prepare() override {}
+  std::vector<std::string> ProgramCommand() const override { return {STICKPOSE_EXE}; }
+};
+
+TEST_F(Untitled, ClosingWithChangesAsksAndUnchangedClosesAtOnce) {
+  Drag(10, 310, 30, 290);
+  const Expected dragged[] = {{"chain root, dragged", 30, 290, kOrange}};
+  ExpectPixels(dragged);
+  CloseWindow();
+  ASSERT_NE(Box(), 0u) << "an untitled scene with changes closed without asking";
+  Press(XK_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); })) << "Esc did not close the box";
+  EXPECT_TRUE(program_->Running()) << "Cancel closed the window";
+  CtrlKey(XK_z);
+  ExpectPixels(kStartUp);
+  CloseWindow();
+  expectRunning_ = false;
+  EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); })) << "an unchanged scene asked";
+  EXPECT_EQ(program_->ExitCode(), 0);
+}
+
 // A name in Latin-1, as older systems and archives leave them: no UTF-8 at all.
 class Latin1Name : public Files {
  protected:
@@ -401,10 +444,12 @@ TEST_F(FifoOnTheCommandLine, OpensTheWindowWithTheBuiltInSceneAndABoxSayingWhy) 
   Press(XK_Return);
   EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); })) << "the box did not close";
   ExpectPixels(kStartUp);
-  // The window works, and closes at once: it is tied to no file.
+  // The window works, and with the drag undone closes at once.
   Drag(10, 310, 30, 290);
   const Expected dragged[] = {{"chain root, dragged", 30, 290, kOrange}};
   ExpectPixels(dragged);
+  CtrlKey(XK_z);
+  ExpectPixels(kStartUp);
   CloseWindow();
   expectRunning_ = false;
   EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); })) << "closing asked something";

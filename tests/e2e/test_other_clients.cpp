@@ -133,6 +133,9 @@ TEST_P(OtherClient, DestroyingTheWarningBoxDismissesIt) {
   XDestroyWindow(dpy_, ShowBox());
   XSync(dpy_, False);
   ASSERT_TRUE(TakesTheMouse(openHand, 30, 290)) << "the window is still blocked";
+  // The drag undone, nothing is unsaved and the close asks nothing.
+  Chord({XK_Control_L, XK_z});
+  ExpectPixels(kStartUp);
   expectRunning_ = false;
   CloseAsTheWindowManagerDoes();
   EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); })) << "the close was ignored";

@@ -11,8 +11,8 @@ namespace {
 
 using namespace e2e;
 
-// The ring round a pinned handle, $00BBGGRR C87800 on the screen.
-constexpr Rgb kPinBlue = 0x0078C8;
+// The ring round a pinned handle, $00BBGGRR BE4600 on the screen.
+constexpr Rgb kPinBlue = 0x0046BE;
 
 class PinsE2e : public ProgramUnderX {
  protected:

@@ -3,6 +3,9 @@
 // window from one to the other rebuilds the bitmap at the new ratio.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QScreen>
@@ -20,6 +23,10 @@ TEST(ScreenRatio, TheBitmapFollowsTheScreensRatio) {
   int argc = 1;
   char name[] = "platform_screen_tests";
   char* argv[] = {name, nullptr};
+  // A state folder of its own, empty: no recovery copy of another run is offered here.
+  char state[] = "/tmp/stickpose-state-XXXXXX";
+  ASSERT_NE(mkdtemp(state), nullptr);
+  setenv("XDG_STATE_HOME", state, 1);
   TQtWidgetSet widgets(argc, argv);
   TApplication application(widgets);
   Application->Initialize();
@@ -60,6 +67,7 @@ TEST(ScreenRatio, TheBitmapFollowsTheScreensRatio) {
   // Back on the first screen the picture is the one drawn there at the start, pixel for pixel, not
   // the dense one scaled down.
   EXPECT_TRUE(Bitmap(*Form1->Image1) == drawnAtOne);
+  rmdir(state);
 }
 
 }  // namespace

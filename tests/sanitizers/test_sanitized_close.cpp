@@ -12,10 +12,18 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-enum class End { CloseButton, DestroyedByAnotherClient };
+enum class End { CloseButton, DestroyedByAnotherClient, Terminated };
 
 const char* NameOf(End end) {
-  return end == End::CloseButton ? "CloseButton" : "DestroyedByAnotherClient";
+  switch (end) {
+    case End::CloseButton:
+      return "CloseButton";
+    case End::DestroyedByAnotherClient:
+      return "DestroyedByAnotherClient";
+    case End::Terminated:
+      break;
+  }
+  return "Terminated";
 }
 void PrintTo(End end, std::ostream* os) { *os << NameOf(end); }
 
@@ -27,10 +35,17 @@ TEST_P(SanitizedEnd, ExitsWithCodeZeroAndNoReport) {
   Drag(63, 310, 40, 280);
   ASSERT_EQ(TitleAfterWaiting("-45 , 0"), "-45 , 0");
   if (GetParam() == End::CloseButton) {
+    // Undone, the drag leaves nothing unsaved, and the close asks nothing.
+    MoveTo(300, 20);
+    Chord({XK_Control_L, XK_z});
+    ASSERT_EQ(TitleAfterWaiting("Form1"), "Form1");
     CloseWindow();
-  } else {
+  } else if (GetParam() == End::DestroyedByAnotherClient) {
     XDestroyWindow(dpy_, win_);
     XSync(dpy_, False);
+  } else {
+    // The recovery copy is written on the way out.
+    kill(program_->Pid(), SIGTERM);
   }
   // Leak checking at exit takes a moment.
   ASSERT_TRUE(WaitUntil([&] { return !program_->Running(); }, kStartTimeout));
@@ -41,7 +56,8 @@ TEST_P(SanitizedEnd, ExitsWithCodeZeroAndNoReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, SanitizedEnd,
-                         ::testing::Values(End::CloseButton, End::DestroyedByAnotherClient),
+                         ::testing::Values(End::CloseButton, End::DestroyedByAnotherClient,
+                                           End::Terminated),
                          [](const ::testing::TestParamInfo<End>& info) {
                            return std::string(NameOf(info.param));
                          });

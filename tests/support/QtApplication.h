@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "Forms.h"
 #include "QtForms.h"
@@ -12,6 +16,11 @@
 class QtApplicationEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    // A state folder of the run's own: the window keeps its recovery copy there.
+    char folder[] = "/tmp/stickpose-state-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    state_ = folder;
+    setenv("XDG_STATE_HOME", folder, 1);
     widgets_ = std::make_unique<TQtWidgetSet>(argc_, argv_);
     app_ = std::make_unique<TApplication>(*widgets_);
     Application->Initialize();
@@ -19,6 +28,8 @@ class QtApplicationEnvironment : public ::testing::Environment {
   void TearDown() override {
     app_.reset();
     widgets_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(state_, ignored);
   }
 
  private:
@@ -27,6 +38,7 @@ class QtApplicationEnvironment : public ::testing::Environment {
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<TQtWidgetSet> widgets_;
   std::unique_ptr<TApplication> app_;
+  std::string state_;
 };
 
 /// Registered before main runs; GoogleTest owns it.

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -120,10 +122,35 @@ inline std::vector<std::string> CurrentEnvironment() {
   return env;
 }
 
-/// A program on the given display through Qt's xcb platform. Settings that would scale or
-/// redirect its window are dropped: its pixels are surface pixels one to one.
-inline std::vector<std::string> ProgramEnvironment(const std::string& display) {
+/// A state folder of its own, fresh and empty, removed when the calling process ends: what the
+/// program started there keeps (its recovery copy) reaches no other run.
+inline std::string FreshStateFolder() {
+  static std::vector<std::string> made;
+  static const bool cleanup = [] {
+    std::atexit([] {
+      for (const std::string& folder : made) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+      }
+    });
+    return true;
+  }();
+  (void)cleanup;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
+                        "/stickpose-state-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  made.push_back(pattern);
+  return pattern;
+}
+
+/// A program on the given display through Qt's xcb platform, with `stateFolder` as its
+/// XDG_STATE_HOME (a fresh one when empty). Settings that would scale or redirect its window are
+/// dropped: its pixels are surface pixels one to one.
+inline std::vector<std::string> ProgramEnvironment(const std::string& display,
+                                                   std::string stateFolder = {}) {
   static const char* const dropped[] = {"DISPLAY=",
+                                        "XDG_STATE_HOME=",
                                         "WAYLAND_DISPLAY=",
                                         "QT_QPA_PLATFORM=",
                                         "QT_SCALE_FACTOR=",
@@ -140,6 +167,7 @@ inline std::vector<std::string> ProgramEnvironment(const std::string& display) {
   }
   env.push_back("DISPLAY=" + display);
   env.push_back("QT_QPA_PLATFORM=xcb");
+  env.push_back("XDG_STATE_HOME=" + (stateFolder.empty() ? FreshStateFolder() : stateFolder));
   return env;
 }
 

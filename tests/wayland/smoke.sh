@@ -41,7 +41,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" "$weston" \
 weston_pid=$!
 until_true 10 test -S "$runtime/$socket" || fail "weston made no socket"
 
-env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
+env -u DISPLAY XDG_RUNTIME_DIR="$runtime" XDG_STATE_HOME="$runtime/state" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
   WAYLAND_DEBUG=client "$exe" >"$work/stickpose.out" 2>"$work/stickpose.err" &
 program_pid=$!
 
@@ -54,7 +54,7 @@ echo "traced: title Form1, app id stickpose, configured, buffer attached"
 
 shot() {
   rm -f "$work"/wayland-screenshot-*.png
-  (cd "$work" && env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" "$screenshooter") &&
+  (cd "$work" && env -u DISPLAY XDG_RUNTIME_DIR="$runtime" XDG_STATE_HOME="$runtime/state" WAYLAND_DISPLAY="$socket" "$screenshooter") &&
     "$find" "$work"/wayland-screenshot-*.png
 }
 until_true 10 shot || fail "no screenshot shows the start-up picture"
