@@ -43,6 +43,8 @@ constexpr std::array kChords = {
     TCommandChord{TCommand::kPlay, VK_SPACE, 0, false, "Space"},
     TCommandChord{TCommand::kFasterRate, VK_UP, 0, false, "Up"},
     TCommandChord{TCommand::kSlowerRate, VK_DOWN, 0, false, "Down"},
+    TCommandChord{TCommand::kInbetween, 'T', 0, false, "T"},
+    TCommandChord{TCommand::kInbetweens, 'T', kCtrl, false, "Ctrl+T"},
 };
 
 }  // namespace

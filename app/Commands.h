@@ -40,6 +40,8 @@ enum class TCommand : std::uint8_t {
   kPlay,           ///< plays or stops
   kFasterRate,     ///< one frame a second more
   kSlowerRate,
+  kInbetween,   ///< one frame halfway to the next, shown
+  kInbetweens,  ///< as many as asked, timed as asked
 };
 
 /// One chord and its command. A chord is a virtual key (Keyboard.h; letters as their capitals,

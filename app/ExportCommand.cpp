@@ -1,5 +1,7 @@
 #include "ExportCommand.h"
 
+#include <algorithm>
+
 #include "Paths.h"
 #include "PoseText.h"
 
@@ -21,7 +23,12 @@ std::string RunExportCommand(const TExportCommand& command, TFiles& files,
   const TFileRead file = files.Read(command.File, kMaxAnimationFileBytes);
   if (!file.Error.empty()) return "cannot read " + command.File + ": " + file.Error;
   TPoseRead read = ReadPose(file.Bytes, kMaxAnimationFileBytes);
-  if (!read.Error.empty()) return command.File + ": " + read.Error;
+  if (!read.Error.empty()) {
+    // One line: the reader's words, without the line break of the window's two-line messages.
+    std::string why = read.Error;
+    std::replace(why.begin(), why.end(), '\n', ' ');
+    return command.File + ": " + why;
+  }
   const int rate = read.FrameRate;
   const std::vector<TScene> frames = FramesOf(std::move(read));
 

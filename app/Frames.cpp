@@ -72,10 +72,53 @@ bool TFrames::Run(TCommand what) {
     case TCommand::kSlowerRate:
       ChangeRate(-1);
       break;
+    case TCommand::kInbetween:
+      MakeInbetweens(1, TTiming::kEven);
+      break;
+    case TCommand::kInbetweens: {
+      if (current + 1 >= n) break;
+      TInbetweenChoices choices = inbetweens_;
+      if (!Files().AskInbetweens(&form_, choices)) break;
+      inbetweens_ = choices;
+      MakeInbetweens(std::clamp(choices.Count, 1, 100),
+                     choices.Ease ? TTiming::kEase : TTiming::kEven);
+      break;
+    }
     default:
       return false;
   }
   return true;
+}
+
+void TFrames::MakeInbetweens(int count, TTiming timing) {
+  TAnimation& animation = form_.Animation;
+  const std::size_t current = animation.Current();
+  if (current + 1 >= animation.Count()) return;
+  if (animation.Count() + static_cast<std::size_t>(count) > kMaxFrames) {
+    Application->ShowWarning(kAnimationFullMessage);
+    return;
+  }
+  // A figure is the same figure in the next frame by its identity.
+  const TScene& next = animation.Frame(current + 1);
+  const auto partner = [&](const TSceneFigure& f) -> const TSceneFigure* {
+    for (const TSceneFigure& g : next) {
+      if (g.Id == f.Id) return &g;
+    }
+    return nullptr;
+  };
+  std::vector<TScene> made;
+  made.reserve(static_cast<std::size_t>(count));
+  for (int k = 1; k <= count; ++k) {
+    made.push_back(InbetweenScene(form_.Figures, InbetweenFraction(k, count, timing), partner));
+    // A pose a text could not hold would be saved, or copied, and then refused.
+    for (const TSceneFigure& f : made.back()) {
+      if (!WithinPoseBounds(f)) {
+        Application->ShowWarning(kInbetweenTooFarMessage);
+        return;
+      }
+    }
+  }
+  history_.ChangeFrames(current + 1, 0, std::move(made), current + 1, animation.FrameRate());
 }
 
 void TFrames::ChangeRate(int steps) {

@@ -9,10 +9,16 @@
 #include <memory>
 
 #include "Commands.h"
+#include "Files.h"
+#include "Inbetween.h"
 #include "WidgetSet.h"
 
 class TSceneWindow;
 class TWindowHistory;
+
+/// The warning when in-betweens would carry a figure beyond what a pose text holds.
+inline constexpr const char* kInbetweenTooFarMessage =
+    "The in-betweens would reach beyond 10000000 pixels";
 
 /// How often playback looks at the clock: a frame is shown at most this late.
 inline constexpr std::chrono::milliseconds kPlaybackTick{4};
@@ -32,6 +38,11 @@ class TFrames {
   /// The frame rate by `steps` frames a second, within its range; nothing with one frame.
   void ChangeRate(int steps);
 
+  /// Puts `count` frames between the current frame and the next, the figures of the current one
+  /// a fraction of the way to the next (InbetweenScene, Inbetween.h) at the given timing, as one
+  /// step, and shows the first of them; at the last frame, or with one, nothing.
+  void MakeInbetweens(int count, TTiming timing);
+
   /// Whether the frames are playing.
   bool Playing() const { return timer_ != nullptr; }
   /// Plays from the current frame, in a loop, at the frame rate; with one frame, nothing.
@@ -46,6 +57,7 @@ class TFrames {
   TSceneWindow& form_;
   TWindowHistory& history_;
   std::unique_ptr<TTimer> timer_;
+  TInbetweenChoices inbetweens_;  // what Ctrl+T was answered last, for the run
   TClock::time_point start_;
   std::size_t start_frame_ = 0;
 };

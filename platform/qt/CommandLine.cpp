@@ -68,7 +68,8 @@ constexpr std::string_view kUsage =
     "Frames: Ctrl+Shift+D adds a copy of the frame after it and goes there; Right and Left go to\n"
     "the next and the previous frame, Home and End to the first and the last; Ctrl+Delete removes\n"
     "the frame, Alt+Left and Alt+Right move it; Up and Down change the frame rate; O shows the\n"
-    "onion skin; Space plays and stops.\n"
+    "onion skin; Space plays and stops; T makes a frame halfway to the next, Ctrl+T as many as\n"
+    "asked.\n"
     "Qt's own options, such as -platform NAME or -display NAME, are passed on to Qt.\n"
     "See stickpose(1).\n";
 

@@ -217,4 +217,44 @@ TEST_F(AnimationFile, OpensWithItsStripAndCtrlSSavesEveryFrame) {
   EXPECT_EQ(frames[1].toObject()["figures"].toArray()[1].toObject()["Id"].toInt(), 2);
 }
 
+// Two keys made with real input: both feet pinned, a copy of the frame with the root dragged down
+// between them; T on the first makes the frame halfway, where the feet are on their pins and the
+// root halfway down, as the saved file says.
+TEST_F(FramesE2e, TPutsTheFrameHalfwayWithTheFeetOnTheirPins) {
+  for (const auto& [x, y] : {std::pair{116, 299}, std::pair{224, 299}}) {
+    MoveTo(x, y);
+    Key(XK_p, true);
+    Key(XK_p, false);
+  }
+  NewFrame();
+  ASSERT_TRUE(HeightBecomes(kSurface + kStrip));
+  Drag(170, 170, 170, 200);
+  Press(XK_Home);
+  Press(XK_t);
+  const std::string opened = Slurp(file_);
+  With(XK_Control_L, XK_s);
+  std::string saved;
+  ASSERT_TRUE(WaitUntil([&] { return (saved = Slurp(file_)) != opened; })) << "nothing saved";
+  const QJsonArray frames = Json(saved).object()["Frames"].toArray();
+  ASSERT_EQ(frames.size(), 3) << "the in-between between the two keys";
+  const QJsonObject manikin = frames[1].toObject()["figures"].toArray()[0].toObject();
+  const QJsonArray points = manikin["Points"].toArray();
+  const QJsonArray pins = manikin["Pins"].toArray();
+  ASSERT_EQ(pins.size(), 2) << "both feet pinned between the keys";
+  EXPECT_NEAR(points[0].toArray()[0].toDouble(), 170, 1e-9);
+  EXPECT_NEAR(points[0].toArray()[1].toDouble(), 185, 1e-9) << "the root halfway";
+  for (int k = 0; k < 2; ++k) {
+    const QJsonArray pin = pins[k].toArray();
+    // A foot is the end of segment 10 or 11, counted from 1: vertex 10 or 11.
+    const QJsonArray foot = points[pin[0].toInt()].toArray();
+    EXPECT_NEAR(foot[0].toDouble(), pin[1].toDouble(), 1e-9) << "foot " << k;
+    EXPECT_NEAR(foot[1].toDouble(), pin[2].toDouble(), 1e-9) << "foot " << k;
+    const QJsonArray first = frames[0].toObject()["figures"].toArray()[0].toObject()["Pins"]
+                                 .toArray()[k]
+                                 .toArray();
+    EXPECT_EQ(pin[1].toDouble(), first[1].toDouble()) << "the pin where it was in the keys";
+    EXPECT_EQ(pin[2].toDouble(), first[2].toDouble());
+  }
+}
+
 }  // namespace
