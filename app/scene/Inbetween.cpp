@@ -88,7 +88,7 @@ TSceneFigure InbetweenFigure(const TSceneFigure& a, const TSceneFigure& b, doubl
   }
   for (const TPin& pin : f.Pins) {
     TLimb limb = LimbOf(f, pin.Segment);
-    limb.Side = LimbOf(a, pin.Segment).Side;
+    limb.Side = LimbSide(a, pin.Segment);
     PlaceLimb(f, limb, pin.At);
   }
   return f;

@@ -53,6 +53,16 @@ bool CanReach(const TFigure& f, std::uint8_t i) {
   return WhyItCannotReach(FigureTypes[f.TypeIndex], i) == nullptr;
 }
 
+int LimbSide(const TFigure& f, std::uint8_t i) {
+  const TFigureType& type = FigureTypes[f.TypeIndex];
+  const std::uint8_t upper = static_cast<std::uint8_t>(type.Segments[i].StartVertex - 1);
+  const TRealPoint S = f.Points[type.Segments[upper].StartVertex];
+  const TRealPoint J = f.Points[type.Segments[i].StartVertex];
+  const TRealPoint E = f.Points[type.Segments[i].EndVertex];
+  const Ext cross = (Ext{J.X} - S.X) * (Ext{E.Y} - J.Y) - (Ext{J.Y} - S.Y) * (Ext{E.X} - J.X);
+  return cross < 0 ? -1 : 1;
+}
+
 TLimb LimbOf(const TFigure& f, std::uint8_t i) {
   const TFigureType& type = FigureTypes[f.TypeIndex];
   TLimb limb;
@@ -61,11 +71,7 @@ TLimb LimbOf(const TFigure& f, std::uint8_t i) {
   limb.UpperChord = ChordLength(f, limb.Upper);
   limb.HeldChord = ChordLength(f, i);
   limb.UpperDirection = ChordDirection(f, limb.Upper);
-  const TRealPoint S = f.Points[type.Segments[limb.Upper].StartVertex];
-  const TRealPoint J = f.Points[type.Segments[i].StartVertex];
-  const TRealPoint E = f.Points[type.Segments[i].EndVertex];
-  const Ext cross = (Ext{J.X} - S.X) * (Ext{E.Y} - J.Y) - (Ext{J.Y} - S.Y) * (Ext{E.X} - J.X);
-  limb.Side = cross < 0 ? -1 : 1;
+  limb.Side = LimbSide(f, i);
   return limb;
 }
 

@@ -35,6 +35,9 @@ const char* WhyItCannotReach(const TFigureType& type, std::uint8_t i);
 /// disc. Only such a segment's end can be reached with or pinned.
 bool CanReach(const TFigure& f, std::uint8_t i);
 
+/// How the limb of segment i of f turns at its joint now (TLimb::Side). Precondition: CanReach(f, i).
+int LimbSide(const TFigure& f, std::uint8_t i);
+
 /// The limb of segment i of f, with f's pose as its base. Precondition: CanReach(f, i).
 TLimb LimbOf(const TFigure& f, std::uint8_t i);
 
