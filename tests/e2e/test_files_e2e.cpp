@@ -393,6 +393,44 @@ TEST_F(Files, ACloseDuringAPasteThatFailsIsCarriedOutAfterItsWarning) {
 }
 
 // The folder is bound read-only onto itself in a mount namespace of the program's own.
+// Ctrl+E through the real save dialog and the dialog of choices, a name typed for each type the
+// name says: each written, and the same bytes as the command line writes from the scene's file.
+TEST_F(Files, CtrlEWritesTheTypeTheNameSaysTheSameBytesAsTheCommandLine) {
+  ExpectPixels(kOpened);
+  const auto type = [&](const std::string& text) {
+    for (const char c : text) {
+      Press(c == '.' ? XK_period : static_cast<KeySym>(c));
+    }
+  };
+  for (const std::string name : {"a.png", "b.svg", "c.gif", "d.apng", "e.webp"}) {
+    SCOPED_TRACE(name);
+    CtrlKey(XK_e);
+    const Window dialog = Box();
+    ASSERT_NE(dialog, 0u) << "no save dialog";
+    // The name field has the keyboard, the suggested name in it.
+    Chord({XK_Control_L, XK_a});
+    type(name);
+    Press(XK_Return);
+    // The size and the background, as they are; an SVG takes neither and asks nothing.
+    if (name != "b.svg") {
+      ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<Window> boxes = Boxes();
+        return boxes.size() == 1 && boxes[0] != dialog;
+      })) << "no dialog of choices";
+      Box();
+      Press(XK_Return);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir_ + "/" + name) && Boxes().empty(); }))
+        << "nothing written";
+    const std::string cli = dir_ + "/cli-" + name;
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + STICKPOSE_EXE +
+                                " --export '" + cli + "' '" + scene_ + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(Slurp(dir_ + "/" + name), Slurp(cli)) << "the window's bytes and the command line's";
+  }
+  EXPECT_TRUE(program_->Running());
+}
+
 class ReadOnlyFolder : public Files {
  protected:
   void Prepare() override {
