@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "Files.h"
+#include "PosixFiles.h"
 
 namespace {
 
@@ -22,16 +23,6 @@ constexpr auto kLeftoverAge = std::chrono::seconds(5);
 constexpr std::size_t kRandomLetters = 6;
 constexpr std::string_view kLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-std::string SystemError(int error) { return std::strerror(error); }
-
-TFileKind KindOf(const struct stat& st) {
-  if (S_ISREG(st.st_mode)) return TFileKind::kRegular;
-  if (S_ISDIR(st.st_mode)) return TFileKind::kFolder;
-  if (S_ISFIFO(st.st_mode)) return TFileKind::kFifo;
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return TFileKind::kDevice;
-  return TFileKind::kOther;
-}
 
 // The folder part of a path, "." for a bare name.
 std::string FolderOf(const std::string& path) {
@@ -68,21 +59,6 @@ std::string Resolved(const std::string& path) {
   return target;
 }
 
-// Closes the descriptor when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 bool IsAsideName(std::string_view entry, std::string_view prefix) {
   if (entry.size() != prefix.size() + kRandomLetters || entry.substr(0, prefix.size()) != prefix) {
     return false;
@@ -100,7 +76,7 @@ void RemoveLeftovers(const std::string& folder, std::string_view prefix) {
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (!IsAsideName(name, prefix)) continue;
-    const Descriptor fd(
+    const TDescriptor fd(
         openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
     if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -224,7 +200,7 @@ std::string AtomicWriteStreamed(const std::string& path,
     if (fd < 0 && errno != EEXIST) return SystemError(errno);
   }
   if (fd < 0) return SystemError(EEXIST);
-  const Descriptor file(fd);
+  const TDescriptor file(fd);
   // Held until the rename, so that a write of the same file elsewhere leaves this one alone.
   flock(file.Get(), LOCK_EX);
   const auto fail = [&](int error) {
@@ -259,7 +235,7 @@ std::string AtomicWriteStreamed(const std::string& path,
   if (rename(aside.c_str(), target.c_str()) != 0) return fail(errno);
   // The rename itself reaches the disk with the folder. The file is replaced already; a folder
   // that cannot be flushed (some file systems refuse) changes nothing about that.
-  const Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const TDescriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.Get() >= 0) fsync(dir.Get());
   return {};
 }

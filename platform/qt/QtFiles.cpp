@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "AtomicWrite.h"
+#include "PosixFiles.h"
 #include "QtPicture.h"
 #include "QtForms.h"
 
@@ -61,31 +62,6 @@ TFileAnswer Ask(Dialog dialog, TForm* owner, const TFileQuestion& question) {
   answer.Filter = static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(selected)));
   return answer;
 }
-
-TFileKind KindOf(const struct stat& st) {
-  if (S_ISREG(st.st_mode)) return TFileKind::kRegular;
-  if (S_ISDIR(st.st_mode)) return TFileKind::kFolder;
-  if (S_ISFIFO(st.st_mode)) return TFileKind::kFifo;
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return TFileKind::kDevice;
-  return TFileKind::kOther;
-}
-
-std::string SystemError(int error) { return std::strerror(error); }
-
-// Closes the descriptor when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -241,7 +217,7 @@ TFileRead TQtFiles::Read(const std::string& path, std::size_t maxBytes) {
   read.Error = ReadRefusal(KindOf(st), static_cast<std::uint64_t>(st.st_size), maxBytes);
   if (!read.Error.empty()) return read;
   // O_NONBLOCK in case the name was changed to lead to a FIFO since.
-  const Descriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const TDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0) {
     read.Error = SystemError(errno);
     return read;
