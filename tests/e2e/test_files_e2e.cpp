@@ -431,6 +431,53 @@ TEST_F(Files, CtrlEWritesTheTypeTheNameSaysTheSameBytesAsTheCommandLine) {
   EXPECT_TRUE(program_->Running());
 }
 
+// The types a PNG's name does not tell apart, chosen in the save dialog's list of types: a folder
+// of pictures and a sprite sheet with its JSON, each as the command line writes them.
+TEST_F(Files, CtrlEWritesASequenceAndASheetChosenInTheDialog) {
+  ExpectPixels(kOpened);
+  struct Case {
+    const char* name;
+    std::vector<KeySym> typed;  // the name
+    int fromLast;               // the type, counted back from the last of the list
+    std::vector<std::pair<std::string, std::string>> written;  // by the window, by --export
+  };
+  const Case cases[] = {
+      {"a PNG sequence", {XK_f, XK_r}, 1, {{"fr/fr-0001.png", "cli-fr/cli-fr-0001.png"}}},
+      {"a sprite sheet", {XK_s, XK_h, XK_period, XK_p, XK_n, XK_g}, 0,
+       {{"sh.png", "cli-sh.png"}, {"sh.json", "cli-sh.json"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CtrlKey(XK_e);
+    const Window dialog = Box();
+    ASSERT_NE(dialog, 0u) << "no save dialog";
+    Chord({XK_Control_L, XK_a});
+    for (const KeySym k : c.typed) Press(k);
+    // From the name to the list of types, and up from its end.
+    Press(XK_Tab);
+    Press(XK_End);
+    for (int i = 0; i < c.fromLast; ++i) Press(XK_Up);
+    Press(XK_Return);
+    ASSERT_TRUE(WaitUntil([&] {
+      const std::vector<Window> boxes = Boxes();
+      return boxes.size() == 1 && boxes[0] != dialog;
+    })) << "no dialog of choices";
+    Box();
+    Press(XK_Return);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir_ + "/" + c.written[0].first) && Boxes().empty(); }))
+        << "nothing written";
+    const std::string to = c.fromLast == 1 ? dir_ + "/cli-fr" : dir_ + "/cli-sh.json";
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + STICKPOSE_EXE +
+                                " --export '" + to + "' '" + scene_ + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const auto& [window, cli] : c.written) {
+      EXPECT_EQ(Slurp(dir_ + "/" + window).empty(), false) << window;
+      if (window.ends_with(".json")) continue;  // names the sheet's file, which differs
+      EXPECT_EQ(Slurp(dir_ + "/" + window), Slurp(dir_ + "/" + cli)) << window;
+    }
+  }
+}
+
 class ReadOnlyFolder : public Files {
  protected:
   void Prepare() override {
