@@ -209,6 +209,24 @@ TEST_F(ClipboardThroughQt, ThePngIsTheBitmapAndTheSvgAgreesWithIt) {
   }
 }
 
+// With the onion skin on, the copied picture is the frame alone, as with it off; the window shows
+// the ghosts again after.
+TEST_F(ClipboardThroughQt, ThePictureLeavesTheOnionSkinOut) {
+  Key(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  Drag(1, 0, 0, -40);
+  Key(Qt::Key_Left, Qt::NoModifier);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const QImage plain = QImage::fromData(Mime().data("image/png"), "PNG");
+  Key(Qt::Key_O, Qt::NoModifier);
+  ASSERT_TRUE(Form1->OnionSkin);
+  const QImage shown = Bitmap(image()).convertToFormat(QImage::Format_RGB32);
+  ASSERT_NE(shown, plain.convertToFormat(QImage::Format_RGB32)) << "no ghost to leave out";
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const QImage copied = QImage::fromData(Mime().data("image/png"), "PNG");
+  EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), plain.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(Bitmap(image()).convertToFormat(QImage::Format_RGB32), shown) << "the ghosts come back";
+}
+
 // Through Qt's own key events: Ctrl+Insert copies, Shift+Insert pastes what was copied.
 TEST_F(ClipboardThroughQt, PasteGivesBackTheCopiedPoseThroughQClipboard) {
   Bend();
