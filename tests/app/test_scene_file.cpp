@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -1062,6 +1063,53 @@ TEST(SceneFileChangedOnDisk, CtrlSAsksBeforeWritingOverAnotherProgramsChange) {
     const std::size_t now = p.Files().Asked.size();
     p.Save();
     EXPECT_EQ(p.Files().Asked.size(), now);
+  }
+}
+
+// An export that cannot be written says why in one warning and leaves what was there: a full disk
+// (the old file intact), a folder that may not be written, a FIFO, a device.
+TEST(SceneFile, AnExportThatCannotBeWrittenSaysWhyAndLeavesTheOldFile) {
+  enum { kGif = 2, kSequence = 5 };
+  struct Case {
+    const char* name;
+    const char* path;
+    std::size_t filter;
+    std::function<void(TNullFiles&)> prepare;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a full disk", "/tmp/walk.gif", kGif,
+       [](TNullFiles& f) {
+         f.Put("/tmp/walk.gif", "the old animation");
+         f.FreeBytes = 100;
+       },
+       "No space left on device"},
+      {"a folder that may not be written", "/ro/walk.gif", kGif,
+       [](TNullFiles& f) { f.WriteFailures["/ro/walk.gif"] = "Permission denied"; },
+       "Permission denied"},
+      {"a FIFO", "/tmp/pipe.gif", kGif,
+       [](TNullFiles& f) { f.Entries["/tmp/pipe.gif"].Kind = TFileKind::kFifo; },
+       "it is a FIFO (a named pipe), not a file"},
+      {"a device", "/dev/null.gif", kGif,
+       [](TNullFiles& f) { f.Entries["/dev/null.gif"].Kind = TFileKind::kDevice; },
+       "it is a device, not a file"},
+      {"a sequence in a folder that may not be made", "/ro/frames", kSequence,
+       [](TNullFiles& f) { f.WriteFailures["/ro/frames"] = "Permission denied"; },
+       "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    c.prepare(p.Files());
+    const std::map<std::string, TNullFiles::TEntry, std::less<>> before = p.Files().Entries;
+    p.SaveAnswer(c.path, c.filter);
+    p.Export();
+    ASSERT_EQ(p.Warnings().size(), 1u);
+    EXPECT_NE(p.Warnings()[0].find(c.why), std::string::npos) << p.Warnings()[0];
+    ASSERT_EQ(p.Files().Entries.size(), before.size()) << "something was left behind";
+    for (const auto& [path, entry] : before) {
+      EXPECT_EQ(p.Files().Entries.at(path).Bytes, entry.Bytes) << path;
+    }
   }
 }
 
