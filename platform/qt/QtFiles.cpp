@@ -126,6 +126,20 @@ TFileIdentity TQtFiles::Identity(const std::string& path) {
   return identity;
 }
 
+namespace {
+
+// OK and Cancel under the rows of a dialog of choices, then the dialog shown until it is
+// answered; whether it was answered with OK.
+bool Answered(QDialog& dialog, QFormLayout& form) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form.addRow(buttons);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+}  // namespace
+
 bool TQtFiles::AskExportChoices(TForm* owner, TExportChoices& choices) {
   const TModalQuestion up;
   QDialog dialog(Parent(owner));
@@ -145,11 +159,7 @@ bool TQtFiles::AskExportChoices(TForm* owner, TExportChoices& choices) {
   transparent->setChecked(choices.Transparent);
   transparent->setEnabled(choices.AsksTransparent);
   form->addRow(transparent);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  form->addRow(buttons);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (!Answered(dialog, *form)) return false;
   choices.Scale = size->currentIndex() + 1;
   choices.Transparent = transparent->isChecked();
   return true;
@@ -169,11 +179,7 @@ bool TQtFiles::AskInbetweens(TForm* owner, TInbetweenChoices& choices) {
   timing->addItem(QStringLiteral("Ease in and out"));
   timing->setCurrentIndex(choices.Ease ? 1 : 0);
   form->addRow(QStringLiteral("Timing:"), timing);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  form->addRow(buttons);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (!Answered(dialog, *form)) return false;
   choices.Count = count->value();
   choices.Ease = timing->currentIndex() == 1;
   return true;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -127,6 +128,42 @@ class Files : public ProgramUnderX {
     std::string now;
     WaitUntil([&] { return (now = Slurp(scene_)) != before; });
     return now;
+  }
+
+  // Ctrl+E: `name` typed in the save dialog, the list of types gone down from its end `fromLast`
+  // times if given, Return; then Return on the dialog of choices unless the type takes none.
+  // Returns once `written` is there and every dialog is gone.
+  void ExportThroughTheDialogs(std::initializer_list<KeySym> name, std::optional<int> fromLast,
+                               bool asksChoices, const std::string& written) {
+    CtrlKey(XK_e);
+    const Window dialog = Box();
+    ASSERT_NE(dialog, 0u) << "no save dialog";
+    // The name field has the keyboard, the suggested name in it.
+    Chord({XK_Control_L, XK_a});
+    for (const KeySym k : name) Press(k);
+    if (fromLast) {
+      // From the name to the list of types, and up from its end.
+      Press(XK_Tab);
+      Press(XK_End);
+      for (int i = 0; i < *fromLast; ++i) Press(XK_Up);
+    }
+    Press(XK_Return);
+    if (asksChoices) {
+      ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<Window> boxes = Boxes();
+        return boxes.size() == 1 && boxes[0] != dialog;
+      })) << "no dialog of choices";
+      Box();
+      Press(XK_Return);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir_ + "/" + written) && Boxes().empty(); }))
+        << "nothing written";
+  }
+  // `stickpose --export` of the scene's file to `to`, with no display; whether it worked.
+  bool ExportWithTheCommandLine(const std::string& to) {
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + STICKPOSE_EXE +
+                                " --export '" + to + "' '" + scene_ + "'";
+    return std::system(command.c_str()) == 0;
   }
 
   std::string dir_;
@@ -397,85 +434,42 @@ TEST_F(Files, ACloseDuringAPasteThatFailsIsCarriedOutAfterItsWarning) {
 // name says: each written, and the same bytes as the command line writes from the scene's file.
 TEST_F(Files, CtrlEWritesTheTypeTheNameSaysTheSameBytesAsTheCommandLine) {
   ExpectPixels(kOpened);
-  const auto type = [&](const std::string& text) {
-    for (const char c : text) {
-      Press(c == '.' ? XK_period : static_cast<KeySym>(c));
-    }
+  struct Case {
+    std::string name;
+    std::initializer_list<KeySym> typed;
   };
-  for (const std::string name : {"a.png", "b.svg", "c.gif", "d.apng", "e.webp"}) {
-    SCOPED_TRACE(name);
-    CtrlKey(XK_e);
-    const Window dialog = Box();
-    ASSERT_NE(dialog, 0u) << "no save dialog";
-    // The name field has the keyboard, the suggested name in it.
-    Chord({XK_Control_L, XK_a});
-    type(name);
-    Press(XK_Return);
+  const Case cases[] = {
+      {"a.png", {XK_a, XK_period, XK_p, XK_n, XK_g}},
+      {"b.svg", {XK_b, XK_period, XK_s, XK_v, XK_g}},
+      {"c.gif", {XK_c, XK_period, XK_g, XK_i, XK_f}},
+      {"d.apng", {XK_d, XK_period, XK_a, XK_p, XK_n, XK_g}},
+      {"e.webp", {XK_e, XK_period, XK_w, XK_e, XK_b, XK_p}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     // The size and the background, as they are; an SVG takes neither and asks nothing.
-    if (name != "b.svg") {
-      ASSERT_TRUE(WaitUntil([&] {
-        const std::vector<Window> boxes = Boxes();
-        return boxes.size() == 1 && boxes[0] != dialog;
-      })) << "no dialog of choices";
-      Box();
-      Press(XK_Return);
-    }
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir_ + "/" + name) && Boxes().empty(); }))
-        << "nothing written";
-    const std::string cli = dir_ + "/cli-" + name;
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + STICKPOSE_EXE +
-                                " --export '" + cli + "' '" + scene_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(Slurp(dir_ + "/" + name), Slurp(cli)) << "the window's bytes and the command line's";
+    ExportThroughTheDialogs(c.typed, std::nullopt, c.name != "b.svg", c.name);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(ExportWithTheCommandLine(dir_ + "/cli-" + c.name));
+    EXPECT_EQ(Slurp(dir_ + "/" + c.name), Slurp(dir_ + "/cli-" + c.name))
+        << "the window's bytes and the command line's";
   }
   EXPECT_TRUE(program_->Running());
 }
 
 // The types a PNG's name does not tell apart, chosen in the save dialog's list of types: a folder
-// of pictures and a sprite sheet with its JSON, each as the command line writes them.
+// of pictures and a sprite sheet with its JSON, each the same pictures as the command line's.
 TEST_F(Files, CtrlEWritesASequenceAndASheetChosenInTheDialog) {
   ExpectPixels(kOpened);
-  struct Case {
-    const char* name;
-    std::vector<KeySym> typed;  // the name
-    int fromLast;               // the type, counted back from the last of the list
-    std::vector<std::pair<std::string, std::string>> written;  // by the window, by --export
-  };
-  const Case cases[] = {
-      {"a PNG sequence", {XK_f, XK_r}, 1, {{"fr/fr-0001.png", "cli-fr/cli-fr-0001.png"}}},
-      {"a sprite sheet", {XK_s, XK_h, XK_period, XK_p, XK_n, XK_g}, 0,
-       {{"sh.png", "cli-sh.png"}, {"sh.json", "cli-sh.json"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CtrlKey(XK_e);
-    const Window dialog = Box();
-    ASSERT_NE(dialog, 0u) << "no save dialog";
-    Chord({XK_Control_L, XK_a});
-    for (const KeySym k : c.typed) Press(k);
-    // From the name to the list of types, and up from its end.
-    Press(XK_Tab);
-    Press(XK_End);
-    for (int i = 0; i < c.fromLast; ++i) Press(XK_Up);
-    Press(XK_Return);
-    ASSERT_TRUE(WaitUntil([&] {
-      const std::vector<Window> boxes = Boxes();
-      return boxes.size() == 1 && boxes[0] != dialog;
-    })) << "no dialog of choices";
-    Box();
-    Press(XK_Return);
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir_ + "/" + c.written[0].first) && Boxes().empty(); }))
-        << "nothing written";
-    const std::string to = c.fromLast == 1 ? dir_ + "/cli-fr" : dir_ + "/cli-sh.json";
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + STICKPOSE_EXE +
-                                " --export '" + to + "' '" + scene_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    for (const auto& [window, cli] : c.written) {
-      EXPECT_EQ(Slurp(dir_ + "/" + window).empty(), false) << window;
-      if (window.ends_with(".json")) continue;  // names the sheet's file, which differs
-      EXPECT_EQ(Slurp(dir_ + "/" + window), Slurp(dir_ + "/" + cli)) << window;
-    }
-  }
+  ExportThroughTheDialogs({XK_f, XK_r}, 1, true, "fr/fr-0001.png");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(ExportWithTheCommandLine(dir_ + "/cli-fr"));
+  EXPECT_EQ(Slurp(dir_ + "/fr/fr-0001.png"), Slurp(dir_ + "/cli-fr/cli-fr-0001.png"));
+  ExportThroughTheDialogs({XK_s, XK_h, XK_period, XK_p, XK_n, XK_g}, 0, true, "sh.png");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(ExportWithTheCommandLine(dir_ + "/cli-sh.json"));
+  EXPECT_EQ(Slurp(dir_ + "/sh.png"), Slurp(dir_ + "/cli-sh.png"));
+  EXPECT_FALSE(Slurp(dir_ + "/sh.json").empty()) << "the sheet's JSON beside it";
 }
 
 class ReadOnlyFolder : public Files {
