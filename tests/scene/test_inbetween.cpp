@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -143,6 +144,19 @@ class Inbetweens : public ForgetsFigureTypes<> {
   }
 };
 
+// The worst of each measure over the tables, printed once the tests are done: what the closing of
+// the work reports.
+struct Worst {
+  Ext end = 0, length = 0, pin = 0, mirror = 0, halving = 0;
+  ~Worst() {
+    std::printf("worst: t = 1 off the second key %.3Lg px; a chord off its length %.3Lg of it; "
+                "a pinned end off its pin %.3Lg px; mirrored pairs %.3Lg px apart; halving twice "
+                "%.3Lg px from the quarters\n",
+                end, length, pin, mirror, halving);
+  }
+};
+Worst worst;
+
 // Whether every segment's chord is as long as its arc length and bend make it. A segment's arc
 // length is its Length times the figure's Scale: rounded to single precision where the forward pass
 // places it, whole where a turn does (the limb solution on a pin).
@@ -160,6 +174,7 @@ void ExpectLengthsKept(const TSceneFigure& f) {
       miss = std::min(miss, std::fabs(measured - chord) / std::max<Ext>(1, L));
     }
     EXPECT_LE(miss, 1e-12);
+    worst.length = std::max(worst.length, miss);
   }
 }
 
@@ -169,6 +184,7 @@ TEST_F(Inbetweens, BeginAtTheFirstKeyEndAtTheSecondAndKeepEveryLength) {
     EXPECT_EQ(BitsOf(InbetweenFigure(p.a, p.b, 0)), BitsOf(p.a)) << "t = 0 is the first key";
     const TSceneFigure end = InbetweenFigure(p.a, p.b, 1);
     EXPECT_LE(Farthest(end, p.b), 1e-9) << "t = 1 is the second key";
+    worst.end = std::max(worst.end, Farthest(end, p.b));
     for (const double t : {0.1, 0.25, 0.5, 0.77, 0.93}) {
       SCOPED_TRACE(testing::Message() << "t = " << t);
       ExpectLengthsKept(InbetweenFigure(p.a, p.b, t));
@@ -189,6 +205,7 @@ TEST_F(Inbetweens, PinnedEndsStayOnPinsOnTheLineBetween) {
         EXPECT_NEAR(pin.At.Y, a->At.Y + t * (b->At.Y - a->At.Y), 1e-12);
         EXPECT_LE(Distance(EndOf(f, pin.Segment), pin.At), 1e-9)
             << "segment " << int{pin.Segment} << " at t = " << t;
+        worst.pin = std::max(worst.pin, Distance(EndOf(f, pin.Segment), pin.At));
       }
     }
   }
@@ -218,9 +235,10 @@ TEST_F(Inbetweens, AMirroredPairGivesMirroredInbetweens) {
     };
     const Pair p = find(plain), m = find(mirrored);
     for (const double t : {0.25, 0.5, 0.75}) {
-      EXPECT_LE(Farthest(Mirrored(InbetweenFigure(p.a, p.b, t)), InbetweenFigure(m.a, m.b, t)),
-                1e-9)
-          << "t = " << t;
+      const Ext apart =
+          Farthest(Mirrored(InbetweenFigure(p.a, p.b, t)), InbetweenFigure(m.a, m.b, t));
+      EXPECT_LE(apart, 1e-9) << "t = " << t;
+      worst.mirror = std::max(worst.mirror, apart);
     }
   }
 }
@@ -234,9 +252,13 @@ TEST_F(Inbetweens, HalvingTwiceGivesTheQuartersOfThreeEvenFrames) {
     const double even[] = {InbetweenFraction(1, 3, TTiming::kEven),
                            InbetweenFraction(2, 3, TTiming::kEven),
                            InbetweenFraction(3, 3, TTiming::kEven)};
-    EXPECT_LE(Farthest(quarter, InbetweenFigure(p.a, p.b, even[0])), 1e-9);
-    EXPECT_LE(Farthest(half, InbetweenFigure(p.a, p.b, even[1])), 1e-9);
-    EXPECT_LE(Farthest(threeQuarters, InbetweenFigure(p.a, p.b, even[2])), 1e-9);
+    const Ext off[] = {Farthest(quarter, InbetweenFigure(p.a, p.b, even[0])),
+                       Farthest(half, InbetweenFigure(p.a, p.b, even[1])),
+                       Farthest(threeQuarters, InbetweenFigure(p.a, p.b, even[2]))};
+    for (const Ext o : off) {
+      EXPECT_LE(o, 1e-9);
+      worst.halving = std::max(worst.halving, o);
+    }
   }
 }
 
