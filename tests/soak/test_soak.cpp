@@ -112,8 +112,8 @@ bool Alike(TRealPoint a, TRealPoint b, double tolerance) {
   return Alike(a.X, b.X, tolerance) && Alike(a.Y, b.Y, tolerance);
 }
 
-// Empty when figure g has pose w, bit for bit, or with a tolerance for the points, angles and
-// pins, within it; else where they first differ.
+// Empty when figure g has pose w, bit for bit, or with a tolerance for the points, angles (up to
+// whole turns) and pins, within it; else where they first differ.
 std::string Difference(const Pose& w, const TSceneFigure& g, const std::string& figure,
                        double tolerance = 0) {
   if (w.Type != g.TypeIndex) return figure + "is of another type";
@@ -130,7 +130,11 @@ std::string Difference(const Pose& w, const TSceneFigure& g, const std::string& 
     }
   }
   for (std::size_t i = 0; i < w.Angles.size(); ++i) {
-    if (!Alike(w.Angles[i], g.Angles[i], tolerance)) {
+    // A limb placed anew has its angles brought within a turn, so with a tolerance whole turns
+    // are no difference: the points, compared above, say where it lies.
+    const double turns =
+        tolerance == 0 ? 0 : 2 * pi * std::nearbyint((g.Angles[i] - w.Angles[i]) / (2 * pi));
+    if (!Alike(w.Angles[i], g.Angles[i] - turns, tolerance)) {
       std::ostringstream out;
       out.precision(17);
       out << figure << "angle " << i << " (" << g.Angles[i] << ", not " << w.Angles[i] << ")";
