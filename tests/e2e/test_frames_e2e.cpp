@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ProgramUnderX.h"
 
@@ -221,8 +222,17 @@ TEST_F(AnimationFile, OpensWithItsStripAndCtrlSSavesEveryFrame) {
 // between them; T on the first makes the frame halfway, where the feet are on their pins and the
 // root halfway down, as the saved file says.
 TEST_F(FramesE2e, TPutsTheFrameHalfwayWithTheFeetOnTheirPins) {
+  ExpectPixels(kStartUp);
+  // P acts where the window has seen the pointer: over a handle it shows another shape than the
+  // arrow it shows away from them all.
+  MoveTo(300, 40);
+  std::vector<unsigned long> arrow;
+  ASSERT_TRUE(WaitUntil([&] { return !(arrow = CursorImage()).empty(); }));
   for (const auto& [x, y] : {std::pair{116, 299}, std::pair{224, 299}}) {
+    MoveTo(300, 40);
+    ASSERT_TRUE(WaitUntil([&] { return CursorImage() == arrow; }));
     MoveTo(x, y);
+    ASSERT_TRUE(WaitUntil([&] { return CursorImage() != arrow; })) << "not over the foot";
     Key(XK_p, true);
     Key(XK_p, false);
   }
