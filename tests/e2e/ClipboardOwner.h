@@ -18,7 +18,9 @@ class ClipboardOwner {
   // waits until it holds the clipboard (Ready).
   ClipboardOwner(const std::string& display, const std::vector<std::string>& args,
                  const std::string& logPath)
-      : log_(Fresh(logPath)), child_(Argv(args), Environment(display), log_) {
+      : log_(FreshLog(logPath)),
+        child_(HelperCommand(STICKPOSE_CLIPBOARD_OWNER, args), EnvironmentOnDisplay(display),
+               log_) {
     ready_ = WaitUntil([&] { return Log().find("ready\n") != std::string::npos; });
   }
 
@@ -49,27 +51,6 @@ class ClipboardOwner {
   }
 
  private:
-  // An old log's "ready" would be taken for this one's.
-  static std::string Fresh(const std::string& path) {
-    std::remove(path.c_str());
-    return path;
-  }
-
-  static std::vector<std::string> Argv(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{STICKPOSE_CLIPBOARD_OWNER};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
-  }
-
-  static std::vector<std::string> Environment(const std::string& display) {
-    std::vector<std::string> env;
-    for (const std::string& e : CurrentEnvironment()) {
-      if (e.rfind("DISPLAY=", 0) != 0) env.push_back(e);
-    }
-    env.push_back("DISPLAY=" + display);
-    return env;
-  }
-
   std::string log_;
   Child child_;
   bool ready_ = false;

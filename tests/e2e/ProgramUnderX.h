@@ -46,6 +46,29 @@ using xsession::kTimeout;
 using xsession::ProgramEnvironment;
 using xsession::WaitUntil;
 
+// For another program the tests start on their display: this environment with DISPLAY set to it.
+inline std::vector<std::string> EnvironmentOnDisplay(const std::string& display) {
+  std::vector<std::string> env;
+  for (const std::string& e : CurrentEnvironment()) {
+    if (e.rfind("DISPLAY=", 0) != 0) env.push_back(e);
+  }
+  env.push_back("DISPLAY=" + display);
+  return env;
+}
+
+// A log path with no earlier run's log in it: an old "ready" would be taken for this run's.
+inline std::string FreshLog(const std::string& path) {
+  std::remove(path.c_str());
+  return path;
+}
+
+inline std::vector<std::string> HelperCommand(const char* program,
+                                              const std::vector<std::string>& args) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
 // 0xRRGGBB, as the X server stores a pixel of a 24-bit TrueColor window.
 using Rgb = std::uint32_t;
 constexpr Rgb kWhite = 0xFFFFFF;
@@ -110,8 +133,9 @@ class ProgramUnderX : public ::testing::Test {
     int ev = 0, err = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(dpy_, &ev, &err, &major, &minor)) << "no XTest on Xvfb";
     if (const char* wm = WindowManager()) {
-      std::vector<std::string> env = CurrentEnvironment();
-      env.push_back("DISPLAY=" + display_);
+      // Not this environment's own DISPLAY appended to: the first one wins, and on a desktop
+      // that would put the window manager on the desktop's display.
+      std::vector<std::string> env = EnvironmentOnDisplay(display_);
       // A click that races the window manager's move of the window can land beside it. IceWM's
       // desktop then opens its root menu or window list, and its task bar offers the window list
       // too; they would cover the window the tests read back.

@@ -31,7 +31,8 @@ class DragSource {
  public:
   DragSource(const std::string& display, const std::vector<std::string>& args,
              const std::string& logPath)
-      : log_(Fresh(logPath)), child_(Argv(args), Environment(display), log_) {}
+      : log_(FreshLog(logPath)),
+        child_(HelperCommand(STICKPOSE_XDND_SOURCE, args), EnvironmentOnDisplay(display), log_) {}
 
   std::string Log() const {
     std::ifstream in(log_);
@@ -76,24 +77,6 @@ class DragSource {
   }
 
  private:
-  static std::string Fresh(const std::string& path) {
-    std::remove(path.c_str());
-    return path;
-  }
-  static std::vector<std::string> Argv(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{STICKPOSE_XDND_SOURCE};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
-  }
-  static std::vector<std::string> Environment(const std::string& display) {
-    std::vector<std::string> env;
-    for (const std::string& e : CurrentEnvironment()) {
-      if (e.rfind("DISPLAY=", 0) != 0) env.push_back(e);
-    }
-    env.push_back("DISPLAY=" + display);
-    return env;
-  }
-
   std::string log_;
   Child child_;
 };
