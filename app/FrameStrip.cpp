@@ -150,12 +150,15 @@ void TFrameStrip::PaintPicture(std::size_t frame) {
   canvas.LineTo(left - d, top - d);
   const float zoom = static_cast<float>(kPictureSide) / static_cast<float>(form_.Image1->Width());
   const TRealPoint offset{left / static_cast<double>(zoom), top / static_cast<double>(zoom)};
+  // A figure off the surface would reach into its neighbours' pictures, or over the mark.
+  canvas.ClipTo(Rect(left, top, left + kPictureSide, top + kPictureSide));
   for (const TSceneFigure& f : animation.Frame(frame)) {
     // Drawn about the surface's origin: moved first by the picture's place at full size.
     scratch_ = f;
     scratch_.MoveBy(offset);
     scratch_.Draw(canvas, zoom);
   }
+  canvas.Unclip();
   if (current) ++pictures_painted_;
 }
 

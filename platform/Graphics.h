@@ -115,6 +115,14 @@ class TCanvas {
     Changed();
   }
 
+  /// Paints the calls from here on only within `rect`, until Unclip; a canvas that records calls
+  /// keeps the limit as a call of its own. For surfaces drawn call by call, as the frame strip is:
+  /// on a canvas that keeps frames it ends the frame being kept, like TextOut, and BeginFrame
+  /// lifts it. The pen and position are not touched.
+  void ClipTo(const TRect& rect) { DoClipTo(&rect); }
+  /// Lifts the limit ClipTo set: the calls from here on paint anywhere again.
+  void Unclip() { DoClipTo(nullptr); }
+
   /// Whether the canvas keeps a backdrop (SetBackdrop): a picture that every frame is painted on
   /// in place of white, so that what lies behind a frame costs its frames nothing. A canvas that
   /// keeps none has what is behind drawn into every frame.
@@ -142,6 +150,8 @@ class TCanvas {
   virtual void DoLineTo(TPoint from, TPoint to) = 0;
   virtual void DoEllipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) = 0;
   virtual void DoTextOut(std::int32_t x, std::int32_t y, std::string_view text) = 0;
+  /// `rect` null lifts the limit. A canvas that paints nothing may ignore it.
+  virtual void DoClipTo(const TRect* rect) { (void)rect; }
   virtual bool DoKeepsBackdrop() const { return false; }
   virtual bool DoHasBackdrop() const { return false; }
   virtual void DoSetBackdrop(const std::function<void(TCanvas&)>* draw) { (void)draw; }

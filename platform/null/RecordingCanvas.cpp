@@ -32,6 +32,16 @@ TCanvasCall TextOutCall(std::int32_t x, std::int32_t y, std::string text, TPen p
   return call;
 }
 
+TCanvasCall ClipToCall(TRect rect, TPen pen) {
+  return {TCallKind::ClipTo, rect.Left, rect.Top, rect.Right, rect.Bottom, 0, 0, 0, pen, {}};
+}
+
+TCanvasCall UnclipCall(TPen pen) { return {TCallKind::Unclip, 0, 0, 0, 0, 0, 0, 0, pen, {}}; }
+
+void TRecordingCanvas::DoClipTo(const TRect* rect) {
+  Calls.push_back(rect != nullptr ? ClipToCall(*rect, Pen) : UnclipCall(Pen));
+}
+
 void TRecordingCanvas::DoTextOut(std::int32_t x, std::int32_t y, std::string_view text) {
   Calls.push_back(TextOutCall(x, y, std::string(text), Pen));
 }
@@ -58,6 +68,12 @@ std::string ToString(const TCanvasCall& c) {
       break;
     case TCallKind::TextOut:
       std::snprintf(text, sizeof text, "TextOut(%d, %d, \"%.100s\")", c.X1, c.Y1, c.Text.c_str());
+      break;
+    case TCallKind::ClipTo:
+      std::snprintf(text, sizeof text, "ClipTo(%d, %d, %d, %d)", c.X1, c.Y1, c.X2, c.Y2);
+      break;
+    case TCallKind::Unclip:
+      std::snprintf(text, sizeof text, "Unclip()");
       break;
   }
   char pen[48];

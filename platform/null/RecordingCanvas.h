@@ -10,12 +10,12 @@
 #include "Graphics.h"
 
 /// The canvas verbs a recorded call can be.
-enum class TCallKind { FillRect, MoveTo, LineTo, Ellipse, AngleArc, TextOut };
+enum class TCallKind { FillRect, MoveTo, LineTo, Ellipse, AngleArc, TextOut, ClipTo, Unclip };
 
 /// One recorded call. Which fields carry arguments depends on the kind; the others stay 0:
 /// FillRect: X1, Y1, X2, Y2 = Left, Top, Right, Bottom. MoveTo, LineTo: X1, Y1.
 /// Ellipse: X1, Y1, X2, Y2 as passed. AngleArc: X1, Y1 the centre, Radius, StartAngle and
-/// SweepAngle in degrees. TextOut: X1, Y1 and Text.
+/// SweepAngle in degrees. TextOut: X1, Y1 and Text. ClipTo: X1, Y1, X2, Y2 as FillRect. Unclip: none.
 struct TCanvasCall {
   TCallKind Kind = TCallKind::MoveTo;
   std::int32_t X1 = 0;
@@ -40,6 +40,8 @@ TCanvasCall EllipseCall(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::
 TCanvasCall AngleArcCall(std::int32_t x, std::int32_t y, std::uint32_t radius, float startAngle,
                          float sweepAngle, TPen pen = {});
 TCanvasCall TextOutCall(std::int32_t x, std::int32_t y, std::string text, TPen pen = {});
+TCanvasCall ClipToCall(TRect rect, TPen pen = {});
+TCanvasCall UnclipCall(TPen pen = {});
 
 /// A call as text, e.g. "AngleArc(100, 132, 32, 90, -90) pen 000000/3"; angles are written with
 /// enough digits to tell every single-precision value apart.
@@ -61,4 +63,5 @@ class TRecordingCanvas : public TCanvas {
   TPoint DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, std::uint32_t radius,
                     float startAngle, float sweepAngle) override;
   void DoTextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
+  void DoClipTo(const TRect* rect) override;
 };

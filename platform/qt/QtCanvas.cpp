@@ -215,6 +215,7 @@ void TBitmapCanvas::Begin(QPainter& painter, QImage& target) {
   painter.setRenderHint(QPainter::Antialiasing, antialiasing_);
   painter.setBrush(white_);
   painter.setPen(tools_[current_].line);
+  if (&painter == &painter_) ApplyClip();
 }
 
 void TBitmapCanvas::PaintOnScratch(bool on) {
@@ -399,6 +400,11 @@ void TBitmapCanvas::Dot(TOpen& open, TPoint at) {
 
 void TBitmapCanvas::DoBeginFrame() {
   Settle();
+  // A frame paints the whole image: a limit set for calls made one by one would cut it.
+  if (clipping_) {
+    clipping_ = false;
+    ApplyClip();
+  }
   record_.Begin();
   // Made with the first frame, not on the first move that needs it: making it allocates.
   if (scratch_.size() != image_.size() || scratch_.devicePixelRatio() != ratio_) {
@@ -449,6 +455,28 @@ void TBitmapCanvas::DoTextOut(std::int32_t x, std::int32_t y, std::string_view t
   // The painter's pen is the open pen's again.
   open.painter.setPen(open.tools.line);
   record_.DamageAll();
+}
+
+void TBitmapCanvas::DoClipTo(const TRect* rect) {
+  Settle();
+  // A kept frame is painted as it was drawn, whole; the calls from here on paint as they come,
+  // and the next frame is painted whole over what they left.
+  if (record_.Keeping()) Finish();
+  record_.Forget();
+  clipping_ = rect != nullptr;
+  // Corners rather than a size, as a fill's: Right - Left may not fit in an int.
+  if (clipping_) clip_ = QRect(QPoint(rect->Left, rect->Top), QPoint(rect->Right - 1, rect->Bottom - 1));
+  ApplyClip();
+}
+
+void TBitmapCanvas::ApplyClip() {
+  if (!painter_.isActive()) return;
+  if (clipping_) {
+    // An empty limit is a limit still: it leaves nothing to paint.
+    painter_.setClipRect(clip_.isValid() ? clip_ : QRect(), Qt::ReplaceClip);
+  } else {
+    painter_.setClipping(false);
+  }
 }
 
 void TBitmapCanvas::Draw(const TDrawCall& call) {

@@ -82,6 +82,7 @@ class TBitmapCanvas : public TCanvas {
   TPoint DoAngleArc(TPoint from, std::int32_t x, std::int32_t y, std::uint32_t radius,
                     float startAngle, float sweepAngle) override;
   void DoTextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
+  void DoClipTo(const TRect* rect) override;
   bool DoKeepsBackdrop() const override { return true; }
   bool DoHasBackdrop() const override { return !backdrop_.isNull(); }
   void DoSetBackdrop(const std::function<void(TCanvas&)>* draw) override;
@@ -211,6 +212,11 @@ class TBitmapCanvas : public TCanvas {
   // for none.
   QImage backdrop_;
   bool on_scratch_ = false;  // whether Open() paints on the scratch image
+  // ClipTo's limit on the image's painter, in surface pixels; clipping_ false for none.
+  QRect clip_;
+  bool clipping_ = false;
+  /// Puts the limit, or none, in the image's painter, if it is open.
+  void ApplyClip();
 
   /// Waits for the painting thread to end the frame it paints, if any. Every entry to the canvas
   /// starts here, so the thread and its caller never touch the canvas at the same time.

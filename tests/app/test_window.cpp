@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "BuiltinTypes.h"
+#include "FrameStrip.h"
 #include "Keyboard.h"
 #include "QtApplication.h"
 #include "QtForms.h"
@@ -218,6 +219,34 @@ TEST_F(WindowTest, TheFrameStripShowsBelowTheSurfaceWithItsText) {
   QTest::keyClick(&window(), Qt::Key_Delete, Qt::ControlModifier);
   Settle();
   EXPECT_EQ(window().size(), QSize(340, 340));
+}
+
+// A figure dragged off the surface stays within its frame's picture: the next picture is as it
+// was, pixel for pixel.
+TEST_F(WindowTest, AFigureOffTheSurfaceIsCutAtTheEdgeOfItsPicture) {
+  QTest::keyClick(&window(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(&window(), Qt::Key_Home);
+  Settle();
+  TImage* strip = form().Editing->Strip().Image();
+  ASSERT_NE(strip, nullptr);
+  const QRect next(kPictureGap + kPictureSide + kPictureGap, kPictureTop, kPictureSide,
+                   kPictureSide);
+  const QImage before = Bitmap(*strip).copy(next);
+
+  Press(170, 170);
+  Drag(320, 170);
+  Drag(470, 170);
+  Release(470, 170);
+  Settle();
+  ASSERT_EQ(form().Figures[0].Points[0], (TRealPoint{470, 170})) << "the manikin off the surface";
+  EXPECT_TRUE(Bitmap(*strip).copy(next) == before) << "the next frame's picture untouched";
+  const QImage drawn = Bitmap(*strip).copy(
+      QRect(kPictureGap, kPictureTop, kPictureSide, kPictureSide));
+  int dark = 0;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) dark += drawn.pixelColor(x, y).lightness() < 200;
+  }
+  EXPECT_GT(dark, 0) << "the frame still drawn in its own picture";
 }
 
 TEST_F(WindowTest, PressOnNoHandleThenMovesChangeAndDrawNothing) {

@@ -364,6 +364,47 @@ TEST_P(QtCanvas, FillRectPaintsItsPixelsWhite) {
   }
 }
 
+// Each verb within a limit paints only inside it: strokes, a circle's stamped disc and a fill;
+// lifted, a limit leaves the next calls free, and an empty one paints nothing.
+TEST_P(QtCanvas, ClipToPaintsOnlyWithinItsRectUntilUnclip) {
+  BlackBand(0, 10);
+  canvas_.ClipTo(Rect(20, 0, 60, 100));
+  canvas_.FillRect(Rect(0, 0, kSize, 10));  // white only from column 20 to 59
+  canvas_.Pen = TPen{clBlack, 9};
+  canvas_.MoveTo(0, 30);
+  canvas_.LineTo(kSize - 1, 30);
+  canvas_.Pen = TPen{clBlack, 3};
+  canvas_.Ellipse(45, 55, 85, 95);  // a circle across the limit's right edge
+  canvas_.Unclip();
+  canvas_.Pen = TPen{clBlack, 1};
+  canvas_.MoveTo(0, 50);
+  canvas_.LineTo(kSize - 1, 50);
+  canvas_.ClipTo(Rect(0, 0, 0, 0));
+  canvas_.Pen = TPen{clBlack, 9};
+  canvas_.MoveTo(0, 15);
+  canvas_.LineTo(kSize - 1, 15);
+  canvas_.Unclip();
+  const QImage& image = canvas_.Finish();
+  for (int x = 0; x < kSize; ++x) {
+    const bool inside = x >= 20 && x < 60;
+    ASSERT_EQ(ColorAt(image, x, 5), inside ? clWhite : clBlack) << x;
+    ASSERT_EQ(Inked(image, x, 30), inside) << x;
+    ASSERT_TRUE(Inked(image, x, 50)) << x << ": painted once the limit is lifted";
+    ASSERT_FALSE(Inked(image, x, 15)) << x << ": an empty limit paints nothing";
+  }
+  EXPECT_TRUE(Inked(image, 46, 75)) << "the circle's left side, inside";
+  EXPECT_FALSE(Inked(image, 84, 75)) << "its right side, outside";
+}
+
+// A frame paints the whole surface: a limit left from calls made one by one does not cut it.
+TEST_P(QtCanvas, BeginFrameLiftsTheLimit) {
+  canvas_.ClipTo(Rect(0, 0, 10, 10));
+  canvas_.BeginFrame();
+  canvas_.FillRect(Rect(0, 0, kSize, kSize));
+  Dot(50, 50, 10);
+  EXPECT_TRUE(Inked(canvas_.Finish(), 50, 50));
+}
+
 TEST_P(QtCanvas, StrokesFarOffTheImagePaintNothingThere) {
   const std::int32_t far = std::numeric_limits<std::int32_t>::max();
   Dot(-far - 1, -far - 1, 10);
