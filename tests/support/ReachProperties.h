@@ -157,8 +157,9 @@ inline std::string Fault(const TFigure& base, const TFigure& now, std::uint8_t i
     const Ext turn = held[k] ? heldTurn : upperTurn;
     if (k != p && k != i &&
         std::fabs(std::remainder(Ext{now.Angles[k]} - base.Angles[k] - turn, 2 * Pi)) > 1e-9L) {
-      return "segment " + std::to_string(k) + " did not turn with segment " +
-             std::to_string(held[k] ? +i : p);
+      out << "segment " << k << " did not turn with segment " << (held[k] ? +i : p) << ": from "
+          << base.Angles[k] << " to " << now.Angles[k] << ", where that one turned by " << turn;
+      return out.str();
     }
     const TSegmentStruct& seg = type.Segments[k];
     const double L = static_cast<double>(seg.Length) * now.Scale;
