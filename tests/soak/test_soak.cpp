@@ -1,8 +1,9 @@
 // Randomized soak of the program's real window, started headless: presses, moves and releases of
 // any button at integer pointer positions, key presses, repeats and releases of Caps Lock, Shift
 // and Ctrl, undo, redo and Esc, copy and paste, the keys that add, duplicate and remove figures,
-// P pinning and unpinning ends and M mirroring figures, the wheel, the pointer leaving the surface
-// and the window losing the keyboard, all delivered through the window's own events. After every
+// P pinning and unpinning ends and M mirroring figures, the keys that add, remove and show frames
+// and put in-betweens between them, the wheel, the pointer leaving the surface and the window
+// losing the keyboard, all delivered through the window's own events. After every
 // event the whole scene is checked, every pinned end on its pin or its limb stretched towards it,
 // and with it the grip, the caption, the repaints and the held keys; whenever nothing is held the
 // scene is, bit for bit, the one a model of the history says it must be.
@@ -185,7 +186,8 @@ struct Event {
     kWheel,
     kLeave,
     kPin,
-    kMirror
+    kMirror,
+    kFrameKey
   };
   Kind kind = kPress;
   std::size_t figure = 0;
@@ -199,6 +201,7 @@ struct Event {
   bool caps = false, shift = false, ctrl = false, was_bent = false;
   bool redraws = false;        // of an undo, redo, Esc or paste: whether it had anything to do
   bool back_to_first = false;  // a reach move back to its run's first pointer
+  std::size_t frame = 0, frames = 0;  // a frame key's: the current frame before it, and the count
 };
 
 std::string Describe(const Event& e) {
@@ -207,7 +210,8 @@ std::string Describe(const Event& e) {
                                        "reach",       "key",     "focus lost",
                                        "history key", "Ctrl+C",  "Ctrl+V",
                                        "scene key",   "wheel",   "pointer left",
-                                       "P",           "M"};
+                                       "P",           "M",
+                                       "frame key"};
   std::ostringstream out;
   out << kNames[e.kind];
   if (e.kind == Event::kHistory) {
@@ -223,6 +227,13 @@ std::string Describe(const Event& e) {
   } else if (e.kind == Event::kSceneKey) {
     out << " " << e.key << " with modifiers " << int{e.keyShift} << " at (" << e.x << ", " << e.y
         << ") on figure " << static_cast<long>(e.figure);
+  } else if (e.kind == Event::kFrameKey) {
+    out << " " << (e.key == VK_LEFT    ? "Left"
+                   : e.key == VK_RIGHT ? "Right"
+                   : e.key == VK_HOME  ? "Home"
+                   : e.key == VK_END   ? "End"
+                                       : "T")
+        << " with modifiers " << int{e.keyShift} << " at frame " << e.frame << " of " << e.frames;
   } else if (e.kind == Event::kPin || e.kind == Event::kMirror) {
     out << " with modifiers " << int{e.keyShift} << " at (" << e.x << ", " << e.y << ") on figure "
         << static_cast<long>(e.figure) << " segment " << e.segment;
@@ -266,7 +277,7 @@ class Soak {
   Soak(THeadlessProgram& program, std::uint64_t seed) : program_(program), random_(seed) {
     for (const TFigureType& type : FigureTypes) subtrees_.push_back(Subtrees(type));
     Remember();
-    states_.push_back(before_);
+    shown_ = before_;
   }
 
   // How often the scene changed, for the report: figures added, removed and refused in a full
@@ -276,6 +287,7 @@ class Soak {
     long added = 0, removed = 0, refused = 0, scaled = 0, joined = 0, empty = 0;
     long pins = 0, mirrored = 0;  // ends pinned or let go, figures flipped
     long frames = 0, frames_removed = 0;
+    long frames_gone_to = 0, inbetweens = 0;  // other frames shown, in-between frames made
     std::size_t largest = 0;
   };
   const Counts& SceneCounts() const { return counts_; }
@@ -312,6 +324,7 @@ class Soak {
   TScene& Figures() { return program_.Form().Figures; }
   const TScene& Figures() const { return program_.Form().Figures; }
   TForm1& Form() { return program_.Form(); }
+  const TForm1& Form() const { return program_.Form(); }
   TShiftState Modifiers() const { return (shift_ ? ssShift : 0) | (ctrl_ ? ssCtrl : 0); }
 
   void Remember() {
@@ -370,6 +383,8 @@ class Soak {
       } else {
         MirrorKey(e);
       }
+    } else if (roll < 0.262) {
+      FrameKey(e);
     } else {
       Move(e);
     }
@@ -418,10 +433,12 @@ class Soak {
       title_after_key_ = press_title_;
     } else if (!held && (e.key == 'Z' || !shift_)) {
       const bool redo = e.key == 'Y' || shift_;
-      e.redraws = redo ? at_ + 1 < states_.size() : at_ > 0;
+      e.redraws = redo ? at_ < steps_.size() : at_ > 0;
       if (e.redraws) {
-        // Step k leads from state k to state k + 1.
-        title_after_key_ = redo ? titles_[at_].after : titles_[at_ - 1].before;
+        // Undone, a step shows the scene it was made on, in whichever frame; redone, its end.
+        const StepModel& step = steps_[redo ? at_ : at_ - 1];
+        title_after_key_ = redo ? step.title_after : step.title_before;
+        shown_ = redo ? step.after : step.before;
         at_ = redo ? at_ + 1 : at_ - 1;
       }
     }
@@ -447,7 +464,7 @@ class Soak {
     if (e.kind == Event::kCopy && takes) copied_ = before_;
     e.redraws = e.kind == Event::kPaste && takes;
     // A paste leaves the title as it is, before and after.
-    if (e.redraws && !Difference(states_[at_], Figures()).empty()) {
+    if (e.redraws && !Difference(shown_, Figures()).empty()) {
       NewStep(copied_, Form().Caption(), Form().Caption());
     }
   }
@@ -609,6 +626,167 @@ class Soak {
       }
     }
     return CheckSound(added, nullptr);
+  }
+
+  // Right, Left, Home, End and T with Shift and Ctrl as the soak holds them. With neither, the
+  // first four show another frame, without a step, and T puts the frame halfway between the
+  // current one and the next and shows it; with Ctrl alone T asks how many to put there, evenly
+  // or easing in and out, and is now and then cancelled. Each makes one step. With a few dozen
+  // frames T gives way to Left, so that frames come and go.
+  void FrameKey(Event& e) {
+    static const int kKeys[] = {VK_LEFT, VK_LEFT, VK_RIGHT, VK_HOME, VK_END, 'T', 'T', 'T'};
+    constexpr std::size_t kFewFrames = 24;
+    e.kind = Event::kFrameKey;
+    const TAnimation& frames = Form().Animation;
+    e.key = kKeys[random_.Int(0, 7)];
+    if (e.key == 'T' && frames.Count() >= kFewFrames) e.key = VK_LEFT;
+    e.keyShift = Modifiers();
+    e.figure = Figures().size();
+    const bool free = Form().Grip == GripNone;
+    const std::size_t c = frames.Current(), n = frames.Count();
+    e.frame = c;
+    e.frames = n;
+    frame_to_ = c;
+    between_count_ = 0;
+    between_ease_ = false;
+    if (free && e.keyShift == 0) {
+      if (e.key == VK_LEFT && c > 0) frame_to_ = c - 1;
+      if (e.key == VK_RIGHT && c + 1 < n) frame_to_ = c + 1;
+      if (e.key == VK_HOME) frame_to_ = 0;
+      if (e.key == VK_END) frame_to_ = n - 1;
+      if (e.key == 'T' && c + 1 < n) between_count_ = 1;
+    }
+    // The window asks only where there is a next frame to put frames before.
+    if (free && e.key == 'T' && e.keyShift == ssCtrl && c + 1 < n) {
+      if (random_.Chance(0.1)) {
+        program_.Files().InbetweenAnswers.push_back(std::nullopt);
+      } else {
+        between_count_ = static_cast<int>(random_.Int(1, 4));
+        between_ease_ = random_.Chance(0.5);
+        program_.Files().InbetweenAnswers.push_back(
+            TInbetweenChoices{between_count_, between_ease_});
+      }
+    }
+    if (between_count_ > 0) {
+      key_a_ = frames.Frame(c);
+      key_b_ = frames.Frame(c + 1);
+    }
+    frame_shown_ = PosesOf(frames.Frame(frame_to_));
+    wheel_run_ = -1;
+    program_.Window().KeyPress(e.key, e.keyShift);
+    program_.Window().KeyRelease(e.key, e.keyShift);
+    e.redraws = frame_to_ != c || between_count_ > 0;
+    if (between_count_ > 0) {
+      // The title stays, before and after.
+      NewStep(PosesOf(Figures()), Form().Caption(), Form().Caption());
+      counts_.inbetweens += between_count_;
+    } else if (frame_to_ != c) {
+      // Held, the frame is the one being dragged: only another frame is shown instead.
+      shown_ = frame_shown_;
+      ++counts_.frames_gone_to;
+    }
+  }
+
+  // A frame key showed the frame it must, as it was, or put the in-betweens it must between the
+  // two keys, which stay as they were, and shows the first of them.
+  std::string CheckFrameKey(const Event& e) const {
+    const TAnimation& frames = Form().Animation;
+    const auto count = static_cast<std::size_t>(between_count_);
+    if (frames.Count() != e.frames + count) {
+      return std::to_string(frames.Count()) + " frames after " + std::to_string(e.frames);
+    }
+    const std::size_t want = count > 0 ? e.frame + 1 : frame_to_;
+    if (frames.Current() != want) {
+      return "frame " + std::to_string(frames.Current()) + " shown, not " + std::to_string(want);
+    }
+    if (count == 0) {
+      const std::string d = Difference(frame_shown_, Figures());
+      return d.empty() ? std::string() : "the frame shown is not as it was: " + d;
+    }
+    if (std::string d = Difference(PosesOf(key_a_), frames.Frame(e.frame)); !d.empty()) {
+      return "the first key changed: " + d;
+    }
+    if (std::string d = Difference(PosesOf(key_b_), frames.Frame(e.frame + count + 1));
+        !d.empty()) {
+      return "the second key changed: " + d;
+    }
+    for (std::size_t j = 1; j <= count; ++j) {
+      const double even = static_cast<double>(j) / static_cast<double>(count + 1);
+      const double t = between_ease_ ? even * even * (3 - 2 * even) : even;
+      if (std::string broken = CheckInbetween(frames.Frame(e.frame + j), t); !broken.empty()) {
+        return "in-between " + std::to_string(j) + " of " + std::to_string(count) + ": " + broken;
+      }
+    }
+    return {};
+  }
+
+  // Frame `between` is the way t from key_a_ to key_b_: each figure of the first key there, in
+  // its order; one the second key lacks as it was, every other sound, its root on the straight
+  // line between the keys', its scale geometric and its bends linear in t, and pinned where both
+  // keys pin it, on the straight line between the two pins, each limb placed on its pin.
+  std::string CheckInbetween(const TScene& between, double t) const {
+    if (between.size() != key_a_.size()) {
+      return std::to_string(between.size()) + " figures where the first key has " +
+             std::to_string(key_a_.size());
+    }
+    for (std::size_t m = 0; m < between.size(); ++m) {
+      const TSceneFigure &a = key_a_[m], &f = between[m];
+      const std::string which = "figure " + std::to_string(m) + " ";
+      if (f.Id != a.Id) return which + "is not the first key's";
+      const TSceneFigure* b = nullptr;
+      for (const TSceneFigure& g : key_b_) {
+        if (g.Id == a.Id && g.TypeIndex == a.TypeIndex) b = &g;
+      }
+      if (b == nullptr) {
+        const std::string d = Difference(PoseOf(a), f, which);
+        if (!d.empty()) return "a figure of the first key alone changed: " + d;
+        continue;
+      }
+      if (std::string broken = CheckSound(f, nullptr); !broken.empty()) return which + broken;
+      auto along = [t](TRealPoint p, TRealPoint q) {
+        return TRealPoint{static_cast<double>(p.X + (Ext{q.X} - p.X) * t),
+                          static_cast<double>(p.Y + (Ext{q.Y} - p.Y) * t)};
+      };
+      auto near = [](TRealPoint p, TRealPoint q) {
+        const Ext size = std::max({Ext{1}, std::fabs(Ext{q.X}), std::fabs(Ext{q.Y})});
+        return std::hypot(Ext{p.X} - q.X, Ext{p.Y} - q.Y) <= 1e-9L * size;
+      };
+      if (!near(f.Points[0], along(a.Points[0], b->Points[0]))) {
+        return which + "has its root off the line between the keys'";
+      }
+      const Ext scale = a.Scale * std::pow(Ext{b->Scale} / a.Scale, Ext{t});
+      if (!(std::fabs(f.Scale - scale) <= 1e-6L * scale)) {
+        return which + "has the scale " + std::to_string(f.Scale) + ", not " +
+               std::to_string(static_cast<double>(scale));
+      }
+      for (std::size_t i = 0; i < f.Bends.size(); ++i) {
+        const Ext bend = a.Bends[i] + (Ext{b->Bends[i]} - a.Bends[i]) * t;
+        if (!(std::fabs(f.Bends[i] - bend) <= 1e-12L)) {
+          return which + "bends segment " + std::to_string(i) + " not linearly";
+        }
+      }
+      std::vector<TPin> pins;
+      for (const TPin& p : a.Pins) {
+        for (const TPin& q : b->Pins) {
+          if (p.Segment == q.Segment) pins.push_back({p.Segment, along(p.At, q.At)});
+        }
+      }
+      if (f.Pins.size() != pins.size()) {
+        return which + "has " + std::to_string(f.Pins.size()) + " pins where both keys have " +
+               std::to_string(pins.size());
+      }
+      for (std::size_t k = 0; k < pins.size(); ++k) {
+        if (f.Pins[k].Segment != pins[k].Segment || !near(f.Pins[k].At, pins[k].At)) {
+          return which + "has pin " + std::to_string(k) + " off the line between the keys'";
+        }
+      }
+      Event none;
+      none.kind = Event::kFrameKey;
+      if (std::string broken = CheckPlaced(f, PoseOf(f), none, true); !broken.empty()) {
+        return which + broken;
+      }
+    }
+    return {};
   }
 
   // P with Shift and Ctrl as the soak holds them, mostly with the pointer brought to a joint of a
@@ -780,7 +958,7 @@ class Soak {
     program_.Window().KeyPress('M', e.keyShift);
     program_.Window().KeyRelease('M', e.keyShift);
     e.redraws = target_ >= 0 && !mirror_refused_;
-    if (e.redraws && !Difference(states_[at_], Figures()).empty()) {
+    if (e.redraws && !Difference(shown_, Figures()).empty()) {
       NewStep(PosesOf(Figures()), Form().Caption(), Form().Caption());
     }
     counts_.mirrored += e.redraws;
@@ -917,12 +1095,12 @@ class Soak {
     e.redraws = !Difference(before_, Figures()).empty();
     if (!e.redraws) return;
     if (wheel_run_ == target_ && run_pushed_) {
-      states_.pop_back();
-      titles_.pop_back();
+      shown_ = steps_.back().before;
+      steps_.pop_back();
       --at_;
     }
     counts_.joined += wheel_run_ == target_;
-    run_pushed_ = !Difference(states_[at_], Figures()).empty();
+    run_pushed_ = !Difference(shown_, Figures()).empty();
     if (run_pushed_) NewStep(PosesOf(Figures()), Form().Caption(), Form().Caption());
     wheel_run_ = target_;
     ++counts_.scaled;
@@ -960,27 +1138,27 @@ class Soak {
   // A step to `pose` after the one the model is on, with the titles before and after it: the
   // steps that could have been redone are gone, and so is the oldest beyond the limit.
   void NewStep(const std::vector<Pose>& pose, const std::string& before, const std::string& after) {
-    states_.resize(at_ + 1);
-    titles_.resize(at_);
-    states_.push_back(pose);
-    titles_.push_back({before, after});
+    steps_.resize(at_);
+    steps_.push_back({shown_, pose, before, after});
+    shown_ = pose;
     ++at_;
-    if (states_.size() > kHistorySteps + 1) {
-      states_.pop_front();
-      titles_.pop_front();
+    // Beyond its count of steps, or its bytes (steps of whole frames of long chains come near
+    // them), the window drops the oldest; the bound has tests of its own.
+    const std::size_t kept = Form().Editing->History().History().UndoCount();
+    while (steps_.size() > kHistorySteps || at_ > kept) {
+      steps_.pop_front();
       --at_;
     }
   }
 
-  // The history as a model: every scene a user can step back and forth through, oldest first, and
-  // the one the window is on. Nothing but the history keys, pastes, the scene keys and the wheel
-  // changes the scene in the soak without a drag, so each step starts on the scene the one before
-  // it ended on. A drag that let go
+  // The history as a model: every step a user can go back and forth through, and the scene the
+  // window must show. Going to another frame shows it without a step, so a step starts on the
+  // scene shown when it was made, not always where the one before it ended. A drag that let go
   // with any bit changed is a new step, as is such a paste; with nothing held the pose is exactly
-  // the one the model is on.
+  // the one the model shows.
   std::string CheckHistory() {
     const bool held = Form().Grip != GripNone;
-    if (dragging_ && !held && !Difference(states_[at_], Figures()).empty()) {
+    if (dragging_ && !held && !Difference(shown_, Figures()).empty()) {
       Remember();
       NewStep(before_, press_title_, Form().Caption());
     }
@@ -988,10 +1166,10 @@ class Soak {
     if (!dragging_ && held) press_title_ = Form().Caption();
     dragging_ = held;
     if (held) return {};
-    const std::string differs = Difference(states_[at_], Figures());
+    const std::string differs = Difference(shown_, Figures());
     if (differs.empty()) return {};
     return "the pose is not the one the history is on (" + std::to_string(at_) + " of " +
-           std::to_string(states_.size() - 1) + " steps): " + differs;
+           std::to_string(steps_.size()) + " steps): " + differs;
   }
 
   void Press(Event& e) {
@@ -1073,6 +1251,7 @@ class Soak {
         // back to its first pointer, where it must find its first pose again.
         e.kind = Event::kReach;
         reaching_ = true;
+        reach_moves_ = reaching ? reach_moves_ + 1 : 1;
         if (!reaching) {
           reach_base_ = f;
           reach_first_ = p;
@@ -1179,6 +1358,7 @@ class Soak {
       }
     }
     if (e.kind == Event::kSceneKey) return CheckSceneKey();
+    if (e.kind == Event::kFrameKey) return CheckFrameKey(e);
     if (e.kind == Event::kWheel) return CheckWheel();
     if (e.kind == Event::kPin) return CheckPinKey(e);
     if (e.kind == Event::kMirror) return CheckMirror();
@@ -1326,7 +1506,7 @@ class Soak {
                          pinUpper == upper;
         carriesPins = carriesPins || (!own && subtrees_[f.TypeIndex][upper][pinUpper]);
       }
-      std::string broken = carriesPins ? std::string() : reach::Fault(reach_base_, f, segment, T);
+      std::string broken = carriesPins ? std::string() : reach::Fault(reach_base_, f, segment, T, reach_moves_);
       if (broken.empty() && e.back_to_first) {
         // A pinned limb the reach carries is placed anew from where the last move left it, so
         // it comes back within rounding, not to the bit (seen: 8e-15 of an upper arm's angle
@@ -1395,19 +1575,26 @@ class Soak {
   // `placed`: the segments of pinned limbs and below them, which the pins place again.
   std::string CheckTranslated(const TFigure& f, const Pose& old,
                               const std::vector<bool>& placed) const {
+    constexpr double eps = std::numeric_limits<double>::epsilon();
     const double dx = f.Points[0].X - old.Points[0].X;
     const double dy = f.Points[0].Y - old.Points[0].Y;
-    if (dx != std::nearbyint(dx) || dy != std::nearbyint(dy)) return "the root moved by a fraction";
+    // By whole pixels; a root between them (an in-between's) within the rounding of where it is.
+    auto whole = [](double d, double at) {
+      return std::fabs(d - std::nearbyint(d)) <= 2 * eps * std::max(1.0, std::fabs(at));
+    };
+    if (!whole(dx, f.Points[0].X) || !whole(dy, f.Points[0].Y)) {
+      return "the root moved by a fraction";
+    }
     for (std::size_t i = 0; i < f.Angles.size(); ++i) {
       if ((!placed[i] && !SameBits(f.Angles[i], old.Angles[i])) ||
           !SameBits(f.Bends[i], old.Bends[i])) {
         return "a root move changed segment " + std::to_string(i);
       }
     }
-    constexpr double eps = std::numeric_limits<double>::epsilon();
     for (std::size_t v = 0; v < f.Points.size(); ++v) {
       if (v > 0 && placed[v - 1]) continue;  // segment v - 1 ends at vertex v
-      const double wx = old.Points[v].X + dx, wy = old.Points[v].Y + dy;
+      const double wx = old.Points[v].X + std::nearbyint(dx);
+      const double wy = old.Points[v].Y + std::nearbyint(dy);
       if (std::fabs(f.Points[v].X - wx) > eps * std::fabs(wx) ||
           std::fabs(f.Points[v].Y - wy) > eps * std::fabs(wy)) {
         return "vertex " + std::to_string(v) + " did not move with the root";
@@ -1421,23 +1608,33 @@ class Soak {
   std::vector<std::vector<std::vector<bool>>> subtrees_;
   std::vector<Pose> before_;
   std::vector<Pose> next_frame_;  // what the last frame removal was to show
+  // The last frame key: the frame it was to show and that frame as it was, or the in-betweens it
+  // was to make (none: 0), their timing and the two keys they were made between.
+  std::size_t frame_to_ = 0;
+  std::vector<Pose> frame_shown_;
+  int between_count_ = 0;
+  bool between_ease_ = false;
+  TScene key_a_, key_b_;
   int paints_before_ = 0;
   std::string caption_before_;
   std::multiset<TMouseButton> held_;
   bool caps_ = false, shift_ = false, ctrl_ = false;
-  std::deque<std::vector<Pose>> states_;  // at most kHistorySteps + 1, the start among them
-  // The titles before and after each step, the one from states_[k] to states_[k + 1] at k.
-  struct Titles {
-    std::string before, after;
+  // The steps, at most kHistorySteps, oldest first: each the scene it was made on and the one it
+  // left, which frames may tell apart from the ones around it, and the titles before and after.
+  struct StepModel {
+    std::vector<Pose> before, after;
+    std::string title_before, title_after;
   };
-  std::deque<Titles> titles_;
-  std::size_t at_ = 0;
+  std::deque<StepModel> steps_;
+  std::size_t at_ = 0;        // the steps done
+  std::vector<Pose> shown_;   // the scene the window must show with nothing held
   bool dragging_ = false;
   std::string press_title_;      // the title when the drag going on began
   std::string title_after_key_;  // what the last history key that did something must show
   // The run of reach moves going on: whether there is one, its base pose, its first pointer and
   // the pose that gave.
   bool reaching_ = false;
+  std::size_t reach_moves_ = 0;  // in the run going on
   TFigure reach_base_;
   TPoint reach_first_;
   std::vector<Pose> reach_first_pose_;
@@ -1502,9 +1699,10 @@ TEST_P(SoakTest, EveryEventKeepsThePoseSound) {
   std::printf(
       "%s: %ld figures added, %ld removed, %ld refused, at most %zu, empty %ld times; %ld "
       "scalings, %ld of them joined to the one before; %ld ends pinned or let go, %ld figures "
-      "mirrored; %ld frames added, %ld removed\n",
+      "mirrored; %ld frames added, %ld removed, %ld in-betweens made, %ld times another frame "
+      "shown\n",
       GetParam().name, n.added, n.removed, n.refused, n.largest, n.empty, n.scaled, n.joined,
-      n.pins, n.mirrored, n.frames, n.frames_removed);
+      n.pins, n.mirrored, n.frames, n.frames_removed, n.inbetweens, n.frames_gone_to);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SoakTest, ::testing::ValuesIn(kScenes),

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,8 +63,16 @@ inline std::vector<bool> Subtree(const TFigureType& type, std::size_t top) {
   return below;
 }
 
-// Empty when `now` is a sound reach of segment i of `base` towards T, else what is wrong.
-inline std::string Fault(const TFigure& base, const TFigure& now, std::uint8_t i, TRealPoint T) {
+// The distance from |x| to the next double up.
+inline Ext Ulp(double x) {
+  const double a = std::fabs(x);
+  return Ext{std::nextafter(a, std::numeric_limits<double>::infinity())} - a;
+}
+
+// Empty when `now` is a sound reach of segment i of `base` towards T, `moves` moves after it,
+// else what is wrong.
+inline std::string Fault(const TFigure& base, const TFigure& now, std::uint8_t i, TRealPoint T,
+                         std::size_t moves = 1) {
   const TFigureType& type = FigureTypes[base.TypeIndex];
   const auto p = static_cast<std::size_t>(UpperSegment(type, i));
   const std::size_t s = type.Segments[p].StartVertex, j = type.Segments[i].StartVertex,
@@ -155,8 +164,16 @@ inline std::string Fault(const TFigure& base, const TFigure& now, std::uint8_t i
   for (std::size_t k = 0; k < type.SegmentCount; ++k) {
     if (!upper[k]) continue;
     const Ext turn = held[k] ? heldTurn : upperTurn;
+    // Each move rounds every angle it turns to double. Nothing brings an angle that a turn carries
+    // along back within a turn, so far down a long chain, over millions of turns above it, one
+    // gathers millions of radians, where that rounding is more than 1e-9 (seen: 8.4e6, a double
+    // apart every 1.9e-9).
+    const std::size_t r = held[k] ? +i : p;
+    const Ext room = 1e-9L + 2 * static_cast<Ext>(moves) *
+                                 (Ulp(base.Angles[k]) + Ulp(now.Angles[k]) +
+                                  Ulp(base.Angles[r]) + Ulp(now.Angles[r]));
     if (k != p && k != i &&
-        std::fabs(std::remainder(Ext{now.Angles[k]} - base.Angles[k] - turn, 2 * Pi)) > 1e-9L) {
+        std::fabs(std::remainder(Ext{now.Angles[k]} - base.Angles[k] - turn, 2 * Pi)) > room) {
       out << "segment " << k << " did not turn with segment " << (held[k] ? +i : p) << ": from "
           << base.Angles[k] << " to " << now.Angles[k] << ", where that one turned by " << turn;
       return out.str();
