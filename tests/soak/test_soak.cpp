@@ -33,6 +33,7 @@
 
 #include "ForgetsFigureTypes.h"
 #include "FigureUnit.h"
+#include "FrameStrip.h"
 #include "HeadlessProgram.h"
 #include "History.h"
 #include "Keyboard.h"
@@ -332,8 +333,12 @@ class Soak {
     for (std::size_t f = 0; f < Figures().size(); ++f) before_[f] = PoseOf(Figures()[f]);
     paints_before_ = program_.Image().Paints();
     caption_before_ = Form().Caption();
-    // Only what the next event draws is looked at; kept, the calls would fill the memory.
+    // Only what the next event draws is looked at; kept, the calls would fill the memory, the
+    // strip's as well (its pictures of long chains came to tens of gigabytes in ten million).
     Drawn().Calls.clear();
+    if (TImage* strip = Form().Editing->Strip().Image()) {
+      static_cast<TRecordingCanvas&>(*NullPeer(*strip).Canvas()).Calls.clear();
+    }
   }
 
   TRecordingCanvas& Drawn() { return static_cast<TRecordingCanvas&>(*program_.Image().Canvas()); }
