@@ -1,0 +1,72 @@
+// Faults a user met on the frames in a real X session, replayed on the window started headless:
+// what undo and redo of whole frames do to what was chosen after them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Frames.h"
+#include "HeadlessProgram.h"
+#include "Keyboard.h"
+#include "Unit1.h"
+
+namespace {
+
+void Key(THeadlessProgram& program, int key, TShiftState shift = 0) {
+  program.Window().KeyPress(key, shift);
+  program.Window().KeyRelease(key, shift);
+}
+
+// Drags the chain's root of the current frame by (dx, dy).
+void MoveChain(THeadlessProgram& program, int dx, int dy) {
+  const TRealPoint root = program.Form().Figures[1].Points[0];
+  const int x = static_cast<int>(root.X), y = static_cast<int>(root.Y);
+  program.Image().Press(x, y);
+  program.Image().Move(x + dx, y + dy);
+  program.Image().Release(x + dx, y + dy);
+}
+
+// Three frames, the chain 10 pixels further right in each, the first one shown.
+void ThreeFrames(THeadlessProgram& program) {
+  Key(program, 'D', ssCtrl | ssShift);
+  MoveChain(program, 10, 0);
+  Key(program, 'D', ssCtrl | ssShift);
+  MoveChain(program, 10, 0);
+  Key(program, VK_HOME);
+}
+
+class FrameFaults : public testing::Test {
+ protected:
+  ~FrameFaults() override { FigureTypes.clear(); }
+};
+
+// The rate is no step of undo, so taking back a frame step made before it was changed must leave
+// it as the user set it last: else the animation silently plays, and saves, at the old rate.
+TEST_F(FrameFaults, DISABLED_UndoAndRedoOfAFrameStepKeepTheRateChosenAfterIt) {
+  struct Case {
+    const char* name;
+    int key;
+    TShiftState shift;
+  } const cases[] = {
+      {"a frame removed", VK_DELETE, ssCtrl},
+      {"a frame moved later", VK_RIGHT, ssAlt},
+      {"a frame made halfway", 'T', 0},
+      {"a new frame", 'D', ssCtrl | ssShift},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THeadlessProgram program;
+    TAnimation& animation = program.Form().Animation;
+    ThreeFrames(program);
+    ASSERT_EQ(animation.FrameRate(), 12);
+    Key(program, c.key, c.shift);
+    for (int k = 0; k < 8; ++k) Key(program, VK_UP);
+    ASSERT_EQ(animation.FrameRate(), 20);
+    Key(program, 'Z', ssCtrl);
+    EXPECT_EQ(animation.FrameRate(), 20) << "after the undo";
+    Key(program, 'Y', ssCtrl);
+    EXPECT_EQ(animation.FrameRate(), 20) << "after the redo";
+    FigureTypes.clear();
+  }
+}
+
+}  // namespace
