@@ -1,5 +1,5 @@
 // Faults a user met on the frames in a real X session, replayed on the window started headless:
-// what undo and redo of whole frames do to what was chosen after them.
+// what undo and redo of whole frames do to what was chosen after them, and figures' identities.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,6 +67,43 @@ TEST_F(FrameFaults, DISABLED_UndoAndRedoOfAFrameStepKeepTheRateChosenAfterIt) {
     EXPECT_EQ(animation.FrameRate(), 20) << "after the redo";
     FigureTypes.clear();
   }
+}
+
+
+// A file another program edited may give a figure the largest identity a text holds. A figure
+// added after it must get one a text holds as well: else the program saves a file it then refuses
+// to open ("Id: not a whole number from 1 to 4294967295"), and the work in it is lost.
+TEST_F(FrameFaults, DISABLED_AFigureAddedBesideTheLargestIdentityStillSavesAFileThatOpens) {
+  const std::string path = "/home/user/walk.stickpose";
+  std::string text;
+  {
+    THeadlessProgram program;
+    Key(program, 'D', ssCtrl | ssShift);
+    program.Files().SaveAnswers.push_back({path, 0});
+    Key(program, 'S', ssCtrl);
+    text = program.Files().Entries.at(path).Bytes;
+    FigureTypes.clear();
+  }
+  for (std::size_t at = text.find("\"Id\": 2,"); at != std::string::npos;
+       at = text.find("\"Id\": 2,", at)) {
+    text.replace(at, 8, "\"Id\": 4294967295,");
+  }
+  std::string saved;
+  {
+    THeadlessProgram program(path, [&](TNullFiles& files) { files.Put(path, text); });
+    ASSERT_EQ(program.Form().Animation.Count(), 2u) << "the edited file opens";
+    program.Image().Move(150, 310);  // on the chain
+    Key(program, 'D', ssCtrl);
+    ASSERT_EQ(program.Form().Figures.size(), 3u);
+    EXPECT_NE(program.Form().Figures[2].Id, 0u);
+    Key(program, 'S', ssCtrl);
+    saved = program.Files().Entries.at(path).Bytes;
+    FigureTypes.clear();
+  }
+  THeadlessProgram again(path, [&](TNullFiles& files) { files.Put(path, saved); });
+  EXPECT_EQ(again.Form().Animation.Count(), 2u);
+  EXPECT_EQ(again.Form().Figures.size(), 3u) << "what was saved opens again";
+  EXPECT_TRUE(again.Files().Asked.empty()) << "no warning";
 }
 
 }  // namespace
