@@ -1,9 +1,12 @@
 // Faults a user met on the frames in a real X session, replayed on the window started headless:
-// what undo and redo of whole frames do to what was chosen after them, and figures' identities.
+// what undo and redo of whole frames do to what was chosen after them, figures' identities, and
+// the recovery copy of a rate changed on the strip.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
+#include "FrameStrip.h"
 #include "Frames.h"
 #include "HeadlessProgram.h"
 #include "Keyboard.h"
@@ -104,6 +107,37 @@ TEST_F(FrameFaults, DISABLED_AFigureAddedBesideTheLargestIdentityStillSavesAFile
   EXPECT_EQ(again.Form().Animation.Count(), 2u);
   EXPECT_EQ(again.Form().Figures.size(), 3u) << "what was saved opens again";
   EXPECT_TRUE(again.Files().Asked.empty()) << "no warning";
+}
+
+
+// A change of the rate is a change of unsaved work, however it is made: the recovery copy must
+// follow it within two seconds, or a crash loses it. Found with the wheel over the strip's rate,
+// which reaches the frames without passing where the window marks a change.
+TEST_F(FrameFaults, DISABLED_TheRecoveryCopyFollowsTheRateChangedByTheKeyOrTheWheel) {
+  struct Case {
+    const char* name;
+    bool wheel;
+  } const cases[] = {{"Up", false}, {"the wheel over the rate", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THeadlessProgram program;
+    Key(program, 'D', ssCtrl | ssShift);
+    program.Files().SaveAnswers.push_back({"/home/user/walk.stickpose", 0});
+    Key(program, 'S', ssCtrl);
+    program.Widgets().AdvanceTime(std::chrono::seconds(3));
+    ASSERT_FALSE(program.Recovery().Copy.has_value()) << "saved: no copy";
+    if (c.wheel) {
+      TFrameStrip& strip = program.Form().Editing->Strip();
+      NullPeer(*strip.Image()).Wheel(strip.Image()->Width() - 10, kStripTextTop + 2, 120);
+    } else {
+      Key(program, VK_UP);
+    }
+    ASSERT_EQ(program.Form().Animation.FrameRate(), 13);
+    program.Widgets().AdvanceTime(std::chrono::seconds(3));
+    ASSERT_TRUE(program.Recovery().Copy.has_value()) << "no copy of the unsaved rate";
+    EXPECT_NE(program.Recovery().Copy->find("\"FrameRate\": 13"), std::string::npos);
+    FigureTypes.clear();
+  }
 }
 
 }  // namespace
