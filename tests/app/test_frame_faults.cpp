@@ -44,7 +44,7 @@ class FrameFaults : public testing::Test {
 
 // The rate is no step of undo, so taking back a frame step made before it was changed must leave
 // it as the user set it last: else the animation silently plays, and saves, at the old rate.
-TEST_F(FrameFaults, DISABLED_UndoAndRedoOfAFrameStepKeepTheRateChosenAfterIt) {
+TEST_F(FrameFaults, UndoAndRedoOfAFrameStepKeepTheRateChosenAfterIt) {
   struct Case {
     const char* name;
     int key;
