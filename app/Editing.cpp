@@ -22,7 +22,12 @@ TEditing::TEditing(TForm1& form)
   scene_file_.OnLeft = [this] { recovery_.Forget(); };
   form_.OnRedrawn = std::bind_front(&TFrameStrip::Follow, &strip_);
   strip_.OnPick = std::bind_front(&TFrames::Pick, &frames_);
-  strip_.OnRateWheel = std::bind_front(&TFrames::ChangeRate, &frames_);
+  strip_.OnRateWheel = [this](int notches) {
+    // Unsaved work as much as the rate keys' change: the recovery copy follows it.
+    recovery_.Changed();
+    frames_.ChangeRate(notches);
+    recovery_.Changed();
+  };
 }
 
 TEditing::~TEditing() { form_.OnRedrawn = nullptr; }

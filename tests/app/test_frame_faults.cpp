@@ -113,7 +113,7 @@ TEST_F(FrameFaults, DISABLED_AFigureAddedBesideTheLargestIdentityStillSavesAFile
 // A change of the rate is a change of unsaved work, however it is made: the recovery copy must
 // follow it within two seconds, or a crash loses it. Found with the wheel over the strip's rate,
 // which reaches the frames without passing where the window marks a change.
-TEST_F(FrameFaults, DISABLED_TheRecoveryCopyFollowsTheRateChangedByTheKeyOrTheWheel) {
+TEST_F(FrameFaults, TheRecoveryCopyFollowsTheRateChangedByTheKeyOrTheWheel) {
   struct Case {
     const char* name;
     bool wheel;
