@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <utility>
+#include <vector>
 
 void TAnimation::SetFrameRate(int rate) { rate_ = std::clamp(rate, kMinFrameRate, kMaxFrameRate); }
 
@@ -90,12 +92,33 @@ std::vector<TScene> TAnimation::Release() {
   return all;
 }
 
-std::uint32_t TAnimation::FreshId() const {
+std::vector<std::uint32_t> TAnimation::FreshIds(std::size_t count) const {
+  constexpr std::uint32_t kMostId = std::numeric_limits<std::uint32_t>::max();
   std::uint32_t most = 0;
   for (std::size_t i = 0; i < frames_.size(); ++i) {
     for (const TSceneFigure& f : Frame(i)) most = std::max(most, f.Id);
   }
-  return most + 1;
+  std::vector<std::uint32_t> fresh;
+  fresh.reserve(count);
+  if (count <= kMostId - most) {
+    for (std::size_t k = 1; k <= count; ++k) fresh.push_back(most + static_cast<std::uint32_t>(k));
+    return fresh;
+  }
+  // A file may hold the greatest identity there is: one more would wrap to 0, which no text
+  // holds, and the work would be saved into a file that does not open. The frames hold far fewer
+  // figures than there are identities, so the gaps among those used have room.
+  std::vector<std::uint32_t> used;
+  for (std::size_t i = 0; i < frames_.size(); ++i) {
+    for (const TSceneFigure& f : Frame(i)) used.push_back(f.Id);
+  }
+  std::sort(used.begin(), used.end());
+  std::size_t next = 0;
+  for (std::uint32_t id = 1; fresh.size() < count; ++id) {
+    while (next < used.size() && used[next] < id) ++next;
+    if (next < used.size() && used[next] == id) continue;
+    fresh.push_back(id);
+  }
+  return fresh;
 }
 
 void NumberFigures(TScene& scene) {
@@ -104,8 +127,9 @@ void NumberFigures(TScene& scene) {
 
 void TakeIdsInPlace(TScene& pasted, const TAnimation& animation) {
   const TScene& shown = animation.Frame(animation.Current());
-  std::uint32_t fresh = animation.FreshId();
+  const std::size_t kept = std::min(shown.size(), pasted.size());
+  const std::vector<std::uint32_t> fresh = animation.FreshIds(pasted.size() - kept);
   for (std::size_t k = 0; k < pasted.size(); ++k) {
-    pasted[k].Id = k < shown.size() ? shown[k].Id : fresh++;
+    pasted[k].Id = k < kept ? shown[k].Id : fresh[k - kept];
   }
 }

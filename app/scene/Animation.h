@@ -58,8 +58,11 @@ class TAnimation {
   /// scene is left empty.
   std::vector<TScene> Release();
 
-  /// An identity no figure of any frame has: one more than the greatest there is.
-  std::uint32_t FreshId() const;
+  /// An identity no figure of any frame has: one more than the greatest there is, or, where that
+  /// would pass the greatest a pose text holds, the least that is free.
+  std::uint32_t FreshId() const { return FreshIds(1).front(); }
+  /// `count` such identities, all different, in rising order.
+  std::vector<std::uint32_t> FreshIds(std::size_t count) const;
   /// Counts changes of any frame's order or count, for what keeps pictures of the frames.
   std::uint64_t Generation() const { return generation_; }
 

@@ -76,7 +76,7 @@ TEST_F(FrameFaults, UndoAndRedoOfAFrameStepKeepTheRateChosenAfterIt) {
 // A file another program edited may give a figure the largest identity a text holds. A figure
 // added after it must get one a text holds as well: else the program saves a file it then refuses
 // to open ("Id: not a whole number from 1 to 4294967295"), and the work in it is lost.
-TEST_F(FrameFaults, DISABLED_AFigureAddedBesideTheLargestIdentityStillSavesAFileThatOpens) {
+TEST_F(FrameFaults, AFigureAddedBesideTheLargestIdentityStillSavesAFileThatOpens) {
   const std::string path = "/home/user/walk.stickpose";
   std::string text;
   {
