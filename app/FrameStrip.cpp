@@ -171,7 +171,8 @@ void TFrameStrip::Wheel(TObject*, TShiftState, int delta, int x, int y) {
   wheel_parts_ += delta;
   const int notches = wheel_parts_ / 120;
   wheel_parts_ -= notches * 120;
-  if (notches == 0 || !shown_) return;
+  // While a handle is held the wheel does nothing, here as over the surface.
+  if (notches == 0 || !shown_ || form_.Held()) return;
   if (y < kPictureTop - 2 && x >= image_->Width() / 2) {
     if (OnRateWheel) OnRateWheel(notches);
     return;

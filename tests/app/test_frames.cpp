@@ -207,6 +207,16 @@ TEST_F(Frames, TheStripScrollsToKeepTheCurrentPictureInSight) {
   EXPECT_EQ(strip.First(), 0u);
   NullPeer(*strip.Image()).Wheel(kPictureGap + 1, kPictureTop + 1, -120);
   EXPECT_EQ(strip.First(), 1u) << "the wheel towards the user shows later frames";
+
+  // With a handle held the wheel does nothing, over the strip as over the surface.
+  const TRealPoint root = Form().Figures[1].Points[0];
+  program_.Image().Press(static_cast<int>(root.X), static_cast<int>(root.Y));
+  ASSERT_TRUE(Form().Held());
+  NullPeer(*strip.Image()).Wheel(kPictureGap + 1, kPictureTop + 1, -120);
+  NullPeer(*strip.Image()).Wheel(strip.Image()->Width() - 10, kStripTextTop + 2, 120);
+  EXPECT_EQ(strip.First(), 1u);
+  EXPECT_EQ(Animation().FrameRate(), kFirstFrameRate);
+  program_.Image().Release(static_cast<int>(root.X), static_cast<int>(root.Y));
 }
 
 TEST_F(Frames, ADragRepaintsTheCurrentPictureFromATimerNotOnEveryMove) {
