@@ -77,6 +77,11 @@ bool TFrames::Run(TCommand what) {
       break;
     case TCommand::kInbetweens: {
       if (current + 1 >= n) break;
+      // Full, no count could be put in: said before asking for one.
+      if (n >= kMaxFrames) {
+        Application->ShowWarning(kAnimationFullMessage);
+        break;
+      }
       TInbetweenChoices choices = inbetweens_;
       if (!Files().AskInbetweens(&form_, choices)) break;
       inbetweens_ = choices;

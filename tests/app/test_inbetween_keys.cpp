@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "ForgetsFigureTypes.h"
 #include "HeadlessProgram.h"
+#include "Frames.h"
 #include "Inbetween.h"
 #include "Keyboard.h"
 #include "SceneBits.h"
@@ -111,6 +114,18 @@ TEST_F(InbetweenKeys, CtrlTPutsAsManyAsAskedTimedAsAsked) {
   Files().InbetweenAnswers.push_back(std::nullopt);
   Key('T', ssCtrl);
   EXPECT_EQ(Animation().Count(), 5u);
+}
+
+// A full animation has no room for one more frame: Ctrl+T says so before it asks for a count.
+TEST_F(InbetweenKeys, AFullAnimationIsSaidToBeFullBeforeAnythingIsAsked) {
+  std::vector<TScene> full(kMaxFrames, Form().Figures);
+  Animation().Assign(std::move(full), kFirstFrameRate, 0);
+  Key('T', ssCtrl);
+  Key('T');
+  EXPECT_TRUE(Files().Asked.empty());
+  EXPECT_EQ(program_.Warnings(),
+            (std::vector<std::string>{kAnimationFullMessage, kAnimationFullMessage}));
+  EXPECT_EQ(Animation().Count(), kMaxFrames);
 }
 
 TEST_F(InbetweenKeys, AtTheLastFrameOrWithOneFrameNothingIsMade) {
