@@ -26,8 +26,8 @@ TPoseRead PastedPose(TClipboard& clipboard) {
       return pose;
     }
     case TClipboardRead::TResult::TooLong:
-      refused.Error =
-          "The clipboard holds text that is not a pose (it is too long)\n" + TooLongForAPose(read.Size);
+      refused.Error = "The clipboard holds text that is not a pose (it is too long)\n" +
+                      TooLongForAPose(read.Size, kMaxPoseTextBytes, read.SizeAtLeast);
       break;
     case TClipboardRead::TResult::NoAnswer:
       refused.Error = "The program that holds the clipboard did not answer";

@@ -29,6 +29,7 @@ struct TClipboardRead {
   std::string Format;    ///< the format read, of those asked for; when Read or TooLong
   std::string Bytes;     ///< when Read
   std::size_t Size = 0;  ///< when TooLong: the bytes it holds, as far as the owner tells
+  bool SizeAtLeast = false;  ///< when TooLong: Size is only the least it holds (sent in parts)
   bool Picture = false;  ///< when NotOffered: whether it offers a picture, in any image format
 };
 

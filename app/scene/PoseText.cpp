@@ -448,9 +448,9 @@ std::string AnimationText(const std::vector<TScene>& frames, int rate) {
                          [&](std::size_t i) -> const TScene& { return frames[i]; });
 }
 
-std::string TooLongForAPose(std::size_t size, std::size_t limit) {
-  return "The text is too long for a pose (" + std::to_string(size) + " bytes; a pose has at most " +
-         std::to_string(limit) + ")";
+std::string TooLongForAPose(std::size_t size, std::size_t limit, bool atLeast) {
+  return "The text is too long for a pose (" + std::string(atLeast ? "at least " : "") +
+         std::to_string(size) + " bytes; a pose has at most " + std::to_string(limit) + ")";
 }
 
 TPoseRead ParsePoseText(std::string_view text, std::size_t limit) {

@@ -67,7 +67,9 @@ static_assert(kMinPoseBendRatio * Pi < kSmallestDragBend,
 inline constexpr double kPoseEndTolerance = 1e-6;
 
 /// The refusal of a text of `size` bytes, more than a pose may be (kMaxPoseTextBytes).
-std::string TooLongForAPose(std::size_t size, std::size_t limit = kMaxPoseTextBytes);
+/// With `atLeast`, `size` is only the least the text is known to hold.
+std::string TooLongForAPose(std::size_t size, std::size_t limit = kMaxPoseTextBytes,
+                            bool atLeast = false);
 
 /// The pose of one figure as the text gives it.
 struct TFigurePose {

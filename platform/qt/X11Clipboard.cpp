@@ -289,6 +289,7 @@ class SelectionRead : public QAbstractNativeEventFilter {
           read.Result = TClipboardRead::TResult::TooLong;
           read.Format = formats_[f];
           read.Size = size;
+          read.SizeAtLeast = size_at_least_;
           break;
         case Got::Nothing:
           read.Result = TClipboardRead::TResult::NoAnswer;
@@ -329,6 +330,7 @@ class SelectionRead : public QAbstractNativeEventFilter {
     int seen = newValues_;
     ReplyPtr<xcb_get_property_reply_t> reply = Take(want);
     if (reply == nullptr) return Got::Nothing;
+    size_at_least_ = false;
     if (reply->type != atoms_[kIncr]) {
       type = reply->type;
       const auto n = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
@@ -339,6 +341,8 @@ class SelectionRead : public QAbstractNativeEventFilter {
     }
 
     // In parts: each is written once the last one is deleted, which Take does; an empty one ends.
+    // The owner's announcement is only a lower bound, and the parts stop being read at the bound.
+    size_at_least_ = true;
     std::size_t announced = 0;
     if (xcb_get_property_value_length(reply.get()) >= 4) {
       std::uint32_t lowerBound = 0;
@@ -433,6 +437,7 @@ class SelectionRead : public QAbstractNativeEventFilter {
   QEventLoop* loop_ = nullptr;
   bool ending_ = false;
   bool notified_ = false;
+  bool size_at_least_ = false;  // of the last Convert that had too much: whether in parts
   xcb_atom_t notifiedProperty_ = XCB_NONE;
   int newValues_ = 0;
 };

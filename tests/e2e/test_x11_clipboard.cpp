@@ -134,6 +134,8 @@ TEST_F(X11Clipboard, WhatAnOwnerOffersReadsAsItIs) {
     EXPECT_EQ(read->Format, c.result == TResult::NotOffered ? "" : "text/plain");
     if (c.result == TResult::TooLong) {
       EXPECT_EQ(read->Size, c.size);
+      // Sent in parts, the size is what the owner announced or what came before the bound.
+      EXPECT_EQ(read->SizeAtLeast, c.owner.front() == "huge");
     }
     EXPECT_EQ(read->Picture, c.picture);
     EXPECT_EQ(owner_->Asked(), c.picture ? "TARGETS\n" : "TARGETS\nUTF8_STRING\n");
