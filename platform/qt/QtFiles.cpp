@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -130,10 +131,24 @@ namespace {
 
 // OK and Cancel under the rows of a dialog of choices, then the dialog shown until it is
 // answered; whether it was answered with OK.
-bool Answered(QDialog& dialog, QFormLayout& form) {
+// A spin box whose typed text can be followed: its own signals tell only of values it took.
+class TNumberBox : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+  using QSpinBox::lineEdit;
+};
+
+bool Answered(QDialog& dialog, QFormLayout& form, TNumberBox* number = nullptr) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  if (number != nullptr) {
+    // A number typed outside the box's range would be taken as the last one inside it, which
+    // the box no longer shows: OK waits for one it can take.
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    QObject::connect(number->lineEdit(), &QLineEdit::textChanged, ok,
+                     [number, ok] { ok->setEnabled(number->hasAcceptableInput()); });
+  }
   form.addRow(buttons);
   return dialog.exec() == QDialog::Accepted;
 }
@@ -170,7 +185,7 @@ bool TQtFiles::AskInbetweens(TForm* owner, TInbetweenChoices& choices) {
   QDialog dialog(Parent(owner));
   dialog.setWindowTitle(QStringLiteral("In-betweens"));
   auto* form = new QFormLayout(&dialog);
-  auto* count = new QSpinBox(&dialog);
+  auto* count = new TNumberBox(&dialog);
   count->setRange(1, 100);
   count->setValue(std::clamp(choices.Count, 1, 100));
   form->addRow(QStringLiteral("Frames between:"), count);
@@ -179,7 +194,7 @@ bool TQtFiles::AskInbetweens(TForm* owner, TInbetweenChoices& choices) {
   timing->addItem(QStringLiteral("Ease in and out"));
   timing->setCurrentIndex(choices.Ease ? 1 : 0);
   form->addRow(QStringLiteral("Timing:"), timing);
-  if (!Answered(dialog, *form)) return false;
+  if (!Answered(dialog, *form, count)) return false;
   choices.Count = count->value();
   choices.Ease = timing->currentIndex() == 1;
   return true;

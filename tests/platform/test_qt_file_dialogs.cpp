@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,6 +15,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -147,6 +152,33 @@ TEST_F(QtFileDialogs, TheQuestionOffersSaveFirstAndEveryOtherWayOutIsNoSave) {
     EXPECT_EQ(text.toStdString(), "Save the changes to a before closing?");
     EXPECT_TRUE(saveIsDefault);
   }
+}
+
+// The count of in-betweens: a number typed beyond 1 to 100 is not taken as the last one the box
+// held, which it no longer shows; OK waits for a number it takes.
+TEST_F(QtFileDialogs, TheInbetweensCountTakesOnlyANumberItShows) {
+  bool okWithZero = true, okWithSeven = false;
+  WhenShown<QDialog>([&](QDialog& dialog) {
+    auto* count = dialog.findChild<QSpinBox*>();
+    QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    auto* typed = count->findChild<QLineEdit*>();
+    typed->selectAll();
+    typed->insert(QStringLiteral("0"));
+    okWithZero = ok->isEnabled();
+    // Return presses the default button, which is not to be taken now.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &enter);
+    typed->selectAll();
+    typed->insert(QStringLiteral("7"));
+    okWithSeven = ok->isEnabled();
+    ok->click();
+  });
+  TInbetweenChoices choices{3, true};
+  ASSERT_TRUE(files_.AskInbetweens(nullptr, choices));
+  EXPECT_FALSE(okWithZero);
+  EXPECT_TRUE(okWithSeven);
+  EXPECT_EQ(choices.Count, 7);
+  EXPECT_TRUE(choices.Ease) << "the timing as it was";
 }
 
 // Qt's own file dialog writes its history of folders into the user's settings unless they lead
