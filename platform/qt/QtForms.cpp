@@ -511,7 +511,11 @@ class QtFormPeer : public TFormPeer {
   }
   // The window is as large as what it shows: its minimum and maximum are that size, which tells
   // a window manager that it can be neither resized nor maximised.
-  void SetClientSize(int width, int height) override { widget_->setFixedSize(width, height); }
+  void SetClientSize(int width, int height) override {
+    const int grown = height - widget_->height();
+    widget_->setFixedSize(width, height);
+    if (grown > 0 && widget_->isVisible()) KeepOnScreen();
+  }
   void Show() override { widget_->show(); }
   // QWidget::close() sends the close event that the window manager's close button sends.
   void Close() override { widget_->close(); }
@@ -519,6 +523,19 @@ class QtFormPeer : public TFormPeer {
   FormWidget& Widget() { return *widget_; }
 
  private:
+  // A window grows downwards, as the frame strip makes it: one near the foot of its screen would
+  // put the new part out of sight, and window managers leave it there. It is moved up as far as
+  // that takes, never above the screen's top.
+  void KeepOnScreen() {
+    const QScreen* screen = widget_->screen();
+    if (screen == nullptr) return;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = widget_->frameGeometry();
+    const int over = frame.bottom() - room.bottom();
+    if (over <= 0) return;
+    widget_->move(frame.left(), std::max(room.top(), frame.top() - over));
+  }
+
   FormWidget* widget_;
 };
 

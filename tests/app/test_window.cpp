@@ -221,6 +221,32 @@ TEST_F(WindowTest, TheFrameStripShowsBelowTheSurfaceWithItsText) {
   EXPECT_EQ(window().size(), QSize(340, 340));
 }
 
+// A window near the foot of its screen moves up as the strip makes it grow, so that the strip is
+// in sight; it stays where it was moved when the strip goes.
+TEST_F(WindowTest, TheStripComingNearTheFootOfTheScreenMovesTheWindowUp) {
+  const QRect room = window().screen()->availableGeometry();
+  window().move(room.left() + 20, room.bottom() - 340 - 10);
+  Settle();
+  const QRect before = window().frameGeometry();
+  ASSERT_LE(before.bottom(), room.bottom());
+  QTest::keyClick(&window(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  Settle();
+  const QRect grown = window().frameGeometry();
+  EXPECT_EQ(grown.height(), before.height() + 84);
+  EXPECT_LE(grown.bottom(), room.bottom()) << "the strip in sight";
+  EXPECT_EQ(grown.left(), before.left());
+  QTest::keyClick(&window(), Qt::Key_Delete, Qt::ControlModifier);
+  Settle();
+  EXPECT_EQ(window().frameGeometry().top(), grown.top());
+  // Far from the foot the window does not move.
+  window().move(room.left() + 20, room.top() + 10);
+  Settle();
+  const QPoint at = window().pos();
+  QTest::keyClick(&window(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  Settle();
+  EXPECT_EQ(window().pos(), at);
+}
+
 // A figure dragged off the surface stays within its frame's picture: the next picture is as it
 // was, pixel for pixel.
 TEST_F(WindowTest, AFigureOffTheSurfaceIsCutAtTheEdgeOfItsPicture) {

@@ -11,11 +11,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ProgramUnderX.h"
@@ -266,5 +268,39 @@ TEST_F(FramesE2e, TPutsTheFrameHalfwayWithTheFeetOnTheirPins) {
     EXPECT_EQ(pin[2].toDouble(), first[2].toDouble());
   }
 }
+
+#ifdef STICKPOSE_OPENBOX
+// Under a window manager, which leaves a window where it is when it grows: a window near the foot
+// of the screen moves up as the strip comes, so that the strip is in sight.
+class FramesUnderOpenbox : public FramesE2e {
+ protected:
+  const char* WindowManager() const override { return STICKPOSE_OPENBOX; }
+
+  // Where the window's client area lies on the screen, and how tall it is.
+  std::pair<int, int> TopAndHeight() {
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy_, win_, DefaultRootWindow(dpy_), 0, 0, &rx, &ry, &child);
+    return {ry, Height()};
+  }
+};
+
+TEST_F(FramesUnderOpenbox, TheStripNearTheFootOfTheScreenMovesTheWindowUpIntoSight) {
+  ExpectPixels(kStartUp);
+  const int screen = DisplayHeight(dpy_, DefaultScreen(dpy_));
+  const int low = screen - kSurface - 12;
+  XMoveWindow(dpy_, win_, 100, low);
+  XSync(dpy_, False);
+  ASSERT_TRUE(WaitUntil([&] { return std::abs(TopAndHeight().first - low) <= 40; }))
+      << "the window manager did not move the window near the foot: at "
+      << TopAndHeight().first;
+  NewFrame();
+  ASSERT_TRUE(HeightBecomes(kSurface + kStrip));
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto [top, height] = TopAndHeight();
+    return top >= 0 && top + height <= screen;
+  })) << "the strip ends at " << TopAndHeight().first + TopAndHeight().second << " of " << screen;
+}
+#endif
 
 }  // namespace
