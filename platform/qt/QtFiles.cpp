@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -129,15 +130,27 @@ TFileIdentity TQtFiles::Identity(const std::string& path) {
 
 namespace {
 
-// OK and Cancel under the rows of a dialog of choices, then the dialog shown until it is
-// answered; whether it was answered with OK.
 // A spin box whose typed text can be followed: its own signals tell only of values it took.
 class TNumberBox : public QSpinBox {
  public:
   using QSpinBox::QSpinBox;
   using QSpinBox::lineEdit;
+
+ protected:
+  // Return on a number the box cannot take would put its last count back and pass the key on to
+  // OK, which would take that count unseen: it does nothing instead.
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !hasAcceptableInput()) {
+      event->accept();
+      return;
+    }
+    QSpinBox::keyPressEvent(event);
+  }
 };
 
+// OK and Cancel under the rows of a dialog of choices, then the dialog shown until it is
+// answered; whether it was answered with OK. With `number`, OK waits for a count it can take.
 bool Answered(QDialog& dialog, QFormLayout& form, TNumberBox* number = nullptr) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -146,8 +159,10 @@ bool Answered(QDialog& dialog, QFormLayout& form, TNumberBox* number = nullptr) 
     // A number typed outside the box's range would be taken as the last one inside it, which
     // the box no longer shows: OK waits for one it can take.
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    QObject::connect(number->lineEdit(), &QLineEdit::textChanged, ok,
-                     [number, ok] { ok->setEnabled(number->hasAcceptableInput()); });
+    const auto follow = [number, ok] { ok->setEnabled(number->hasAcceptableInput()); };
+    QObject::connect(number->lineEdit(), &QLineEdit::textChanged, ok, follow);
+    // Leaving the box puts its last count back in its text, which then tells no one.
+    QObject::connect(number, &QAbstractSpinBox::editingFinished, ok, follow);
   }
   form.addRow(buttons);
   return dialog.exec() == QDialog::Accepted;

@@ -181,6 +181,49 @@ TEST_F(QtFileDialogs, TheInbetweensCountTakesOnlyANumberItShows) {
   EXPECT_TRUE(choices.Ease) << "the timing as it was";
 }
 
+// Leaving the count's box puts it back to the last count it took: from then on it shows a count
+// it takes, and OK takes it. Return in the box, where the focus is, takes nothing unseen.
+TEST_F(QtFileDialogs, TheInbetweensCountPutBackByTheBoxCanBeTaken) {
+  struct Case {
+    const char* name;
+    bool byReturn;  // else by leaving the box
+  };
+  for (const Case c : {Case{"Return in the box", true}, Case{"the box left", false}}) {
+    SCOPED_TRACE(c.name);
+    bool stillOpen = !c.byReturn, zeroKept = !c.byReturn, okWithZero = true, okPutBack = false;
+    QString putBack;
+    WhenShown<QDialog>([&](QDialog& dialog) {
+      auto* count = dialog.findChild<QSpinBox*>();
+      QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+      auto* typed = count->findChild<QLineEdit*>();
+      typed->selectAll();
+      typed->insert(QStringLiteral("0"));
+      okWithZero = ok->isEnabled();
+      if (c.byReturn) {
+        // As a key comes: to the box, which has the focus, and on to the dialog if it lets it go.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(count, &enter);
+        stillOpen = dialog.isVisible() && dialog.result() != QDialog::Accepted;
+        zeroKept = typed->text() == QStringLiteral("0") && !ok->isEnabled();
+      }
+      QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+      QApplication::sendEvent(count, &out);
+      putBack = typed->text();
+      okPutBack = ok->isEnabled();
+      ok->click();
+    });
+    TInbetweenChoices choices{3, false};
+    const bool answered = files_.AskInbetweens(nullptr, choices);
+    EXPECT_FALSE(okWithZero);
+    EXPECT_TRUE(stillOpen) << "0 was taken as " << choices.Count;
+    EXPECT_TRUE(zeroKept) << "Return put the box back";
+    EXPECT_EQ(putBack.toStdString(), "3");
+    EXPECT_TRUE(okPutBack) << "OK greyed while the box shows a count it takes";
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(choices.Count, 3);
+  }
+}
+
 // Qt's own file dialog writes its history of folders into the user's settings unless they lead
 // nowhere; this program keeps no settings at all.
 TEST_F(QtFileDialogs, LeaveNothingInTheUsersSettings) {
