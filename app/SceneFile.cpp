@@ -48,8 +48,8 @@ TPoseRead DroppedPose(const TDropData& drop) {
       return pose;
     }
     case TDropData::TTextRead::TooLong:
-      refused.Error =
-          "The text dropped is not a pose (it is too long)\n" + TooLongForAPose(drop.TextSize);
+      refused.Error = "The text dropped is not a pose (it is too long)\n" +
+                      TooLongForAPose(drop.TextSize, kMaxPoseTextBytes, drop.TextSizeAtLeast);
       break;
     case TDropData::TTextRead::NoAnswer:
       refused.Error = "The program the text was dragged from did not answer";

@@ -103,6 +103,7 @@ struct TDropData {
   std::string Text;
   TTextRead TextRead = TTextRead::Read;
   std::size_t TextSize = 0;  ///< when TooLong: its bytes, as far as the other program told
+  bool TextSizeAtLeast = false;  ///< when TooLong: TextSize is only the least it holds
 };
 /// A drop onto a form.
 using TDragDropEvent = std::function<void(TObject* Sender, const TDropData& Data)>;

@@ -163,6 +163,7 @@ TDropData DropOf(const QMimeData& mime, std::size_t limit) {
         if (read->Format == "text/plain") {
           drop.TextRead = TDropData::TTextRead::TooLong;
           drop.TextSize = read->Size;
+          drop.TextSizeAtLeast = read->SizeAtLeast;
         }
         break;
       case TClipboardRead::TResult::NoAnswer:

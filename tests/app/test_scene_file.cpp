@@ -904,6 +904,7 @@ TEST(SceneFileDrops, ATextThatDidNotComeIsExplained) {
     TDropData::TTextRead read;
     std::size_t size;
     std::string warning;
+    bool sizeAtLeast = false;
   };
   const Case cases[] = {
       {"no answer", TDropData::TTextRead::NoAnswer, 0,
@@ -911,6 +912,11 @@ TEST(SceneFileDrops, ATextThatDidNotComeIsExplained) {
       {"too long", TDropData::TTextRead::TooLong, 209715200,
        "The text dropped is not a pose (it is too long)\nThe text is too long for a pose "
        "(209715200 bytes; a pose has at most 1048576)"},
+      // Sent in parts, read up to the bound: only the least it holds is known.
+      {"too long, sent in parts", TDropData::TTextRead::TooLong, 1310720,
+       "The text dropped is not a pose (it is too long)\nThe text is too long for a pose "
+       "(at least 1310720 bytes; a pose has at most 1048576)",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -919,6 +925,7 @@ TEST(SceneFileDrops, ATextThatDidNotComeIsExplained) {
     TDropData drop;
     drop.TextRead = c.read;
     drop.TextSize = c.size;
+    drop.TextSizeAtLeast = c.sizeAtLeast;
     EXPECT_TRUE(NullPeer(p.Form()).Drop(drop));
     ASSERT_EQ(p.Warnings().size(), 1u);
     EXPECT_EQ(p.Warnings()[0], c.warning);
