@@ -144,7 +144,10 @@ TClipboardRead TNullClipboard::Read(const std::vector<std::string_view>& formats
     return format == huge_format_ ? std::string(huge_size_, 'x') : Data(format);
   };
   auto hasPicture = [&] { return picture_ != nullptr || foreign_picture_; };
-  return ReadHeldEntry(formats, maxBytes, sizeOf, bytesOf, hasPicture);
+  TClipboardRead read = ReadHeldEntry(formats, maxBytes, sizeOf, bytesOf, hasPicture);
+  read.SizeAtLeast = read.Result == TClipboardRead::TResult::TooLong &&
+                     read.Format == huge_format_ && huge_in_parts_;
+  return read;
 }
 
 std::string TNullClipboard::Data(std::string_view format) const {
@@ -157,10 +160,11 @@ void TNullClipboard::SetData(std::string_view format, std::string bytes) {
   data_.emplace(std::string(format), std::move(bytes));
 }
 
-void TNullClipboard::SetHugeData(std::string_view format, std::size_t size) {
+void TNullClipboard::SetHugeData(std::string_view format, std::size_t size, bool inParts) {
   Clear();
   huge_format_ = format;
   huge_size_ = size;
+  huge_in_parts_ = inParts;
 }
 
 void TNullClipboard::SetForeignPicture() {
@@ -177,6 +181,7 @@ void TNullClipboard::Clear() {
   data_.clear();
   huge_format_.clear();
   huge_size_ = 0;
+  huge_in_parts_ = false;
   picture_ = nullptr;
   foreign_picture_ = false;
   silent_owner_ = false;

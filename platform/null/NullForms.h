@@ -55,8 +55,8 @@ class TNullClipboard : public TClipboard {
   /// Another program's entry: only these bytes under that type.
   void SetData(std::string_view format, std::string bytes);
   /// Another program's entry: `size` bytes under that type, which no read may take whole, so
-  /// none are held.
-  void SetHugeData(std::string_view format, std::size_t size);
+  /// none are held. `inParts`: sent in parts, of which a read tells only at least `size`.
+  void SetHugeData(std::string_view format, std::size_t size, bool inParts = false);
   /// Another program's entry: a picture and nothing else.
   void SetForeignPicture();
   /// Another program holds the clipboard and answers no read.
@@ -79,6 +79,7 @@ class TNullClipboard : public TClipboard {
   std::map<std::string, std::string, std::less<>> data_;
   std::string huge_format_;
   std::size_t huge_size_ = 0;
+  bool huge_in_parts_ = false;
   const TImage* picture_ = nullptr;
   bool foreign_picture_ = false;
   bool silent_owner_ = false;

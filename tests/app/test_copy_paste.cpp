@@ -474,11 +474,16 @@ TEST_F(CopyPaste, AHugeTextOrAnOwnerThatDoesNotAnswerIsRefusedUnread) {
   program.Clipboard().SetHugeData("text/plain", std::size_t{100} << 20);
   Paste();
   EXPECT_EQ(program.Clipboard().LastReadLimit(), kMaxPoseTextBytes);
+  // Sent in parts, the text is known only to hold at least what was read of it.
+  program.Clipboard().SetHugeData("text/plain", std::size_t{1310720}, true);
+  Paste();
   program.Clipboard().SetSilentOwner();
   Paste();
   const std::vector<std::string> expected = {
       "The clipboard holds text that is not a pose (it is too long)\nThe text is too long for a pose "
       "(104857600 bytes; a pose has at most 1048576)",
+      "The clipboard holds text that is not a pose (it is too long)\nThe text is too long for a pose "
+      "(at least 1310720 bytes; a pose has at most 1048576)",
       "The program that holds the clipboard did not answer"};
   EXPECT_EQ(program.Warnings(), expected);
   EXPECT_EQ(Take(Form().Figures), start);
