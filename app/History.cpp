@@ -176,8 +176,8 @@ void TSceneHistory::PutBackFrames(const TStep& step, bool after, TAnimation& ani
   animation.Replace(step.frame, after ? nb : na, std::move(with),
                     after ? step.shown_after : step.shown_before);
   // The rate is no step of its own: one chosen since a step that kept it stays through the step's
-  // undo and redo. Only a step that brought a rate of its own (an opened or pasted animation)
-  // changes it back and forth.
+  // undo and redo. Only a step that brought a rate of its own (an opened file's; a pasted
+  // animation takes the rate there is) changes it back and forth.
   if (step.rate_before != step.rate_after) {
     animation.SetFrameRate(after ? step.rate_after : step.rate_before);
   }

@@ -83,7 +83,8 @@ class TSceneHistory {
   /// none. `title` stays valid until the next Record.
   bool Redo(TScene& scene, std::string_view& title, TTie* tie = nullptr);
   /// Undo and Redo on an animation: the frame a step changed becomes current first, and a step of
-  /// whole frames puts them back, the frame current then and the rate with them.
+  /// whole frames puts them back and the frame current then, and the rate only where the step
+  /// changed it.
   bool Undo(TAnimation& animation, std::string_view& title, TTie* tie = nullptr);
   bool Redo(TAnimation& animation, std::string_view& title, TTie* tie = nullptr);
 
