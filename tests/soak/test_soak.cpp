@@ -686,7 +686,8 @@ class Soak {
       NewStep(PosesOf(Figures()), Form().Caption(), Form().Caption());
       counts_.inbetweens += between_count_;
     } else if (frame_to_ != c) {
-      // Held, the frame is the one being dragged: only another frame is shown instead.
+      // Only another frame changes what must show: the frame current all along may be the one
+      // being dragged, whose pose the model takes when the drag ends.
       shown_ = frame_shown_;
       ++counts_.frames_gone_to;
     }
