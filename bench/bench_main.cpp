@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -305,6 +307,21 @@ std::string BuildTable(const CollectingReporter& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The windows these benchmarks start keep their recovery copies in a state folder of the run's
+  // own: one the user's own state folder holds would stop the first window on its question.
+  char state[] = "/tmp/stickpose-bench-state-XXXXXX";
+  if (mkdtemp(state) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  setenv("XDG_STATE_HOME", state, 1);
+  struct RemoveState {
+    const char* path;
+    ~RemoveState() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } removeState{state};
   std::string table_path;
   bool repetitions_given = false;
   std::vector<char*> args;
