@@ -154,24 +154,36 @@ TEST_F(QtFileDialogs, TheQuestionOffersSaveFirstAndEveryOtherWayOutIsNoSave) {
   }
 }
 
+// The parts of the in-betweens dialog that a user types into and presses.
+struct CountDialog {
+  explicit CountDialog(QDialog& dialog)
+      : count(dialog.findChild<QSpinBox*>()),
+        ok(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)),
+        typed(count->findChild<QLineEdit*>()) {}
+  // The box's text replaced, as by typing over all of it.
+  void Type(const char* text) {
+    typed->selectAll();
+    typed->insert(QString::fromUtf8(text));
+  }
+  QSpinBox* count;
+  QPushButton* ok;
+  QLineEdit* typed;
+};
+
 // The count of in-betweens: a number typed beyond 1 to 100 is not taken as the last one the box
 // held, which it no longer shows; OK waits for a number it takes.
 TEST_F(QtFileDialogs, TheInbetweensCountTakesOnlyANumberItShows) {
   bool okWithZero = true, okWithSeven = false;
   WhenShown<QDialog>([&](QDialog& dialog) {
-    auto* count = dialog.findChild<QSpinBox*>();
-    QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-    auto* typed = count->findChild<QLineEdit*>();
-    typed->selectAll();
-    typed->insert(QStringLiteral("0"));
-    okWithZero = ok->isEnabled();
+    CountDialog box(dialog);
+    box.Type("0");
+    okWithZero = box.ok->isEnabled();
     // Return presses the default button, which is not to be taken now.
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&dialog, &enter);
-    typed->selectAll();
-    typed->insert(QStringLiteral("7"));
-    okWithSeven = ok->isEnabled();
-    ok->click();
+    box.Type("7");
+    okWithSeven = box.ok->isEnabled();
+    box.ok->click();
   });
   TInbetweenChoices choices{3, true};
   ASSERT_TRUE(files_.AskInbetweens(nullptr, choices));
@@ -193,24 +205,21 @@ TEST_F(QtFileDialogs, TheInbetweensCountPutBackByTheBoxCanBeTaken) {
     bool stillOpen = !c.byReturn, zeroKept = !c.byReturn, okWithZero = true, okPutBack = false;
     QString putBack;
     WhenShown<QDialog>([&](QDialog& dialog) {
-      auto* count = dialog.findChild<QSpinBox*>();
-      QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-      auto* typed = count->findChild<QLineEdit*>();
-      typed->selectAll();
-      typed->insert(QStringLiteral("0"));
-      okWithZero = ok->isEnabled();
+      CountDialog box(dialog);
+      box.Type("0");
+      okWithZero = box.ok->isEnabled();
       if (c.byReturn) {
         // As a key comes: to the box, which has the focus, and on to the dialog if it lets it go.
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(count, &enter);
+        QApplication::sendEvent(box.count, &enter);
         stillOpen = dialog.isVisible() && dialog.result() != QDialog::Accepted;
-        zeroKept = typed->text() == QStringLiteral("0") && !ok->isEnabled();
+        zeroKept = box.typed->text() == QStringLiteral("0") && !box.ok->isEnabled();
       }
       QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-      QApplication::sendEvent(count, &out);
-      putBack = typed->text();
-      okPutBack = ok->isEnabled();
-      ok->click();
+      QApplication::sendEvent(box.count, &out);
+      putBack = box.typed->text();
+      okPutBack = box.ok->isEnabled();
+      box.ok->click();
     });
     TInbetweenChoices choices{3, false};
     const bool answered = files_.AskInbetweens(nullptr, choices);
