@@ -8,33 +8,20 @@
 
 #include "FrameStrip.h"
 #include "Frames.h"
+#include "HeadlessInput.h"
 #include "HeadlessProgram.h"
 #include "Keyboard.h"
 #include "Unit1.h"
 
 namespace {
 
-void Key(THeadlessProgram& program, int key, TShiftState shift = 0) {
-  program.Window().KeyPress(key, shift);
-  program.Window().KeyRelease(key, shift);
-}
-
-// Drags the chain's root of the current frame by (dx, dy).
-void MoveChain(THeadlessProgram& program, int dx, int dy) {
-  const TRealPoint root = program.Form().Figures[1].Points[0];
-  const int x = static_cast<int>(root.X), y = static_cast<int>(root.Y);
-  program.Image().Press(x, y);
-  program.Image().Move(x + dx, y + dy);
-  program.Image().Release(x + dx, y + dy);
-}
-
 // Three frames, the chain 10 pixels further right in each, the first one shown.
 void ThreeFrames(THeadlessProgram& program) {
-  Key(program, 'D', ssCtrl | ssShift);
+  TapKey(program, 'D', ssCtrl | ssShift);
   MoveChain(program, 10, 0);
-  Key(program, 'D', ssCtrl | ssShift);
+  TapKey(program, 'D', ssCtrl | ssShift);
   MoveChain(program, 10, 0);
-  Key(program, VK_HOME);
+  TapKey(program, VK_HOME);
 }
 
 class FrameFaults : public testing::Test {
@@ -61,12 +48,12 @@ TEST_F(FrameFaults, UndoAndRedoOfAFrameStepKeepTheRateChosenAfterIt) {
     TAnimation& animation = program.Form().Animation;
     ThreeFrames(program);
     ASSERT_EQ(animation.FrameRate(), 12);
-    Key(program, c.key, c.shift);
-    for (int k = 0; k < 8; ++k) Key(program, VK_UP);
+    TapKey(program, c.key, c.shift);
+    for (int k = 0; k < 8; ++k) TapKey(program, VK_UP);
     ASSERT_EQ(animation.FrameRate(), 20);
-    Key(program, 'Z', ssCtrl);
+    TapKey(program, 'Z', ssCtrl);
     EXPECT_EQ(animation.FrameRate(), 20) << "after the undo";
-    Key(program, 'Y', ssCtrl);
+    TapKey(program, 'Y', ssCtrl);
     EXPECT_EQ(animation.FrameRate(), 20) << "after the redo";
     FigureTypes.clear();
   }
@@ -81,9 +68,9 @@ TEST_F(FrameFaults, AFigureAddedBesideTheLargestIdentityStillSavesAFileThatOpens
   std::string text;
   {
     THeadlessProgram program;
-    Key(program, 'D', ssCtrl | ssShift);
+    TapKey(program, 'D', ssCtrl | ssShift);
     program.Files().SaveAnswers.push_back({path, 0});
-    Key(program, 'S', ssCtrl);
+    TapKey(program, 'S', ssCtrl);
     text = program.Files().Entries.at(path).Bytes;
     FigureTypes.clear();
   }
@@ -96,10 +83,10 @@ TEST_F(FrameFaults, AFigureAddedBesideTheLargestIdentityStillSavesAFileThatOpens
     THeadlessProgram program(path, [&](TNullFiles& files) { files.Put(path, text); });
     ASSERT_EQ(program.Form().Animation.Count(), 2u) << "the edited file opens";
     program.Image().Move(150, 310);  // on the chain
-    Key(program, 'D', ssCtrl);
+    TapKey(program, 'D', ssCtrl);
     ASSERT_EQ(program.Form().Figures.size(), 3u);
     EXPECT_NE(program.Form().Figures[2].Id, 0u);
-    Key(program, 'S', ssCtrl);
+    TapKey(program, 'S', ssCtrl);
     saved = program.Files().Entries.at(path).Bytes;
     FigureTypes.clear();
   }
@@ -121,16 +108,16 @@ TEST_F(FrameFaults, TheRecoveryCopyFollowsTheRateChangedByTheKeyOrTheWheel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     THeadlessProgram program;
-    Key(program, 'D', ssCtrl | ssShift);
+    TapKey(program, 'D', ssCtrl | ssShift);
     program.Files().SaveAnswers.push_back({"/home/user/walk.stickpose", 0});
-    Key(program, 'S', ssCtrl);
+    TapKey(program, 'S', ssCtrl);
     program.Widgets().AdvanceTime(std::chrono::seconds(3));
     ASSERT_FALSE(program.Recovery().Copy.has_value()) << "saved: no copy";
     if (c.wheel) {
       TFrameStrip& strip = program.Form().Editing->Strip();
       NullPeer(*strip.Image()).Wheel(strip.Image()->Width() - 10, kStripTextTop + 2, 120);
     } else {
-      Key(program, VK_UP);
+      TapKey(program, VK_UP);
     }
     ASSERT_EQ(program.Form().Animation.FrameRate(), 13);
     program.Widgets().AdvanceTime(std::chrono::seconds(3));

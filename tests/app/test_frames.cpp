@@ -11,6 +11,7 @@
 #include "FrameStrip.h"
 #include "Frames.h"
 #include "Ghosts.h"
+#include "HeadlessInput.h"
 #include "HeadlessProgram.h"
 #include "Keyboard.h"
 #include "PoseText.h"
@@ -28,19 +29,9 @@ class Frames : public testing::Test {
 
   TForm1& Form() { return program_.Form(); }
   TAnimation& Animation() { return Form().Animation; }
-  void Key(int key, TShiftState shift = 0) {
-    program_.Window().KeyPress(key, shift);
-    program_.Window().KeyRelease(key, shift);
-  }
+  void Key(int key, TShiftState shift = 0) { TapKey(program_, key, shift); }
   void NewFrame() { Key('D', ssCtrl | ssShift); }
-  // Drags the chain's root of the current frame by (dx, dy).
-  void MoveChain(int dx, int dy) {
-    const TRealPoint root = Form().Figures[1].Points[0];
-    const int x = static_cast<int>(root.X), y = static_cast<int>(root.Y);
-    program_.Image().Press(x, y);
-    program_.Image().Move(x + dx, y + dy);
-    program_.Image().Release(x + dx, y + dy);
-  }
+  void MoveChain(int dx, int dy) { ::MoveChain(program_, dx, dy); }
   void Advance(std::chrono::milliseconds by) {
     static_cast<TNullWidgetSet&>(Application->WidgetSet()).AdvanceTime(by);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ForgetsFigureTypes.h"
+#include "HeadlessInput.h"
 #include "HeadlessProgram.h"
 #include "Frames.h"
 #include "Inbetween.h"
@@ -25,10 +26,7 @@ class InbetweenKeys : public ForgetsFigureTypes<> {
  protected:
   TForm1& Form() { return program_.Form(); }
   TAnimation& Animation() { return Form().Animation; }
-  void Key(int key, TShiftState shift = 0) {
-    program_.Window().KeyPress(key, shift);
-    program_.Window().KeyRelease(key, shift);
-  }
+  void Key(int key, TShiftState shift = 0) { TapKey(program_, key, shift); }
   TRealPoint EndOf(const TFigure& f, std::uint8_t i) {
     return f.Points[FigureTypes[f.TypeIndex].Segments[i].EndVertex];
   }

@@ -13,6 +13,7 @@
 #include "Commands.h"
 #include "CopyPaste.h"
 #include "FigureUnit.h"
+#include "HeadlessInput.h"
 #include "HeadlessProgram.h"
 #include "Keyboard.h"
 #include "PoseText.h"
@@ -51,14 +52,7 @@ class Program {
   }
   void OpenAnswer(std::string path) { Files().OpenAnswers.push_back({std::move(path), 0}); }
 
-  // Drags the chain by its root handle; the scene changes.
-  void MoveChain(int dx, int dy) {
-    const TRealPoint root = Form().Figures[1].Points[0];
-    const int x = static_cast<int>(root.X), y = static_cast<int>(root.Y);
-    program_.Image().Press(x, y);
-    program_.Image().Move(x + dx, y + dy);
-    program_.Image().Release(x + dx, y + dy);
-  }
+  void MoveChain(int dx, int dy) { ::MoveChain(program_, dx, dy); }
   // The scene as a file holds it, which is bit for bit the pose.
   std::string Text() { return PoseText(Form().Figures); }
   // The text of the scene with the chain moved by (dx, dy), leaving the window as it was.
